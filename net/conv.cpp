@@ -1,0 +1,110 @@
+#include "net/conv.h"
+
+#include "net/random.h"
+
+namespace {
+constexpr uint16_t CONV_STRIDE = 1;
+constexpr uint16_t CONV_WINDOW = 5;
+constexpr int32_t CONV_KERNELS = 8;
+}  // namespace
+
+ConvLayer make_conv_layer(int32_t width, int32_t height, int32_t depth) {
+  ConvLayer layer{};
+  layer.kind = LayerKind::Conv;
+  layer.input_grad = make_tensor(width, height, depth);
+  layer.input = TensorView{nullptr, width, height, depth};
+  layer.output = make_tensor(width - 4, height - 4, CONV_KERNELS);
+  layer.stride = CONV_STRIDE;
+  layer.window = CONV_WINDOW;
+
+  const float scale = 1.0f / static_cast<float>(25 * depth);
+  for (int32_t k = 0; k < CONV_KERNELS; ++k) {
+    Tensor kernel = make_tensor(CONV_WINDOW, CONV_WINDOW, depth);
+    // x outermost, z innermost: fixes which draw becomes which weight.
+    for (int32_t x = 0; x < CONV_WINDOW; ++x)
+      for (int32_t y = 0; y < CONV_WINDOW; ++y)
+        for (int32_t z = 0; z < depth; ++z)
+          at(kernel, x, y, z) = (static_cast<float>(random_draw()) * scale) / 32767.0f;
+    layer.kernels.push_back(std::move(kernel));
+  }
+  for (int32_t k = 0; k < CONV_KERNELS; ++k)
+    layer.kernel_grads.push_back(make_grad_tensor(CONV_WINDOW, CONV_WINDOW, depth));
+  return layer;
+}
+
+OutputRange output_range(const ConvLayer& layer, int32_t x, int32_t y) {
+  return output_range(layer.stride, layer.window, layer.output.width, layer.output.height,
+                      static_cast<int32_t>(layer.kernels.size()), x, y);
+}
+
+void conv_forward(ConvLayer& layer) { conv_forward_ref(layer); }
+void conv_backward(ConvLayer& layer, const Tensor& next) { conv_backward_ref(layer, next); }
+void conv_update(ConvLayer& layer) { conv_update_ref(layer); }
+
+// output(x, y, k) = Σ input(x·stride + i, y·stride + j, z) × K_k(i, j, z),
+// summed i outer, j, z innermost, from 0.0.
+void conv_forward_ref(ConvLayer& layer) {
+  const TensorView& in = layer.input;
+  const int32_t kernel_count = static_cast<int32_t>(layer.kernels.size());
+  for (int32_t k = 0; k < kernel_count; ++k) {
+    const Tensor& kernel = layer.kernels[k];
+    for (int32_t x = 0; x < layer.output.width; ++x)
+      for (int32_t y = 0; y < layer.output.height; ++y) {
+        float sum = 0.0f;
+        for (int32_t i = 0; i < layer.window; ++i)
+          for (int32_t j = 0; j < layer.window; ++j)
+            for (int32_t z = 0; z < in.depth; ++z)
+              sum += at(in, x * layer.stride + i, y * layer.stride + j, z) * at(kernel, i, j, z);
+        at(layer.output, x, y, k) = sum;
+      }
+  }
+}
+
+// input_grad(x, y, z) = Σ K_k(u, v, z) × next(i, j, k) over the outputs (i, j, k) covering
+// (x, y), with (u, v) = (x − i·stride, y − j·stride); each kernel delta gathers
+// input × next in the same visit order, input x outermost, y inner.
+void conv_backward_ref(ConvLayer& layer, const Tensor& next) {
+  const TensorView& in = layer.input;
+  for (GradTensor& grads : layer.kernel_grads)
+    for (int32_t i = 0; i < layer.window; ++i)
+      for (int32_t j = 0; j < layer.window; ++j)
+        for (int32_t z = 0; z < in.depth; ++z) at(grads, i, j, z).delta = 0.0f;
+
+  for (int32_t x = 0; x < in.width; ++x)
+    for (int32_t y = 0; y < in.height; ++y) {
+      const OutputRange r = output_range(layer, x, y);
+      for (int32_t z = 0; z < in.depth; ++z) {
+        float sum = 0.0f;
+        for (int32_t i = r.x0; i <= r.x1; ++i)
+          for (int32_t j = r.y0; j <= r.y1; ++j)
+            for (int32_t k = r.z0; k <= r.z1; ++k) {
+              const float g = at(next, i, j, k);
+              const int32_t u = x - i * layer.stride;
+              const int32_t v = y - j * layer.stride;
+              sum += at(layer.kernels[k], u, v, z) * g;
+              GradPair& pair = at(layer.kernel_grads[k], u, v, z);
+              pair.delta = at(in, x, y, z) * g + pair.delta;
+            }
+        at(layer.input_grad, x, y, z) = sum;
+      }
+    }
+}
+
+// w ← w − ((velocity × 0.6 + delta) × 0.01 + w × 1.0000001e-5); then the velocity carries
+// velocity × 0.6 + delta. The step uses the velocity from before the update.
+void conv_update_ref(ConvLayer& layer) {
+  const int32_t kernel_count = static_cast<int32_t>(layer.kernels.size());
+  for (int32_t k = 0; k < kernel_count; ++k) {
+    Tensor& kernel = layer.kernels[k];
+    GradTensor& grads = layer.kernel_grads[k];
+    for (int32_t i = 0; i < layer.window; ++i)
+      for (int32_t j = 0; j < layer.window; ++j)
+        for (int32_t z = 0; z < kernel.depth; ++z) {
+          float& w = at(kernel, i, j, z);
+          GradPair& p = at(grads, i, j, z);
+          const float t = (p.velocity * MOMENTUM + p.delta) * LEARNING_RATE + w * DECAY_STEP;
+          w = w - t;
+          p.velocity = p.velocity * MOMENTUM + p.delta;
+        }
+  }
+}

@@ -1,0 +1,89 @@
+#include "net/fc.h"
+
+#include <cmath>
+
+#include "net/random.h"
+
+FcLayer make_fc_layer(int32_t width, int32_t height, int32_t depth, int32_t outputs) {
+  const int32_t inputs = static_cast<int32_t>(element_count(width, height, depth));
+  FcLayer layer{};
+  layer.kind = LayerKind::FullyConnected;
+  layer.input_grad = make_tensor(width, height, depth);
+  layer.input = TensorView{nullptr, width, height, depth};
+  layer.output = make_tensor(outputs, 1, 1);
+  layer.pre_activation.assign(static_cast<std::size_t>(outputs), 0.0f);
+  layer.weights = make_tensor(inputs, outputs, 1);
+  layer.unit_grads.assign(static_cast<std::size_t>(outputs), GradPair{});
+
+  const float scale = FC_INIT_SPAN / static_cast<float>(inputs);
+  for (int32_t n = 0; n < outputs; ++n)
+    for (int32_t m = 0; m < inputs; ++m)
+      at(layer.weights, m, n, 0) = (static_cast<float>(random_draw()) * scale) / 32767.0f;
+  return layer;
+}
+
+float fc_sigmoid(float sum) {
+  const float e = static_cast<float>(std::exp(-static_cast<double>(sum)));
+  return 1.0f / (e + 1.0f);
+}
+
+void fc_forward(FcLayer& layer) { fc_forward_ref(layer); }
+void fc_backward(FcLayer& layer, const Tensor& next) { fc_backward_ref(layer, next); }
+void fc_update(FcLayer& layer) { fc_update_ref(layer); }
+
+// pre_activation[n] = Σ input(x, y, z) × w(m, n), output[n] = sigmoid of it.
+void fc_forward_ref(FcLayer& layer) {
+  const TensorView& in = layer.input;
+  const int32_t outputs = layer.output.width;
+  for (int32_t n = 0; n < outputs; ++n) {
+    float sum = 0.0f;
+    // Depth innermost, not memory order: fixes the rounding.
+    for (int32_t x = 0; x < in.width; ++x)
+      for (int32_t y = 0; y < in.height; ++y)
+        for (int32_t z = 0; z < in.depth; ++z)
+          sum += at(in, x, y, z) * at(layer.weights, static_cast<int32_t>(index_of(in, x, y, z)), n, 0);
+    layer.pre_activation[n] = sum;
+    layer.output.data[n] = fc_sigmoid(sum);
+  }
+}
+
+// delta[n] = ((1 − s) × s) × next[n] with s the sigmoid recomputed from pre_activation;
+// input_grad(m) = Σ w(m, n) × delta[n], added in increasing n from 0.
+void fc_backward_ref(FcLayer& layer, const Tensor& next) {
+  const TensorView& in = layer.input;
+  for (int64_t k = 0; k < element_count(layer.input_grad); ++k) layer.input_grad.data[k] = 0.0f;
+  const int32_t outputs = layer.output.width;
+  for (int32_t n = 0; n < outputs; ++n) {
+    const float s = fc_sigmoid(layer.pre_activation[n]);
+    const float d = ((1.0f - s) * s) * next.data[n];
+    layer.unit_grads[n].delta = d;
+    for (int32_t x = 0; x < in.width; ++x)
+      for (int32_t y = 0; y < in.height; ++y)
+        for (int32_t z = 0; z < in.depth; ++z) {
+          const int32_t m = static_cast<int32_t>(index_of(in, x, y, z));
+          at(layer.input_grad, x, y, z) = at(layer.input_grad, x, y, z) + at(layer.weights, m, n, 0) * d;
+        }
+  }
+}
+
+// w ← w − (((velocity × 0.6 + delta) × 0.01) × input(m) + w × 1.0000001e-5), per output
+// unit's single pair; the pair's velocity is carried forward after all its weights.
+void fc_update_ref(FcLayer& layer) {
+  const TensorView& in = layer.input;
+  const int32_t outputs = layer.output.width;
+  for (int32_t n = 0; n < outputs; ++n) {
+    GradPair& g = layer.unit_grads[n];
+    const float a = g.velocity * MOMENTUM;
+    const float b = a + g.delta;
+    const float q = b * LEARNING_RATE;
+    for (int32_t x = 0; x < in.width; ++x)
+      for (int32_t y = 0; y < in.height; ++y)
+        for (int32_t z = 0; z < in.depth; ++z) {
+          float& w = at(layer.weights, static_cast<int32_t>(index_of(in, x, y, z)), n, 0);
+          const float t = q * at(in, x, y, z);
+          const float k = w * DECAY_STEP;
+          w = w - (t + k);
+        }
+    g.velocity = g.velocity * MOMENTUM + g.delta;
+  }
+}

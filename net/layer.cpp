@@ -1,0 +1,72 @@
+#include "net/layer.h"
+
+#include "net/conv.h"
+#include "net/fc.h"
+#include "net/pool.h"
+#include "net/relu.h"
+
+void LayerDeleter::operator()(Layer* layer) const {
+  switch (layer->kind) {
+    case LayerKind::Conv:
+      delete static_cast<ConvLayer*>(layer);
+      return;
+    case LayerKind::FullyConnected:
+      delete static_cast<FcLayer*>(layer);
+      return;
+    case LayerKind::Relu:
+      delete static_cast<ReluLayer*>(layer);
+      return;
+    case LayerKind::MaxPool:
+      delete static_cast<PoolLayer*>(layer);
+      return;
+  }
+}
+
+void forward_layer(Layer& layer, TensorView input) {
+  layer.input = input;
+  switch (layer.kind) {
+    case LayerKind::Conv:
+      conv_forward(static_cast<ConvLayer&>(layer));
+      return;
+    case LayerKind::FullyConnected:
+      fc_forward(static_cast<FcLayer&>(layer));
+      return;
+    case LayerKind::Relu:
+      relu_forward(static_cast<ReluLayer&>(layer));
+      return;
+    case LayerKind::MaxPool:
+      pool_forward(static_cast<PoolLayer&>(layer));
+      return;
+  }
+}
+
+void backward_layer(Layer& layer, const Tensor& next) {
+  switch (layer.kind) {
+    case LayerKind::Conv:
+      conv_backward(static_cast<ConvLayer&>(layer), next);
+      return;
+    case LayerKind::FullyConnected:
+      fc_backward(static_cast<FcLayer&>(layer), next);
+      return;
+    case LayerKind::Relu:
+      relu_backward(static_cast<ReluLayer&>(layer), next);
+      return;
+    case LayerKind::MaxPool:
+      pool_backward(static_cast<PoolLayer&>(layer), next);
+      return;
+  }
+}
+
+void update_layer(Layer& layer) {
+  switch (layer.kind) {
+    case LayerKind::Conv:
+      conv_update(static_cast<ConvLayer&>(layer));
+      return;
+    case LayerKind::FullyConnected:
+      fc_update(static_cast<FcLayer&>(layer));
+      return;
+    case LayerKind::Relu:
+    case LayerKind::MaxPool:
+      return;
+  }
+}

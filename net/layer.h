@@ -1,0 +1,49 @@
+// The record every layer kind begins with, the network, and the three operations that
+// choose a layer's behaviour by a switch on its kind.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "net/tensor.h"
+
+enum class LayerKind : int32_t { Conv = 0, FullyConnected = 1, Relu = 2, MaxPool = 3 };
+
+struct Layer {
+  LayerKind kind;
+  Tensor input_grad;  // shaped like the input; written by the backward pass
+  TensorView input;   // set by forward_layer; before that it only carries the input shape
+  Tensor output;
+};
+
+// Update constants shared by the trainable kinds, written from their bits so no decimal
+// rounding can slip in.
+constexpr float LEARNING_RATE = std::bit_cast<float>(0x3C23D70Au);  // 0.01
+constexpr float MOMENTUM = std::bit_cast<float>(0x3F19999Au);       // 0.6
+constexpr float DECAY_STEP = std::bit_cast<float>(0x3727C5ADu);     // 1.0000001e-5, not 1e-5
+
+// Deletes a layer as the record its kind says it is.
+struct LayerDeleter {
+  void operator()(Layer* layer) const;
+};
+using LayerPtr = std::unique_ptr<Layer, LayerDeleter>;
+
+// The ordered layers of a network, first to last; appending order is forward order.
+struct Network {
+  std::vector<LayerPtr> layers;
+};
+
+template <class KindRecord>
+void append_layer(Network& network, KindRecord&& layer) {
+  using Record = std::remove_cvref_t<KindRecord>;
+  network.layers.emplace_back(new Record(std::forward<KindRecord>(layer)));
+}
+
+// Sets the layer's input view to `input`, then runs the kind's forward pass.
+void forward_layer(Layer& layer, TensorView input);
+// `next`: gradient of the error with respect to the layer's output.
+void backward_layer(Layer& layer, const Tensor& next);
+// Rectifier and pooling layers have nothing to update.
+void update_layer(Layer& layer);

@@ -1,0 +1,33 @@
+#include "net/relu.h"
+
+ReluLayer make_relu_layer(int32_t width, int32_t height, int32_t depth) {
+  ReluLayer layer{};
+  layer.kind = LayerKind::Relu;
+  layer.input_grad = make_tensor(width, height, depth);
+  layer.input = TensorView{nullptr, width, height, depth};
+  layer.output = make_tensor(width, height, depth);
+  return layer;
+}
+
+void relu_forward(ReluLayer& layer) { relu_forward_ref(layer); }
+void relu_backward(ReluLayer& layer, const Tensor& next) { relu_backward_ref(layer, next); }
+
+// output = 0 when 0 > input, else input: NaN and −0 pass through unchanged.
+void relu_forward_ref(ReluLayer& layer) {
+  const TensorView& in = layer.input;
+  for (int32_t x = 0; x < in.width; ++x)
+    for (int32_t y = 0; y < in.height; ++y)
+      for (int32_t z = 0; z < in.depth; ++z) {
+        const float v = at(in, x, y, z);
+        at(layer.output, x, y, z) = 0.0f > v ? 0.0f : v;
+      }
+}
+
+// input_grad = 0 where the input was below zero, else next; ±0 and NaN let it through.
+void relu_backward_ref(ReluLayer& layer, const Tensor& next) {
+  const TensorView& in = layer.input;
+  for (int32_t x = 0; x < in.width; ++x)
+    for (int32_t y = 0; y < in.height; ++y)
+      for (int32_t z = 0; z < in.depth; ++z)
+        at(layer.input_grad, x, y, z) = at(in, x, y, z) < 0.0f ? 0.0f : at(next, x, y, z);
+}

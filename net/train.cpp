@@ -1,0 +1,31 @@
+#include "net/train.h"
+
+#include <cmath>
+
+void run_forward(Network& network, const Tensor& input) {
+  TensorView in = view_of(input);
+  for (LayerPtr& layer : network.layers) {
+    forward_layer(*layer, in);
+    in = view_of(layer->output);
+  }
+}
+
+float train_sample(Network& network, const Tensor& input, const Tensor& target) {
+  run_forward(network, input);
+
+  Tensor error = network.layers.back()->output;  // the step's one allocation
+  const int64_t outputs = element_count(error);
+  for (int64_t k = 0; k < outputs; ++k) error.data[k] = error.data[k] - target.data[k];
+
+  const Tensor* next = &error;
+  for (auto layer = network.layers.rbegin(); layer != network.layers.rend(); ++layer) {
+    backward_layer(**layer, *next);
+    next = &(*layer)->input_grad;
+  }
+  for (LayerPtr& layer : network.layers) update_layer(*layer);
+
+  float sum = 0.0f;
+  for (int64_t k = 0; k < outputs; ++k)
+    if (target.data[k] > 0.5f) sum = sum + std::fabs(error.data[k]);
+  return sum * 100.0f;
+}

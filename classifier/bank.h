@@ -1,0 +1,48 @@
+// The 21 networks: 0..19 tell apart the 5 fine classes of coarse class 0..19, 20 tells
+// apart the 20 coarse classes. Every network: conv 5×5×8, rectifier, 2×2 max pooling,
+// fully connected with sigmoid outputs.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "dataset/training_file.h"
+#include "net/layer.h"
+
+constexpr int32_t NETWORK_COUNT = 21;
+constexpr int32_t COARSE_NETWORK = 20;
+constexpr int32_t COARSE_OUTPUTS = 20;
+constexpr int32_t FINE_OUTPUTS = 5;
+constexpr int32_t MIN_TRAINING_STEPS = 100000;
+constexpr int32_t STEPS_PER_PROGRESS_LINE = 1000;
+
+using NetworkBank = std::array<Network, NETWORK_COUNT>;
+
+// Receives each progress line, "case %d err=%f\n", as it is formatted.
+using ProgressSink = std::function<void(std::string_view line)>;
+
+// Appends the four layers, for an input of width × height × depth, to an empty network.
+// Draws the convolution's then the fully connected layer's initial weights.
+void build_network(Network& network, int32_t index, int32_t width, int32_t height, int32_t depth);
+
+// Trains a built network online over `samples`, in whole passes until at least
+// 100,000 steps are done, passing a progress line to `progress` every 1,000 steps.
+// An empty list takes no step.
+void run_training(Network& network, const std::vector<Sample>& samples, const ProgressSink& progress);
+
+// Loads the network's samples, builds it (for a 32 × 32 × 3 input when there are none),
+// trains it with progress lines on standard output, flushed, and releases the samples.
+void train_network(Network& network, int32_t index,
+                   const std::filesystem::path& file = TRAINING_FILE);
+
+// Trains networks 0 to 20, calling `after_each` with the index of each network as it is
+// done. With one job this is train_network for 0, 1, ... 20 in turn. With more, every
+// network is built first, in index order, so every weight is the same, then up to `jobs`
+// train at once; progress lines and `after_each` still come in network order, byte for
+// byte what one job gives.
+void train_schedule(NetworkBank& bank, const std::function<void(int32_t index)>& after_each,
+                    const std::filesystem::path& file = TRAINING_FILE, int32_t jobs = 1);

@@ -1,0 +1,30 @@
+// Two-stage classification of the canvas: the coarse network picks one of 20 coarse
+// classes, then that class's fine network picks one of its 5 fine classes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "classifier/bank.h"
+#include "dataset/canvas.h"
+
+// Output i of the last network run, × 100; entries beyond that network's outputs keep
+// what an earlier run wrote.
+using ConfidenceTable = std::array<float, COARSE_OUTPUTS>;
+
+struct ClassResult {
+  int32_t coarse = -1;  // −1 when no class was chosen
+  int32_t fine = -1;
+};
+
+// The input tensor of the canvas: element (x, y, z) = byte / 255, z = 0 red, 1 green, 2 blue.
+Tensor canvas_to_tensor(const Canvas& canvas);
+
+// Index of the first highest percentage among the first `output_count` outputs, or −1 when
+// none exceeds the smallest positive normal float; writes table entries 0..output_count − 1.
+int32_t classify(Network& network, const Canvas& canvas, int32_t output_count,
+                 ConfidenceTable& table);
+
+// The coarse result, then the fine one from network `coarse`; the fine stage is skipped
+// when the coarse result is −1.
+ClassResult classify_two_stage(NetworkBank& bank, const Canvas& canvas, ConfidenceTable& table);

@@ -1,0 +1,42 @@
+// The training file: records of 3,074 bytes back to back, no header. Byte 0 is the coarse
+// class, byte 1 the position 0..4 of the fine class within it, then the red, green and blue
+// planes, each 32 rows of 32 bytes from the top left.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "dataset/canvas.h"
+#include "net/tensor.h"
+
+inline const std::filesystem::path TRAINING_FILE = "data/train.bin";
+
+constexpr int64_t RECORD_BYTES = 3074;
+constexpr int64_t PLANE_BYTES = 1024;
+constexpr int64_t RED_OFFSET = 2;
+constexpr int64_t GREEN_OFFSET = RED_OFFSET + PLANE_BYTES;
+constexpr int64_t BLUE_OFFSET = GREEN_OFFSET + PLANE_BYTES;
+
+struct TrainingFile {
+  std::vector<uint8_t> bytes;  // length + 1 bytes; the last is 0
+  int64_t length = 0;
+};
+
+// The whole file, or nothing when it cannot be opened, its length cannot be found, or
+// fewer bytes than its length can be read.
+std::optional<TrainingFile> read_training_file(const std::filesystem::path& path = TRAINING_FILE);
+
+// Whole records in the file: length / 3,074, rounded down.
+int64_t record_count(const TrainingFile& file);
+
+// The samples of network `index` in file order: every record for the coarse network (20),
+// with a 20-entry one-hot target on the coarse label; the records of coarse class `index`
+// otherwise, one-hot on the fine position. Empty when the file cannot be read.
+std::vector<Sample> load_samples(int32_t index, const std::filesystem::path& path = TRAINING_FILE);
+
+// Copies one record's picture, chosen by one random draw, into bytes 0..2 of every canvas
+// pixel. When the file cannot be read or holds no whole record, the canvas is left as it
+// was and nothing is drawn.
+void show_random_picture(Canvas& canvas, const std::filesystem::path& path = TRAINING_FILE);

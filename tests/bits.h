@@ -33,3 +33,4 @@ inline ::testing::AssertionResult same_bits(const float* actual, const float* ex
 }
 
 #define EXPECT_SAME_BITS(actual, expected) EXPECT_TRUE(same_bits((actual), (expected)))
+#define ASSERT_SAME_BITS(actual, expected) ASSERT_TRUE(same_bits((actual), (expected)))

@@ -1,0 +1,94 @@
+#include "app/handler.h"
+
+namespace {
+
+void invalidate_text(App& app) {
+  app.services.invalidate_rect(app.services.window, app.state.text_rect, false);
+}
+
+// The whole training runs inside the first tick; each finished network asks for the
+// status line again, which only takes effect once this message returns.
+void on_timer(App& app) {
+  if (app.state.trained) return;
+  app.train(
+      app.bank,
+      [&app](int32_t) {
+        app.state.trained_count += 1;
+        invalidate_text(app);
+      },
+      app.file, app.jobs);
+  app.state.trained = true;
+}
+
+void on_key(App& app, Key key) {
+  switch (key) {
+    case Key::Tab:
+      show_random_picture(app.state.canvas, app.file);
+      invalidate_text(app);
+      return;
+    case Key::Enter: {
+      if (!app.state.trained) return;
+      app.state.coarse_result = -1;
+      app.state.fine_result = -1;
+      const ClassResult result = classify_two_stage(app.bank, app.state.canvas, app.table);
+      app.state.coarse_result = result.coarse;
+      app.state.fine_result = result.fine;
+      invalidate_text(app);
+      return;
+    }
+    case Key::Space:
+      // No invalidation: the white canvas shows at the next repaint, whatever causes it.
+      clear_canvas(app.state.canvas);
+      return;
+    case Key::Other:
+      return;
+  }
+}
+
+// Status text first, then the canvas stretched over the whole client area, then the text
+// over it at the top left.
+void on_paint(App& app) {
+  char text[STATUS_TEXT_BYTES];
+  format_status(app.state, app.table, text, sizeof text);
+  const WindowServices& services = app.services;
+  services.begin_paint(services.window);
+  services.draw_canvas(services.window, app.state.canvas, app.state.bitmap_width,
+                       app.state.bitmap_height, app.state.client_width, app.state.client_height);
+  services.draw_text(services.window, text, app.state.text_rect);
+  services.end_paint(services.window);
+}
+
+}  // namespace
+
+// One case per message kind; the sizes, identifiers and periods are the window's fixed
+// ones (header constants).
+void handle_message(App& app, const Message& message) {
+  const WindowServices& services = app.services;
+  switch (message.kind) {
+    case MessageKind::Create:
+      clear_canvas(app.state.canvas);
+      app.state.bitmap_width = CANVAS_SIDE;
+      app.state.bitmap_height = CANVAS_SIDE;
+      services.set_window_pos(services.window, WINDOW_X, WINDOW_Y, WINDOW_WIDTH, WINDOW_HEIGHT);
+      services.set_timer(services.window, TIMER_ID, TIMER_PERIOD_MS);
+      return;
+    case MessageKind::Destroy:
+      services.post_quit(services.window, 0);
+      return;
+    case MessageKind::Size:
+      app.state.client_width = message.width;
+      app.state.client_height = message.height;
+      app.state.text_rect.right = message.width;
+      app.state.text_rect.bottom = message.height;
+      return;
+    case MessageKind::Paint:
+      on_paint(app);
+      return;
+    case MessageKind::KeyDown:
+      on_key(app, message.key);
+      return;
+    case MessageKind::Timer:
+      on_timer(app);
+      return;
+  }
+}

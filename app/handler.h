@@ -1,0 +1,48 @@
+// The window's message handler, written once for every platform: what each message does
+// to the application state, and which window services it calls.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+
+#include "app/app_state.h"
+#include "app/message.h"
+#include "app/window_services.h"
+#include "classifier/bank.h"
+#include "classifier/classify.h"
+#include "dataset/training_file.h"
+
+constexpr int32_t WINDOW_X = 200;
+constexpr int32_t WINDOW_Y = 200;
+constexpr int32_t WINDOW_WIDTH = 220;
+constexpr int32_t WINDOW_HEIGHT = 260;
+constexpr int32_t TIMER_ID = 1;
+constexpr int32_t TIMER_PERIOD_MS = 16;
+constexpr std::size_t STATUS_TEXT_BYTES = 512;
+
+// The whole training, called with the bank, what to do after each network, the file and
+// the number of jobs; train_schedule unless a test stands in for it.
+using TrainingRun = std::function<void(NetworkBank& bank,
+                                       const std::function<void(int32_t index)>& after_each,
+                                       const std::filesystem::path& file, int32_t jobs)>;
+
+struct App {
+  AppState state;
+  NetworkBank bank;
+  ConfidenceTable table{};
+  WindowServices services;
+  std::filesystem::path file = TRAINING_FILE;
+  int32_t jobs = 1;
+  TrainingRun train = train_schedule;
+};
+
+// Does what `message` asks of the window; every message here counts as handled. Enter
+// before training has finished does nothing: the networks are still empty.
+void handle_message(App& app, const Message& message);
+
+// The status line into `text` (`size` bytes, truncated and zero-terminated): the loading
+// line while training, then the last classification's name and confidence, or "?".
+void format_status(const AppState& state, const ConfidenceTable& table, char* text,
+                   std::size_t size);

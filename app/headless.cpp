@@ -1,0 +1,111 @@
+#include "app/headless.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <system_error>
+
+#include "app/frame.h"
+#include "app/png_file.h"
+
+namespace {
+
+struct HeadlessScreen {
+  Frame frame;
+  bool invalidated = false;
+  const char* status = "";  // the text of the paint in progress
+  int32_t exit_code = -1;   // −1 until quit is posted
+};
+
+HeadlessScreen& screen_of(void* window) { return *static_cast<HeadlessScreen*>(window); }
+
+// The client area stays the fixed headless one whatever size is asked for.
+void set_window_pos(void*, int32_t, int32_t, int32_t, int32_t) {}
+
+// Ticks are sent by run_headless itself.
+void set_timer(void*, int32_t, int32_t) {}
+
+void invalidate_rect(void* window, const Rect&, bool) { screen_of(window).invalidated = true; }
+
+// As BeginPaint: the client area counts as valid again.
+void begin_paint(void* window) { screen_of(window).invalidated = false; }
+
+void draw_canvas(void* window, const Canvas& canvas, int32_t bitmap_width, int32_t bitmap_height,
+                 int32_t dest_width, int32_t dest_height) {
+  stretch_canvas(screen_of(window).frame, canvas, bitmap_width, bitmap_height, dest_width,
+                 dest_height);
+}
+
+void draw_text(void* window, const char* text, const Rect& rect) {
+  HeadlessScreen& screen = screen_of(window);
+  draw_text(screen.frame, text, rect);
+  screen.status = text;
+}
+
+// One line per paint, flushed so it keeps its place among the progress lines.
+void end_paint(void* window) {
+  std::printf("status: %s\n", screen_of(window).status);
+  std::fflush(stdout);
+}
+
+void post_quit(void* window, int32_t exit_code) { screen_of(window).exit_code = exit_code; }
+
+void paint_if_invalidated(App& app, HeadlessScreen& screen) {
+  if (screen.invalidated) handle_message(app, {MessageKind::Paint});
+}
+
+// Written beside the target and renamed over it, so a failed run leaves an earlier
+// screenshot as it was.
+std::filesystem::path temporary_path(const std::filesystem::path& path) {
+  std::filesystem::path temporary = path;
+  temporary += ".tmp";
+  return temporary;
+}
+
+}  // namespace
+
+// The screenshot's temporary file is opened before training, so a bad path is reported
+// at once rather than after the whole training.
+int run_headless(App& app, const Options& options) {
+  std::FILE* shot = nullptr;
+  const std::filesystem::path shot_temporary = temporary_path(options.screenshot);
+  if (!options.screenshot.empty()) {
+    shot = std::fopen(shot_temporary.string().c_str(), "wb");
+    if (shot == nullptr) {
+      std::fprintf(stderr, "cnn-demo: cannot write %s: %s\n", shot_temporary.string().c_str(),
+                   std::strerror(errno));
+      return 1;
+    }
+  }
+
+  HeadlessScreen screen;
+  screen.frame = make_frame(HEADLESS_CLIENT_WIDTH, HEADLESS_CLIENT_HEIGHT);
+  app.services = {&screen,     set_window_pos, set_timer, invalidate_rect, begin_paint,
+                  draw_canvas, draw_text,      end_paint, post_quit};
+
+  handle_message(app, {MessageKind::Create});
+  handle_message(app, {MessageKind::Size, Key::Other, HEADLESS_CLIENT_WIDTH, HEADLESS_CLIENT_HEIGHT});
+  handle_message(app, {MessageKind::Paint});
+  handle_message(app, {MessageKind::Timer});
+  paint_if_invalidated(app, screen);
+  for (Key key : options.keys) {
+    handle_message(app, {MessageKind::KeyDown, key});
+    paint_if_invalidated(app, screen);
+  }
+  handle_message(app, {MessageKind::Destroy});
+
+  if (shot != nullptr) {
+    const bool written = write_png(shot, screen.frame);
+    const bool closed = std::fclose(shot) == 0;
+    std::error_code error;
+    if (written && closed) std::filesystem::rename(shot_temporary, options.screenshot, error);
+    if (!written || !closed || error) {
+      std::filesystem::remove(shot_temporary, error);
+      std::fprintf(stderr, "cnn-demo: cannot write the screenshot %s\n",
+                   options.screenshot.string().c_str());
+      return 1;
+    }
+  }
+  return screen.exit_code;
+}

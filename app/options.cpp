@@ -1,0 +1,118 @@
+#include "app/options.h"
+
+#include <cctype>
+
+namespace {
+
+std::string lower(const std::string& text) {
+  std::string result = text;
+  for (char& c : result) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return result;
+}
+
+// Comma-separated names, none empty.
+bool parse_keys(const std::string& list, std::vector<Key>& keys, std::string& error) {
+  keys.clear();
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = list.find(',', start);
+    const std::string name = list.substr(start, comma == std::string::npos ? comma : comma - start);
+    Key key;
+    if (!key_from_name(name, key)) {
+      error = "unknown key name '" + name + "' in --keys";
+      return false;
+    }
+    keys.push_back(key);
+    if (comma == std::string::npos) return true;
+    start = comma + 1;
+  }
+}
+
+// Decimal digits only, 0 to MAX_JOBS.
+bool parse_jobs(const std::string& text, int32_t& jobs) {
+  if (text.empty() || text.size() > 4) return false;
+  int32_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  if (value > MAX_JOBS) return false;
+  jobs = value;
+  return true;
+}
+
+}  // namespace
+
+// Names compared without case; a single character must be a letter or a digit.
+bool key_from_name(const std::string& name, Key& key) {
+  const std::string n = lower(name);
+  if (n == "tab") {
+    key = Key::Tab;
+  } else if (n == "enter" || n == "return") {
+    key = Key::Enter;
+  } else if (n == "space") {
+    key = Key::Space;
+  } else if (n == "escape" || n == "other" ||
+             (n.size() == 1 && std::isalnum(static_cast<unsigned char>(n[0])))) {
+    key = Key::Other;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Options take their value from the next argument; a repeated option keeps the last value.
+ParsedOptions parse_options(const std::vector<std::string>& args) {
+  ParsedOptions parsed;
+  Options& options = parsed.options;
+  bool keys_given = false;
+  for (std::size_t k = 0; k < args.size(); ++k) {
+    const std::string& arg = args[k];
+    const bool has_value = k + 1 < args.size();
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else if (arg == "--headless") {
+      options.headless = true;
+    } else if (arg == "--keys" || arg == "--screenshot" || arg == "--jobs") {
+      if (!has_value) {
+        parsed.error = arg + " needs a value";
+        return parsed;
+      }
+      const std::string& value = args[++k];
+      if (arg == "--keys") {
+        keys_given = true;
+        if (!parse_keys(value, options.keys, parsed.error)) return parsed;
+      } else if (arg == "--screenshot") {
+        if (value.empty()) {
+          parsed.error = "--screenshot needs a file name";
+          return parsed;
+        }
+        options.screenshot = value;
+      } else if (!parse_jobs(value, options.jobs)) {
+        parsed.error = "--jobs needs a whole number from 0 to " + std::to_string(MAX_JOBS) +
+                       ", not '" + value + "'";
+        return parsed;
+      }
+    } else {
+      parsed.error = "unknown option '" + arg + "'";
+      return parsed;
+    }
+  }
+  if (!options.headless && (keys_given || !options.screenshot.empty()))
+    parsed.error = std::string(keys_given ? "--keys" : "--screenshot") + " needs --headless";
+  return parsed;
+}
+
+const char* usage_text() {
+  return "usage: cnn-demo [--jobs N] [--headless [--keys LIST] [--screenshot FILE.png]]\n"
+         "Trains the 21 networks on data/train.bin, then shows the window.\n"
+         "  --jobs N           networks trained at once (default 1; 0: one per core)\n"
+         "  --headless         no window: the same messages, each repaint printed as\n"
+         "                     \"status: TEXT\" on standard output\n"
+         "  --keys LIST        keys pressed after training, comma-separated: Tab, Enter,\n"
+         "                     Space, or another key (Escape, Other, a letter or digit)\n"
+         "  --screenshot FILE  write the last painted client area as a PNG file\n"
+         "  --help             this text\n"
+         "Keys: Tab shows a random training picture, Enter classifies the picture,\n"
+         "Space clears it (shown at the next repaint).\n";
+}

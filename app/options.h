@@ -1,0 +1,35 @@
+// The command line of cnn-demo away from Windows.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/message.h"
+
+constexpr int32_t MAX_JOBS = 1024;
+
+struct Options {
+  bool help = false;
+  bool headless = false;
+  std::vector<Key> keys;               // pressed in this order after training, headless only
+  std::filesystem::path screenshot;    // empty: none
+  int32_t jobs = 1;                    // 0: one per core
+};
+
+struct ParsedOptions {
+  Options options;
+  std::string error;  // empty when the command line is valid
+};
+
+// `args` without the program name. An unknown option, a missing or bad value, an unknown
+// key name, or --keys / --screenshot without --headless gives an error.
+ParsedOptions parse_options(const std::vector<std::string>& args);
+
+// Tab, Enter (or Return), Space; Escape, Other, or one letter or digit for another key;
+// any case. False for any other name.
+bool key_from_name(const std::string& name, Key& key);
+
+// The usage text, ending in a newline.
+const char* usage_text();

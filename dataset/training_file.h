@@ -19,6 +19,9 @@ constexpr int64_t RED_OFFSET = 2;
 constexpr int64_t GREEN_OFFSET = RED_OFFSET + PLANE_BYTES;
 constexpr int64_t BLUE_OFFSET = GREEN_OFFSET + PLANE_BYTES;
 
+constexpr int32_t COARSE_CLASSES = 20;  // coarse labels 0..19
+constexpr int32_t FINE_PER_COARSE = 5;  // fine positions 0..4 within a coarse class
+
 struct TrainingFile {
   std::vector<uint8_t> bytes;  // length + 1 bytes; the last is 0
   int64_t length = 0;

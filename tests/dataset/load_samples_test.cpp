@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include "bits.h"
+#include "data_files.h"
+#include "dataset/training_file.h"
+
+namespace {
+
+constexpr int32_t COARSE_INDEX = 20;
+
+// Labels in and out of range: coarse 20 and 255 have no class, fine 5 and 255 no position.
+const std::vector<Labels> MIXED = {{3, 0},  {0, 4},   {3, 2},  {20, 1}, {19, 4},
+                                   {3, 5},  {255, 0}, {7, 3},  {3, 4},  {0, 255}};
+
+void expect_one_hot(const Tensor& target, int32_t length, int32_t hot, const std::string& what) {
+  ASSERT_EQ(target.width, length) << what;
+  ASSERT_EQ(target.height, 1) << what;
+  ASSERT_EQ(target.depth, 1) << what;
+  for (int32_t k = 0; k < length; ++k)
+    EXPECT_SAME_BITS(target.data[k], k == hot ? 1.0f : 0.0f) << what << ", entry " << k;
+}
+
+// input(x, y, z) = plane z byte y × 32 + x of the record, / 255.0f.
+void expect_input_of(const Tensor& input, uint32_t seed, const std::string& what) {
+  ASSERT_EQ(input.width, 32) << what;
+  ASSERT_EQ(input.height, 32) << what;
+  ASSERT_EQ(input.depth, 3) << what;
+  for (int32_t z = 0; z < 3; ++z)
+    for (int32_t y = 0; y < 32; ++y)
+      for (int32_t x = 0; x < 32; ++x) {
+        const uint8_t byte = picture_byte(seed, static_cast<uint32_t>(z * 1024 + y * 32 + x));
+        ASSERT_SAME_BITS(at(input, x, y, z), static_cast<float>(byte) / 255.0f)
+            << what << " at (" << x << ", " << y << ", " << z << ")";
+      }
+}
+
+class LoadSamplesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { write_bytes(path, test_records(MIXED, 100)); }
+  TempFolder folder;
+  std::filesystem::path path = folder / "train.bin";
+};
+
+}  // namespace
+
+TEST_F(LoadSamplesTest, CoarseNetworkTakesEveryRecordOneHotOnCoarseLabel) {
+  const std::vector<Sample> samples = load_samples(COARSE_INDEX, path);
+  ASSERT_EQ(samples.size(), MIXED.size());
+  for (std::size_t r = 0; r < MIXED.size(); ++r) {
+    const std::string what = "record " + std::to_string(r);
+    expect_one_hot(samples[r].target, 20, MIXED[r].coarse, what);
+    expect_input_of(samples[r].input, static_cast<uint32_t>(r), what);
+  }
+}
+
+TEST_F(LoadSamplesTest, FineNetworkTakesItsCoarseClassOneHotOnFinePosition) {
+  for (int32_t index = 0; index < 20; ++index) {
+    std::vector<std::size_t> taken;
+    for (std::size_t r = 0; r < MIXED.size(); ++r)
+      if (MIXED[r].coarse == index) taken.push_back(r);
+    const std::vector<Sample> samples = load_samples(index, path);
+    ASSERT_EQ(samples.size(), taken.size()) << "network " << index;
+    for (std::size_t s = 0; s < taken.size(); ++s) {
+      const std::size_t r = taken[s];
+      const std::string what = "network " + std::to_string(index) + ", record " + std::to_string(r);
+      expect_one_hot(samples[s].target, 5, MIXED[r].second, what);
+      expect_input_of(samples[s].input, static_cast<uint32_t>(r), what);
+    }
+  }
+}
+
+TEST(LoadSamples, ScalesBytesExactly) {
+  TempFolder folder;
+  std::vector<uint8_t> record = test_record(2, 0, 0);
+  // Pixel (5, 2): red 0, green 128, blue 255; pixel (2, 5) red 255 tells x from y.
+  record[RED_OFFSET + 2 * 32 + 5] = 0;
+  record[GREEN_OFFSET + 2 * 32 + 5] = 128;
+  record[BLUE_OFFSET + 2 * 32 + 5] = 255;
+  record[RED_OFFSET + 5 * 32 + 2] = 255;
+  write_bytes(folder / "train.bin", record);
+  const std::vector<Sample> samples = load_samples(2, folder / "train.bin");
+  ASSERT_EQ(samples.size(), 1u);
+  const Tensor& input = samples[0].input;
+  EXPECT_SAME_BITS(at(input, 5, 2, 0), 0.0f);
+  EXPECT_SAME_BITS(at(input, 5, 2, 1), 128.0f / 255.0f);
+  EXPECT_EQ(bits_of(at(input, 5, 2, 1)), 0x3F008081u);
+  EXPECT_SAME_BITS(at(input, 5, 2, 2), 1.0f);
+  EXPECT_SAME_BITS(at(input, 2, 5, 0), 1.0f);
+}
+
+TEST(LoadSamples, IgnoresTrailingBytes) {
+  TempFolder folder;
+  write_bytes(folder / "train.bin", test_records({{4, 1}, {4, 2}}, 3073));
+  EXPECT_EQ(load_samples(COARSE_INDEX, folder / "train.bin").size(), 2u);
+  EXPECT_EQ(load_samples(4, folder / "train.bin").size(), 2u);
+}
+
+TEST(LoadSamples, EmptyWhenNoWholeRecordOrUnreadable) {
+  TempFolder folder;
+  struct Case {
+    const char* name;
+    std::size_t bytes;  // written, or SIZE_MAX for no file
+  };
+  const Case cases[] = {
+      {"missing", SIZE_MAX}, {"empty", 0}, {"one byte", 1}, {"3,073 bytes", 3073}};
+  for (const Case& c : cases) {
+    const std::filesystem::path path = folder / c.name;
+    if (c.bytes != SIZE_MAX) write_bytes(path, std::vector<uint8_t>(c.bytes, 0));
+    for (int32_t index : {0, 19, COARSE_INDEX})
+      EXPECT_TRUE(load_samples(index, path).empty()) << c.name << ", network " << index;
+  }
+  std::filesystem::create_directory(folder / "a folder");
+  EXPECT_TRUE(load_samples(COARSE_INDEX, folder / "a folder").empty());
+}

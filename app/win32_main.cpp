@@ -3,7 +3,9 @@
 #include "app/handler.h"
 
 // windows.h defines many short macro names; it comes after every own header.
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 

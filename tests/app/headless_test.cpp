@@ -1,0 +1,121 @@
+// The headless screen: the messages it sends, its status lines and its screenshot, with
+// the training replaced by one that only builds the networks.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/headless.h"
+#include "net/random.h"
+#include "png_read.h"
+#include "test_records.h"
+
+namespace {
+
+class Headless : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    random_reset();
+    folder = std::filesystem::path(::testing::TempDir()) /
+             ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    app.file = folder / "train.bin";
+    ASSERT_TRUE(write_bytes(app.file, make_records(1)));
+    app.train = [this](NetworkBank& bank, const std::function<void(int32_t)>& after_each,
+                       const std::filesystem::path&, int32_t) {
+      training_runs += 1;
+      for (int32_t index = 0; index < NETWORK_COUNT; ++index) {
+        build_network(bank[index], index, CANVAS_SIDE, CANVAS_SIDE, 3);
+        after_each(index);
+      }
+    };
+    options.headless = true;
+  }
+
+  // Runs the screen; its standard output split into lines.
+  std::vector<std::string> run(int& status) {
+    ::testing::internal::CaptureStdout();
+    status = run_headless(app, options);
+    std::istringstream out(::testing::internal::GetCapturedStdout());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(out, line);) lines.push_back(line);
+    return lines;
+  }
+
+  std::filesystem::path folder;
+  App app;
+  Options options;
+  int training_runs = 0;
+};
+
+TEST_F(Headless, PaintsOnceBeforeAndOnceAfterTrainingWithoutKeys) {
+  int status = -1;
+  const std::vector<std::string> lines = run(status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(training_runs, 1);
+  EXPECT_EQ(lines, (std::vector<std::string>{"status: Loading Training data 1 of 21",
+                                             "status: results: ? 0.0 confidence"}));
+}
+
+TEST_F(Headless, PaintsAfterEachKeyThatInvalidates) {
+  options.keys = {Key::Tab, Key::Space, Key::Other, Key::Enter, Key::Space};
+  int status = -1;
+  const std::vector<std::string> lines = run(status);
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "status: Loading Training data 1 of 21");
+  EXPECT_EQ(lines[1], "status: results: ? 0.0 confidence");
+  EXPECT_EQ(lines[2], "status: results: ? 0.0 confidence");  // Tab
+  EXPECT_EQ(lines[3].rfind("status: results: ", 0), 0u);      // Enter
+  EXPECT_NE(lines[3], "status: results: ? 0.0 confidence");
+  EXPECT_EQ(app.state.client_width, HEADLESS_CLIENT_WIDTH);
+  EXPECT_EQ(app.state.client_height, HEADLESS_CLIENT_HEIGHT);
+}
+
+// The last paint came after Enter: the white canvas of the final Space is not shown, the
+// picture of the record that Tab chose is, under the last status line.
+TEST_F(Headless, ScreenshotIsTheLastPaintedClientArea) {
+  options.keys = {Key::Tab, Key::Enter, Key::Space};
+  options.screenshot = folder / "shot.png";
+  int status = -1;
+  const std::vector<std::string> lines = run(status);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(lines.size(), 4u);
+
+  const std::vector<uint8_t> record = make_records(1);
+  Canvas canvas;
+  canvas.bytes.fill(255);
+  for (int32_t p = 0; p < CANVAS_SIDE * CANVAS_SIDE; ++p) {
+    canvas.bytes[4 * p + 0] = record[BLUE_OFFSET + p];
+    canvas.bytes[4 * p + 1] = record[GREEN_OFFSET + p];
+    canvas.bytes[4 * p + 2] = record[RED_OFFSET + p];
+  }
+  Frame expected = make_frame(HEADLESS_CLIENT_WIDTH, HEADLESS_CLIENT_HEIGHT);
+  stretch_canvas(expected, canvas, 32, 32, HEADLESS_CLIENT_WIDTH, HEADLESS_CLIENT_HEIGHT);
+  draw_text(expected, lines[3].substr(8).c_str(),
+            Rect{0, 0, HEADLESS_CLIENT_WIDTH, HEADLESS_CLIENT_HEIGHT});
+
+  Frame shot;
+  std::string error;
+  ASSERT_TRUE(read_png(options.screenshot, shot, error)) << error;
+  EXPECT_EQ(shot.width, HEADLESS_CLIENT_WIDTH);
+  EXPECT_EQ(shot.height, HEADLESS_CLIENT_HEIGHT);
+  EXPECT_EQ(shot.pixels, expected.pixels);
+  EXPECT_EQ(shot.pixels[0], WHITE_PIXEL);                      // text cell background
+  EXPECT_NE(shot.pixels.back(), WHITE_PIXEL);  // picture
+  EXPECT_FALSE(std::filesystem::exists(folder / "shot.png.tmp"));
+}
+
+TEST_F(Headless, UnwritableScreenshotFailsBeforeTraining) {
+  options.screenshot = folder / "missing" / "shot.png";
+  ::testing::internal::CaptureStderr();
+  int status = -1;
+  const std::vector<std::string> lines = run(status);
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(training_runs, 0);
+  EXPECT_TRUE(lines.empty());
+  EXPECT_NE(errors.find("cannot write"), std::string::npos) << errors;
+}
+
+}  // namespace

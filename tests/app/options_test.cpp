@@ -1,0 +1,75 @@
+// The command line of cnn-demo.
+#include <gtest/gtest.h>
+
+#include "app/options.h"
+
+namespace {
+
+TEST(Options, ValidCommandLines) {
+  struct Case {
+    std::vector<std::string> args;
+    bool headless, help;
+    std::vector<Key> keys;
+    const char* screenshot;
+    int32_t jobs;
+  };
+  const Case cases[] = {
+      {{}, false, false, {}, "", 1},
+      {{"--jobs", "0"}, false, false, {}, "", 0},
+      {{"--jobs", "16"}, false, false, {}, "", 16},
+      {{"--help"}, false, true, {}, "", 1},
+      {{"--headless"}, true, false, {}, "", 1},
+      {{"--headless", "--keys", "Tab,Enter,Space,x,Escape,Return,other,7,tab"},
+       true, false,
+       {Key::Tab, Key::Enter, Key::Space, Key::Other, Key::Other, Key::Enter, Key::Other,
+        Key::Other, Key::Tab},
+       "", 1},
+      {{"--keys", "Tab", "--screenshot", "out.png", "--headless", "--jobs", "2"},
+       true, false, {Key::Tab}, "out.png", 2},
+      {{"--headless", "--keys", "Tab", "--keys", "Space"}, true, false, {Key::Space}, "", 1},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& arg : c.args) line += arg + " ";
+    SCOPED_TRACE(line);
+    const ParsedOptions parsed = parse_options(c.args);
+    EXPECT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.headless, c.headless);
+    EXPECT_EQ(parsed.options.help, c.help);
+    EXPECT_EQ(parsed.options.keys, c.keys);
+    EXPECT_EQ(parsed.options.screenshot, std::filesystem::path(c.screenshot));
+    EXPECT_EQ(parsed.options.jobs, c.jobs);
+  }
+}
+
+TEST(Options, BadCommandLinesSayWhatIsWrong) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* error_part;
+  };
+  const Case cases[] = {
+      {{"--window"}, "unknown option '--window'"},
+      {{"headless"}, "unknown option 'headless'"},
+      {{"--headless", "--keys", "Tab,Entr"}, "unknown key name 'Entr'"},
+      {{"--headless", "--keys", "Tab,,Space"}, "unknown key name ''"},
+      {{"--headless", "--keys", ""}, "unknown key name ''"},
+      {{"--headless", "--keys", "Tab,"}, "unknown key name ''"},
+      {{"--headless", "--keys", "@"}, "unknown key name '@'"},
+      {{"--headless", "--keys"}, "--keys needs a value"},
+      {{"--jobs"}, "--jobs needs a value"},
+      {{"--jobs", "-1"}, "--jobs needs a whole number"},
+      {{"--jobs", "two"}, "--jobs needs a whole number"},
+      {{"--jobs", "1025"}, "--jobs needs a whole number"},
+      {{"--jobs", ""}, "--jobs needs a whole number"},
+      {{"--headless", "--screenshot", ""}, "--screenshot needs a file name"},
+      {{"--keys", "Tab"}, "--keys needs --headless"},
+      {{"--screenshot", "a.png"}, "--screenshot needs --headless"},
+  };
+  for (const Case& c : cases) {
+    const ParsedOptions parsed = parse_options(c.args);
+    EXPECT_NE(parsed.error.find(c.error_part), std::string::npos)
+        << "error: '" << parsed.error << "', expected it to contain '" << c.error_part << "'";
+  }
+}
+
+}  // namespace

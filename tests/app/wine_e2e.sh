@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The Win32 program, cross-compiled with MinGW-w64 and run under Wine in Xvfb, with the
+# real training on a small generated file: its progress lines (byte for byte those of the
+# Linux build), Tab handled after training, the screenshot of the record it picked, and
+# exit status 0 after the window is closed.
+# Usage: wine_e2e.sh SOURCE_DIR MINGW_BUILD_DIR CNN_DEMO E2E_TOOL X11_CLOSE_WINDOW
+set -euo pipefail
+source_dir=$1 mingw_build=$2 demo=$3 tool=$4 close_window=$5
+. "$(dirname "$0")/e2e_common.sh"
+need Xvfb xdotool timeout wine x86_64-w64-mingw32-g++-posix
+[ -x /usr/bin/import ] || skip "ImageMagick's import is not installed"
+
+cmake -S "$source_dir" -B "$mingw_build" -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-w64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DCNN_BUILD_TESTS=OFF -DCNN_BUILD_BENCH=OFF >/dev/null
+cmake --build "$mingw_build" --target cnn-demo -j 4 >/dev/null || fail "the MinGW-w64 build failed"
+exe="$mingw_build/app/cnn-demo.exe"
+
+make_work
+start_xvfb
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml=" WINEPREFIX="$work/wineprefix"
+wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot failed: $(tail -n5 "$work/wineboot.log")"
+wineserver -w || true
+cd "$work"
+wine "$exe" >out.txt 2>err.txt &
+demo_pid=$!
+pids+=("$demo_pid")
+
+wid=$(find_window) || true
+[ -n "$wid" ] || fail "no window titled 'Neural Network CFAR100 B': $(cat err.txt)"
+
+wait_for 600 grep -q '^case ' out.txt || fail "training did not start: $(cat err.txt)"
+xdotool windowfocus --sync "$wid"
+xdotool key Tab
+wait_for_training "$demo_pid" out.txt "$("$tool" progress-lines data/train.bin)"
+check_window_screenshot "$wid" shot.png
+
+"$close_window" "$wid"
+status=0
+wait "$demo_pid" || status=$?
+[ "$status" -eq 0 ] || fail "exit status $status after closing the window"
+
+# The same training on Linux prints the same lines: every result is defined to the bit.
+"$demo" --headless --jobs 0 >linux.txt
+diff <(grep '^case ' out.txt | tr -d '\r') <(grep '^case ' linux.txt) >/dev/null ||
+  fail "the Windows progress lines differ from the Linux ones"
+echo "PASS"

@@ -34,6 +34,9 @@ void build_network(Network& network, int32_t index, int32_t width, int32_t heigh
 // An empty list takes no step.
 void run_training(Network& network, const std::vector<Sample>& samples, const ProgressSink& progress);
 
+// Writes one progress line to standard output and flushes it, so a pipe shows it live.
+void print_progress(std::string_view line);
+
 // Loads the network's samples, builds it (for a 32 × 32 × 3 input when there are none),
 // trains it with progress lines on standard output, flushed, and releases the samples.
 void train_network(Network& network, int32_t index,

@@ -13,8 +13,7 @@ Sample make_record_sample(const uint8_t* record, int32_t target_length, int32_t 
       for (int32_t x = 0; x < 32; ++x)
         at(sample.input, x, y, z) = static_cast<float>(plane[y * 32 + x]) / 255.0f;
   }
-  for (int32_t k = 0; k < target_length; ++k)
-    sample.target.data[k] = k == label ? 1.0f : 0.0f;
+  for (int32_t k = 0; k < target_length; ++k) sample.target.data[k] = k == label ? 1.0f : 0.0f;
   return sample;
 }
 

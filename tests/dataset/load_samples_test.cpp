@@ -9,8 +9,8 @@ namespace {
 constexpr int32_t COARSE_INDEX = 20;
 
 // Labels in and out of range: coarse 20 and 255 have no class, fine 5 and 255 no position.
-const std::vector<Labels> MIXED = {{3, 0},  {0, 4},   {3, 2},  {20, 1}, {19, 4},
-                                   {3, 5},  {255, 0}, {7, 3},  {3, 4},  {0, 255}};
+const std::vector<Labels> MIXED = {{3, 0}, {0, 4},   {3, 2}, {20, 1}, {19, 4},
+                                   {3, 5}, {255, 0}, {7, 3}, {3, 4},  {0, 255}};
 
 void expect_one_hot(const Tensor& target, int32_t length, int32_t hot, const std::string& what) {
   ASSERT_EQ(target.width, length) << what;

@@ -58,8 +58,14 @@ TEST(RecordCount, IsWholeRecordsRoundedDown) {
   struct Case {
     int64_t length, records;
   };
-  const Case cases[] = {{0, 0},        {1, 0},        {3073, 0},     {3074, 1},
-                        {3075, 1},     {6147, 1},     {6148, 2},     {3074 * 3 + 3073, 3},
+  const Case cases[] = {{0, 0},
+                        {1, 0},
+                        {3073, 0},
+                        {3074, 1},
+                        {3075, 1},
+                        {6147, 1},
+                        {6148, 2},
+                        {3074 * 3 + 3073, 3},
                         {3074 * 1000, 1000}};
   for (const Case& c : cases) {
     TrainingFile file;

@@ -1,0 +1,126 @@
+#include "tools/cli.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "tool_fixture.h"
+#include "tools/synth.h"
+
+namespace {
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+Outcome run(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  const int status = run_cnn_data(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+}  // namespace
+
+TEST(Cli, HelpPrintsTheUsageAndSucceeds) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"-h"}, {"convert", "--help"}, {"synth", "x", "-h"}}) {
+    const Outcome r = run(args);
+    EXPECT_EQ(r.status, 0) << args[0];
+    EXPECT_EQ(r.out.rfind("usage: cnn-data COMMAND ARGUMENTS\n", 0), 0u) << r.out;
+    for (const char* command : {"convert IN OUT", "synth OUT [--records N] [--seed S]", "info FILE",
+                                "sheet FILE OUT.png"})
+      EXPECT_NE(r.out.find(command), std::string::npos) << command;
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+// Each mistake: status 2, a message saying what is wrong and pointing at --help, and no file.
+TEST(Cli, BadCommandLinesExitWithStatus2AndWriteNothing) {
+  TempFolder folder;
+  const std::string out = (folder / "out.bin").string();
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{}, "no command given"},
+      {{"frobnicate"}, "unknown command 'frobnicate'"},
+      {{"convert", "a"}, "convert: expected IN OUT, got 1 argument(s)"},
+      {{"convert", "a", "b", "c"}, "convert: expected IN OUT, got 3 argument(s)"},
+      {{"synth"}, "synth: expected OUT, got 0 argument(s)"},
+      {{"synth", out, "--records"}, "synth: --records needs a value"},
+      {{"synth", out, "--records", "0"},
+       "--records takes a whole number from 1 to 1000000, not '0'"},
+      {{"synth", out, "--records", "12x"}, "not '12x'"},
+      {{"synth", out, "--records", "-5"}, "not '-5'"},
+      {{"synth", out, "--records", "1000001"}, "not '1000001'"},
+      {{"synth", out, "--seed", "-1"},
+       "--seed takes a whole number from 0 to 18446744073709551615"},
+      {{"synth", out, "--seed", "18446744073709551616"}, "not '18446744073709551616'"},
+      {{"synth", out, "--colour", "red"}, "synth: unknown option --colour"},
+      {{"convert", "a", out, "--records", "5"}, "convert: unknown option --records"},
+      {{"info"}, "info: expected FILE, got 0 argument(s)"},
+      {{"sheet", "f"}, "sheet: expected FILE OUT.png, got 1 argument(s)"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = run(c.args);
+    EXPECT_EQ(r.status, 2) << c.message;
+    EXPECT_EQ(r.err.rfind(std::string("cnn-data: "), 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cnn-data --help"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+TEST(Cli, ConvertInfoSheetAndSynthReportWhatTheyDid) {
+  TempFolder folder;
+  write_bytes(folder / "raw.bin", test_records({{0, 30}, {0, 4}, {19, 89}}));
+  const std::string raw = (folder / "raw.bin").string(), train = (folder / "train.bin").string();
+
+  Outcome r = run({"convert", raw, train});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "converted 3 records from " + raw + " to " + train + "\n");
+
+  r = run({"info", train});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("records: 3 of 3074 bytes\n"), std::string::npos) << r.out;
+
+  r = run({"sheet", train, (folder / "sheet.png").string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find(", 3 pictures; rows: coarse classes 0-19"), std::string::npos) << r.out;
+
+  const std::string synth = (folder / "synth.bin").string();
+  r = run({"synth", synth, "--seed", "9", "--records", "150"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "wrote 150 synthetic records (seed 9) to " + synth + "\n");
+  synth_file(folder / "again.bin", 150, 9);
+  EXPECT_EQ(read_bytes(synth), read_bytes(folder / "again.bin"));
+}
+
+TEST(Cli, SynthDefaultsTo10000RecordsFromSeed1) {
+  TempFolder folder;
+  const Outcome r = run({"synth", (folder / "synth.bin").string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  synth_file(folder / "expected.bin", SYNTH_DEFAULT_RECORDS, 1);
+  EXPECT_EQ(std::filesystem::file_size(folder / "synth.bin"), SYNTH_DEFAULT_RECORDS * 3074u);
+  EXPECT_EQ(read_bytes(folder / "synth.bin"), read_bytes(folder / "expected.bin"));
+}
+
+TEST(Cli, DataErrorsExitWithStatus1NamingFileAndRecord) {
+  TempFolder folder;
+  write_bytes(folder / "raw.bin", test_records({{0, 30}, {0, 31}}));
+  const std::string raw = (folder / "raw.bin").string();
+  Outcome r = run({"convert", raw, (folder / "train.bin").string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "cnn-data: " + raw +
+                ": record 1 (at byte 3074): fine label 31 belongs to coarse class 11, not 0\n");
+  EXPECT_FALSE(std::filesystem::exists(folder / "train.bin"));
+
+  r = run({"info", (folder / "missing.bin").string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "cnn-data: " + (folder / "missing.bin").string() + ": no such file\n");
+  EXPECT_EQ(r.out, "");
+}

@@ -1,0 +1,99 @@
+// The built cnn-data program itself: exit statuses and messages as a shell sees them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tool_fixture.h"
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+namespace {
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+// The path in double quotes, for the shell.
+std::string shell_quoted(const std::filesystem::path& path) {
+  std::string text(1, '"');
+  text.append(path.string()).push_back('"');
+  return text;
+}
+
+// Runs cnn-data with `args` (already quoted for the shell), its output into files of
+// `folder`.
+Outcome run_program(const TempFolder& folder, const std::string& args) {
+  const std::string out = (folder / "stdout.txt").string(), err = (folder / "stderr.txt").string();
+  const std::string command = shell_quoted(CNN_DATA_EXE) + " " + args + " > " + shell_quoted(out) +
+                              " 2> " + shell_quoted(err);
+  const int raw = std::system(command.c_str());
+#ifdef _WIN32
+  const int status = raw;
+#else
+  const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+#endif
+  const std::vector<uint8_t> o = read_bytes(out), e = read_bytes(err);
+  std::filesystem::remove(out);
+  std::filesystem::remove(err);
+  return {status, std::string(o.begin(), o.end()), std::string(e.begin(), e.end())};
+}
+
+}  // namespace
+
+TEST(CnnDataProgram, WithoutArgumentsPointsAtHelpWithStatus2) {
+  TempFolder folder;
+  const Outcome r = run_program(folder, "");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(
+      r.err,
+      "cnn-data: no command given\nrun 'cnn-data --help' for the commands and their arguments\n");
+}
+
+TEST(CnnDataProgram, HelpGoesToStandardOutput) {
+  TempFolder folder;
+  const Outcome r = run_program(folder, "--help");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind("usage: cnn-data COMMAND ARGUMENTS\n", 0), 0u) << r.out;
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(CnnDataProgram, BadInputFailsWithStatus1AndLeavesNoOutput) {
+  TempFolder folder;
+  write_bytes(folder / "raw.bin", test_records({{0, 30}, {0, 4}}, 3));
+  const Outcome r = run_program(folder, "convert " + shell_quoted(folder / "raw.bin") + " " +
+                                            shell_quoted(folder / "train.bin"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("raw.bin: 6151 bytes is not a whole number of 3074-byte records"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(listing(folder.path()), (std::set<std::string>{"raw.bin"}));
+}
+
+TEST(CnnDataProgram, ConvertsAndReports) {
+  TempFolder folder;
+  write_bytes(folder / "raw.bin", test_records({{0, 30}, {0, 4}}));
+  Outcome r = run_program(folder, "convert " + shell_quoted(folder / "raw.bin") + " " +
+                                      shell_quoted(folder / "train.bin"));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("converted 2 records"), std::string::npos);
+  EXPECT_EQ(read_bytes(folder / "train.bin")[1], 1);  // fine label 30: second of coarse class 0
+  r = run_program(folder, "info " + shell_quoted(folder / "train.bin"));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("not ready for training: no picture of coarse class 1 2 3"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST(CnnDataProgram, BadNumberIsAUsageError) {
+  TempFolder folder;
+  const Outcome r = run_program(folder, "synth " + shell_quoted(folder / "s.bin") + " --records 0");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("--records takes a whole number from 1 to 1000000, not '0'"),
+            std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(folder / "s.bin"));
+}

@@ -1,0 +1,96 @@
+#include "tools/file_io.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "tool_fixture.h"
+
+namespace {
+
+std::string failure_of(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const std::runtime_error& error) {
+    return error.what();
+  }
+  return "";
+}
+
+}  // namespace
+
+// While the new contents are written, OUT still holds the old ones and the new ones sit in a
+// temporary file beside it; afterwards only OUT remains, with the new contents.
+TEST(WriteFileAtomically, ReplacesTheOutputOnlyWhenComplete) {
+  TempFolder folder;
+  const std::vector<uint8_t> old_bytes(40, 1), new_bytes(5000, 2);
+  write_bytes(folder / "out.bin", old_bytes);
+  write_file_atomically(folder / "out.bin", [&](std::FILE* file) {
+    put_bytes(file, new_bytes.data(), new_bytes.size());
+    EXPECT_EQ(read_bytes(folder / "out.bin"), old_bytes);
+    EXPECT_EQ(listing(folder.path()).size(), 2u);
+  });
+  EXPECT_EQ(read_bytes(folder / "out.bin"), new_bytes);
+  EXPECT_EQ(listing(folder.path()), (std::set<std::string>{"out.bin"}));
+}
+
+TEST(WriteFileAtomically, FailureWhileWritingLeavesTheOutputAndNoTemporaryFile) {
+  TempFolder folder;
+  const std::vector<uint8_t> old_bytes(40, 1), some(100, 3);
+  write_bytes(folder / "out.bin", old_bytes);
+  const std::string stopped = failure_of([&] {
+    write_file_atomically(folder / "out.bin", [&](std::FILE* file) {
+      put_bytes(file, some.data(), some.size());
+      throw std::runtime_error("stopped halfway");
+    });
+  });
+  EXPECT_EQ(stopped, "stopped halfway");
+
+  // A stream that cannot be written stands for a full or failing disk.
+  std::FILE* read_only = std::fopen((folder / "out.bin").string().c_str(), "rb");
+  ASSERT_NE(read_only, nullptr);
+  const std::string short_write = failure_of([&] {
+    write_file_atomically(folder / "out.bin",
+                          [&](std::FILE*) { put_bytes(read_only, some.data(), some.size()); });
+  });
+  std::fclose(read_only);
+  EXPECT_EQ(short_write.rfind((folder / "out.bin").string() + ": write failed: ", 0), 0u)
+      << short_write;
+
+  EXPECT_EQ(read_bytes(folder / "out.bin"), old_bytes);
+  EXPECT_EQ(listing(folder.path()), (std::set<std::string>{"out.bin"}));
+}
+
+TEST(WriteFileAtomically, MakesMissingFoldersAndRefusesAFolderAsOutput) {
+  TempFolder folder;
+  const std::vector<uint8_t> bytes(10, 4);
+  write_file_atomically(folder / "a" / "b" / "out.bin",
+                        [&](std::FILE* file) { put_bytes(file, bytes.data(), bytes.size()); });
+  EXPECT_EQ(read_bytes(folder / "a" / "b" / "out.bin"), bytes);
+
+  bool called = false;
+  const std::string message =
+      failure_of([&] { write_file_atomically(folder / "a", [&](std::FILE*) { called = true; }); });
+  EXPECT_EQ(message, (folder / "a").string() + ": is a folder; give a file name");
+  EXPECT_FALSE(called);
+
+  write_bytes(folder / "plain", bytes);
+  const std::string under_a_file = failure_of([&] {
+    write_file_atomically(folder / "plain" / "out.bin", [&](std::FILE*) { called = true; });
+  });
+  EXPECT_NE(under_a_file.find("cannot create"), std::string::npos) << under_a_file;
+  EXPECT_FALSE(called);
+  EXPECT_EQ(listing(folder.path()), (std::set<std::string>{"a", "plain"}));
+}
+
+TEST(ReadWholeFile, NamesTheFileAndTheReason) {
+  TempFolder folder;
+  std::filesystem::create_directory(folder / "sub");
+  EXPECT_EQ(failure_of([&] { read_whole_file(folder / "none.bin"); }),
+            (folder / "none.bin").string() + ": no such file");
+  EXPECT_EQ(failure_of([&] { read_whole_file(folder / "sub"); }),
+            (folder / "sub").string() + ": is a folder, not a file");
+  const std::vector<uint8_t> bytes = test_records({{1, 2}, {3, 4}}, 70000);
+  write_bytes(folder / "f.bin", bytes);
+  EXPECT_EQ(read_whole_file(folder / "f.bin"), bytes);
+}

@@ -1,0 +1,164 @@
+#include "tools/cli.h"
+
+#include <charconv>
+#include <exception>
+#include <optional>
+
+#include "tools/convert.h"
+#include "tools/file_io.h"
+#include "tools/info.h"
+#include "tools/sheet.h"
+#include "tools/synth.h"
+
+namespace {
+
+constexpr const char* USAGE = R"(usage: cnn-data COMMAND ARGUMENTS
+
+Makes and checks the training file the demo reads, data/train.bin: records of 3,074 bytes,
+the coarse class 0-19, the fine class's position 0-4 within it, then the red, green and
+blue planes of a 32 x 32 picture.
+
+commands:
+  convert IN OUT         convert a file of the published CIFAR-100 binary version
+                         (second byte: fine label 0-99) to the program's layout
+  synth OUT [--records N] [--seed S]
+                         write a synthetic data set of N records (default 10000, at most
+                         1000000) from seed S (default 1): 100 classes, each with its own
+                         colours, shape and texture; the same N and S give the same file
+  info FILE              count the records per class, trailing bytes and labels out of
+                         range, and say whether the program can train on FILE
+  sheet FILE OUT.png     draw the first 4 pictures of every class as a PNG: a row per
+                         coarse class, five groups of columns for fine positions 0-4
+  --help                 show this text
+
+convert, synth and sheet write to a temporary file beside the output and rename it into
+place only when it is complete, so a failure leaves any earlier output as it was.
+
+exit status: 0 done, 1 the input or a file failed, 2 the command line was wrong
+)";
+
+struct UsageError {
+  std::string message;
+};
+
+// Positional arguments and --name value options of one subcommand, after the name.
+struct Arguments {
+  std::vector<std::string> positional;
+  std::vector<std::pair<std::string, std::string>> options;
+};
+
+Arguments split(const std::vector<std::string>& args, const std::vector<std::string>& known) {
+  Arguments split;
+  for (std::size_t k = 1; k < args.size(); ++k) {
+    const std::string& a = args[k];
+    if (a.size() < 2 || a.compare(0, 2, "--") != 0) {
+      split.positional.push_back(a);
+      continue;
+    }
+    bool is_known = false;
+    for (const std::string& name : known) is_known |= a == name;
+    if (!is_known) throw UsageError{args[0] + ": unknown option " + a};
+    if (k + 1 == args.size()) throw UsageError{args[0] + ": " + a + " needs a value"};
+    split.options.emplace_back(a, args[++k]);
+  }
+  return split;
+}
+
+void expect_positional(const Arguments& arguments, const std::string& command, std::size_t count,
+                       const char* form) {
+  if (arguments.positional.size() != count)
+    throw UsageError{command + ": expected " + form + ", got " +
+                     std::to_string(arguments.positional.size()) + " argument(s)"};
+}
+
+// A decimal whole number in low..high, nothing else.
+template <class Number>
+Number parse_number(const std::string& text, const std::string& option, Number low, Number high) {
+  Number value{};
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || stop != end || value < low || value > high)
+    throw UsageError{option + " takes a whole number from " + std::to_string(low) + " to " +
+                     std::to_string(high) + ", not '" + text + "'"};
+  return value;
+}
+
+int convert_command(const std::vector<std::string>& args, std::ostream& out) {
+  const Arguments arguments = split(args, {});
+  expect_positional(arguments, "convert", 2, "IN OUT");
+  const std::string& in = arguments.positional[0];
+  const std::string& to = arguments.positional[1];
+  const int64_t records = convert_file(in, to);
+  out << "converted " << records << " records from " << in << " to " << to << "\n";
+  return 0;
+}
+
+int synth_command(const std::vector<std::string>& args, std::ostream& out) {
+  const Arguments arguments = split(args, {"--records", "--seed"});
+  expect_positional(arguments, "synth", 1, "OUT");
+  int64_t records = SYNTH_DEFAULT_RECORDS;
+  uint64_t seed = SYNTH_DEFAULT_SEED;
+  for (const auto& [name, value] : arguments.options) {
+    if (name == "--records")
+      records = parse_number<int64_t>(value, name, 1, SYNTH_MAX_RECORDS);
+    else
+      seed = parse_number<uint64_t>(value, name, 0, UINT64_MAX);
+  }
+  synth_file(arguments.positional[0], records, seed);
+  out << "wrote " << records << " synthetic records (seed " << seed << ") to "
+      << arguments.positional[0] << "\n";
+  return 0;
+}
+
+int info_command(const std::vector<std::string>& args, std::ostream& out) {
+  const Arguments arguments = split(args, {});
+  expect_positional(arguments, "info", 1, "FILE");
+  const std::string& name = arguments.positional[0];
+  out << format_report(inspect_records(read_whole_file(name)), name);
+  return 0;
+}
+
+int sheet_command(const std::vector<std::string>& args, std::ostream& out) {
+  const Arguments arguments = split(args, {});
+  expect_positional(arguments, "sheet", 2, "FILE OUT.png");
+  const Sheet sheet = write_sheet(arguments.positional[0], arguments.positional[1]);
+  out << "wrote " << arguments.positional[1] << ": " << sheet.width << " x " << sheet.height << ", "
+      << sheet.shown << " pictures; rows: coarse classes 0-19 from the top; column "
+      << "groups: fine positions 0-4 from the left, " << SHEET_PER_CLASS << " pictures each\n";
+  if (sheet.skipped != 0)
+    out << sheet.skipped << " records with labels out of range left out (see cnn-data info)\n";
+  return 0;
+}
+
+bool asks_for_help(const std::vector<std::string>& args) {
+  for (const std::string& a : args)
+    if (a == "--help" || a == "-h") return true;
+  return false;
+}
+
+}  // namespace
+
+// Usage errors name the problem and point at --help; every other failure is one line
+// "cnn-data: MESSAGE".
+int run_cnn_data(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (asks_for_help(args)) {
+    out << USAGE;
+    return 0;
+  }
+  try {
+    if (args.empty()) throw UsageError{"no command given"};
+    const std::string& command = args[0];
+    if (command == "convert") return convert_command(args, out);
+    if (command == "synth") return synth_command(args, out);
+    if (command == "info") return info_command(args, out);
+    if (command == "sheet") return sheet_command(args, out);
+    throw UsageError{"unknown command '" + command + "'"};
+  } catch (const UsageError& error) {
+    err << "cnn-data: " << error.message << "\n"
+        << "run 'cnn-data --help' for the commands and their arguments\n";
+    return EXIT_USAGE;
+  } catch (const std::exception& error) {
+    err << "cnn-data: " << error.what() << "\n";
+    return 1;
+  }
+}

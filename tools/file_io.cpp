@@ -1,0 +1,112 @@
+#include "tools/file_io.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Thrown by put_bytes; write_file_atomically turns it into a message naming the file.
+struct WriteFailed {
+  int error;
+};
+
+std::string reason_of(int error) { return error != 0 ? std::strerror(error) : "unknown error"; }
+
+// A name in the folder of `out` that no file has yet: ".NAME.XXXXXXXX.tmp".
+fs::path free_temporary_name(const fs::path& out) {
+  std::random_device seed;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(seed()));
+    std::string file_name = out.filename().string();
+    file_name.insert(0, 1, '.').append(".").append(suffix).append(".tmp");
+    fs::path name = out.parent_path() / file_name;
+    std::error_code ignored;
+    if (!fs::exists(fs::symlink_status(name, ignored))) return name;
+  }
+  throw std::runtime_error(out.string() + ": no free temporary file name in its folder");
+}
+
+}  // namespace
+
+// Streams the file in chunks, so pipes and files whose size the system does not report
+// read as well as ordinary files.
+std::vector<uint8_t> read_whole_file(const fs::path& path) {
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (!fs::exists(status)) throw std::runtime_error(path.string() + ": no such file");
+  if (fs::is_directory(status))
+    throw std::runtime_error(path.string() + ": is a folder, not a file");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error(path.string() + ": cannot be opened: " + reason_of(errno));
+  std::vector<uint8_t> bytes;
+  const uintmax_t size = fs::file_size(path, error);
+  if (!error) bytes.reserve(static_cast<std::size_t>(size));
+  char chunk[1 << 16];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
+    bytes.insert(bytes.end(), chunk, chunk + in.gcount());
+  if (in.bad()) throw std::runtime_error(path.string() + ": read failed: " + reason_of(errno));
+  return bytes;
+}
+
+void check_not_input(const fs::path& in, const fs::path& out) {
+  std::error_code error;
+  if (fs::exists(out, error) && fs::equivalent(in, out, error))
+    throw std::runtime_error(out.string() + ": is the input file; choose another output");
+}
+
+// Exclusive creation ("x") never opens a file someone else made under the same name.
+void write_file_atomically(const fs::path& out, const std::function<void(std::FILE* file)>& write) {
+  std::error_code error;
+  if (fs::is_directory(out, error))
+    throw std::runtime_error(out.string() + ": is a folder; give a file name");
+  const fs::path folder = out.parent_path();
+  if (!folder.empty() && !fs::exists(folder, error) && !fs::create_directories(folder, error))
+    throw std::runtime_error(out.string() + ": cannot create its folder: " + error.message());
+
+  const fs::path temporary = free_temporary_name(out);
+  std::FILE* file = std::fopen(temporary.string().c_str(), "wbx");
+  if (!file)
+    throw std::runtime_error(out.string() +
+                             ": cannot create a file in its folder: " + reason_of(errno));
+  auto discard = [&temporary] {
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+  };
+  try {
+    write(file);
+  } catch (const WriteFailed& failed) {
+    std::fclose(file);
+    discard();
+    throw std::runtime_error(out.string() + ": write failed: " + reason_of(failed.error));
+  } catch (...) {
+    std::fclose(file);
+    discard();
+    throw;
+  }
+  errno = 0;
+  const bool flushed = std::fflush(file) == 0 && !std::ferror(file);
+  const int flush_error = errno;
+  if (std::fclose(file) != 0 || !flushed) {
+    const int close_error = flushed ? errno : flush_error;
+    discard();
+    throw std::runtime_error(out.string() + ": write failed: " + reason_of(close_error));
+  }
+  fs::rename(temporary, out, error);
+  if (error) {
+    discard();
+    throw std::runtime_error(out.string() +
+                             ": cannot put the new file in place: " + error.message());
+  }
+}
+
+void put_bytes(std::FILE* file, const uint8_t* bytes, std::size_t count) {
+  errno = 0;
+  if (std::fwrite(bytes, 1, count, file) != count) throw WriteFailed{errno};
+}

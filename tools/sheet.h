@@ -1,0 +1,34 @@
+// A contact sheet of a training file as a PNG: one row per coarse class, top to bottom,
+// and in each row five groups of columns, fine positions 0 to 4 from the left, holding the
+// first SHEET_PER_CLASS pictures of that class in file order.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+constexpr int32_t SHEET_PER_CLASS = 4;
+constexpr int32_t SHEET_SCALE = 2;       // screen pixels per picture pixel, each way
+constexpr int32_t SHEET_GAP = 2;         // between pictures
+constexpr int32_t SHEET_GROUP_GAP = 10;  // between fine positions
+constexpr int32_t SHEET_CELL = 32 * SHEET_SCALE;
+constexpr uint8_t SHEET_BACKGROUND = 32;  // grey behind and between the pictures
+constexpr uint8_t SHEET_EMPTY = 80;       // grey of a cell with no picture
+
+struct Sheet {
+  int32_t width = 0, height = 0;
+  std::vector<uint8_t> rgb;  // rows from the top, 3 bytes a pixel
+  int64_t shown = 0;         // pictures on the sheet
+  int64_t skipped = 0;       // records whose labels are out of range
+};
+
+// Top left corner of cell (coarse c, fine f, picture k).
+int32_t sheet_cell_x(int32_t fine, int32_t k);
+int32_t sheet_cell_y(int32_t coarse);
+
+// The sheet of the records in `bytes` (the program's layout); trailing bytes are ignored.
+Sheet make_sheet(const std::vector<uint8_t>& bytes);
+
+// Encodes the sheet as PNG and writes it to `out` (replaced only when complete); returns the
+// sheet for the caller's summary. `out` may not be `in`.
+Sheet write_sheet(const std::filesystem::path& in, const std::filesystem::path& out);

@@ -2,6 +2,8 @@
 
 namespace {
 
+// Commands repaint the status line without erasing; text_rect is the whole client area
+// after the first size message.
 void invalidate_text(App& app) {
   app.services.invalidate_rect(app.services.window, app.state.text_rect, false);
 }
@@ -20,6 +22,8 @@ void on_timer(App& app) {
   app.state.trained = true;
 }
 
+// Tab shows a random training picture, Enter classifies the canvas once trained, Space
+// clears it; any other key does nothing.
 void on_key(App& app, Key key) {
   switch (key) {
     case Key::Tab:

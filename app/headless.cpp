@@ -37,6 +37,7 @@ void draw_canvas(void* window, const Canvas& canvas, int32_t bitmap_width, int32
                  dest_height);
 }
 
+// Drawn into the frame and kept for the status line that end_paint prints.
 void draw_text(void* window, const char* text, const Rect& rect) {
   HeadlessScreen& screen = screen_of(window);
   draw_text(screen.frame, text, rect);
@@ -51,6 +52,7 @@ void end_paint(void* window) {
 
 void post_quit(void* window, int32_t exit_code) { screen_of(window).exit_code = exit_code; }
 
+// The paint Windows would send once the queue is empty, when anything was invalidated.
 void paint_if_invalidated(App& app, HeadlessScreen& screen) {
   if (screen.invalidated) handle_message(app, {MessageKind::Paint});
 }

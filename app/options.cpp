@@ -4,6 +4,7 @@
 
 namespace {
 
+// ASCII lower case, for names compared without case.
 std::string lower(const std::string& text) {
   std::string result = text;
   for (char& c : result) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -103,6 +104,7 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
   return parsed;
 }
 
+// Options first, then what the keys do once the window is trained.
 const char* usage_text() {
   return "usage: cnn-demo [--jobs N] [--headless [--keys LIST] [--screenshot FILE.png]]\n"
          "Trains the 21 networks on data/train.bin, then shows the window.\n"

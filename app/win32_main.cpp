@@ -24,20 +24,24 @@ Win32Window& window_of(void* window) { return *static_cast<Win32Window*>(window)
 
 RECT rect_of(const Rect& rect) { return RECT{rect.left, rect.top, rect.right, rect.bottom}; }
 
+// Insert-after handle 0: the top of the z-order; no flags.
 void set_window_pos(void* window, int32_t x, int32_t y, int32_t width, int32_t height) {
   SetWindowPos(window_of(window).hwnd, nullptr, x, y, width, height, 0);
 }
 
+// No callback: the timer posts WM_TIMER to the window.
 void set_timer(void* window, int32_t id, int32_t period_ms) {
   SetTimer(window_of(window).hwnd, static_cast<UINT_PTR>(id), static_cast<UINT>(period_ms),
            nullptr);
 }
 
+// The handler always keeps the background: erase is false.
 void invalidate_rect(void* window, const Rect& rect, bool erase) {
   const RECT r = rect_of(rect);
   InvalidateRect(window_of(window).hwnd, &r, erase ? TRUE : FALSE);
 }
 
+// The paint DC, kept for the drawing calls up to end_paint.
 void begin_paint(void* window) {
   Win32Window& w = window_of(window);
   w.dc = BeginPaint(w.hwnd, &w.paint);
@@ -58,11 +62,13 @@ void draw_canvas(void* window, const Canvas& canvas, int32_t bitmap_width, int32
   DeleteObject(bitmap);
 }
 
+// The whole zero-terminated text, format flags 0: top left, clipped to the rectangle.
 void draw_text(void* window, const char* text, const Rect& rect) {
   RECT r = rect_of(rect);
   DrawTextA(window_of(window).dc, text, -1, &r, 0);
 }
 
+// Releases the paint DC and validates the update region.
 void end_paint(void* window) {
   Win32Window& w = window_of(window);
   EndPaint(w.hwnd, &w.paint);

@@ -73,6 +73,8 @@ void set_timer(void* window, int32_t, int32_t period_ms) {
 // Every paint draws the whole client area, so one flag stands for the update region.
 void invalidate_rect(void* window, const Rect&, bool) { window_of(window).invalidated = true; }
 
+// As BeginPaint: the window counts as valid again; the paint starts on a white frame of
+// the client size, as the white class background would show.
 void begin_paint(void* window) {
   X11Window& w = window_of(window);
   w.invalidated = false;

@@ -1,0 +1,19 @@
+// The training schedule spread over several threads, with the results and the output of
+// the single-threaded one.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+
+#include "classifier/bank.h"
+
+// Builds all 21 networks in index order (so every initial weight is drawn as in the
+// single-threaded schedule), then trains up to `jobs` at once. The lowest unfinished
+// network's progress lines stream to standard output; the others' are held until their
+// turn; `after_each` runs on the calling thread in index order.
+void train_schedule_parallel(NetworkBank& bank, const std::function<void(int32_t index)>& after_each,
+                             const std::filesystem::path& file, int32_t jobs);
+
+// Jobs for a --jobs value: 0 means one per core; never more than there are networks.
+int32_t schedule_jobs(int32_t requested);

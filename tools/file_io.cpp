@@ -61,7 +61,6 @@ void check_not_input(const fs::path& in, const fs::path& out) {
     throw std::runtime_error(out.string() + ": is the input file; choose another output");
 }
 
-// Exclusive creation ("x") never opens a file someone else made under the same name.
 void write_file_atomically(const fs::path& out, const std::function<void(std::FILE* file)>& write) {
   std::error_code error;
   if (fs::is_directory(out, error))
@@ -71,7 +70,7 @@ void write_file_atomically(const fs::path& out, const std::function<void(std::FI
     throw std::runtime_error(out.string() + ": cannot create its folder: " + error.message());
 
   const fs::path temporary = free_temporary_name(out);
-  std::FILE* file = std::fopen(temporary.string().c_str(), "wbx");
+  std::FILE* file = std::fopen(temporary.string().c_str(), "wb");
   if (!file)
     throw std::runtime_error(out.string() +
                              ": cannot create a file in its folder: " + reason_of(errno));

@@ -35,8 +35,8 @@ TEST(ParallelScheduleLong, SameOutputAndWeightsAsOneJob) {
 
   auto serial = std::make_unique<NetworkBank>();
   auto parallel = std::make_unique<NetworkBank>();
-  const ScheduleRun one = run_schedule(*serial, folder, 1);
-  const ScheduleRun four = run_schedule(*parallel, folder, 4);
+  const ScheduleRun one = run_schedule(*serial, folder.path(), 1);
+  const ScheduleRun four = run_schedule(*parallel, folder.path(), 4);
 
   EXPECT_FALSE(one.printed.empty());
   EXPECT_EQ(std::string(four.printed.begin(), four.printed.end()),

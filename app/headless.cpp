@@ -65,20 +65,40 @@ std::filesystem::path temporary_path(const std::filesystem::path& path) {
   return temporary;
 }
 
+// The frame as PNG into the temporary file, renamed over `path` once complete; on any
+// failure the temporary file is removed and `path` is left as it was.
+bool save_screenshot(const Frame& frame, const std::filesystem::path& path) {
+  const std::filesystem::path temporary = temporary_path(path);
+  std::FILE* file = std::fopen(temporary.string().c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool written = write_png(file, frame);
+  const bool closed = std::fclose(file) == 0;
+  std::error_code error;
+  if (written && closed) {
+    std::filesystem::rename(temporary, path, error);
+    if (!error) return true;
+  }
+  std::filesystem::remove(temporary, error);
+  return false;
+}
+
 }  // namespace
 
-// The screenshot's temporary file is opened before training, so a bad path is reported
-// at once rather than after the whole training.
+// Whether the screenshot's temporary file can be made is tried before training, so a bad
+// path is reported at once rather than after the whole training; the file is made again
+// only at the end, so an interrupted run leaves nothing behind.
 int run_headless(App& app, const Options& options) {
-  std::FILE* shot = nullptr;
   const std::filesystem::path shot_temporary = temporary_path(options.screenshot);
   if (!options.screenshot.empty()) {
-    shot = std::fopen(shot_temporary.string().c_str(), "wb");
-    if (shot == nullptr) {
+    std::FILE* probe = std::fopen(shot_temporary.string().c_str(), "wb");
+    if (probe == nullptr) {
       std::fprintf(stderr, "cnn-demo: cannot write %s: %s\n", shot_temporary.string().c_str(),
                    std::strerror(errno));
       return 1;
     }
+    std::fclose(probe);
+    std::error_code error;
+    std::filesystem::remove(shot_temporary, error);
   }
 
   HeadlessScreen screen;
@@ -97,17 +117,10 @@ int run_headless(App& app, const Options& options) {
   }
   handle_message(app, {MessageKind::Destroy});
 
-  if (shot != nullptr) {
-    const bool written = write_png(shot, screen.frame);
-    const bool closed = std::fclose(shot) == 0;
-    std::error_code error;
-    if (written && closed) std::filesystem::rename(shot_temporary, options.screenshot, error);
-    if (!written || !closed || error) {
-      std::filesystem::remove(shot_temporary, error);
-      std::fprintf(stderr, "cnn-demo: cannot write the screenshot %s\n",
-                   options.screenshot.string().c_str());
-      return 1;
-    }
+  if (!options.screenshot.empty() && !save_screenshot(screen.frame, options.screenshot)) {
+    std::fprintf(stderr, "cnn-demo: cannot write the screenshot %s\n",
+                 options.screenshot.string().c_str());
+    return 1;
   }
   return screen.exit_code;
 }

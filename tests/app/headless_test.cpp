@@ -24,6 +24,7 @@ class Headless : public ::testing::Test {
     app.train = [this](NetworkBank& bank, const std::function<void(int32_t)>& after_each,
                        const std::filesystem::path&, int32_t) {
       training_runs += 1;
+      temporary_during_training = std::filesystem::exists(folder / "shot.png.tmp");
       for (int32_t index = 0; index < NETWORK_COUNT; ++index) {
         build_network(bank[index], index, CANVAS_SIDE, CANVAS_SIDE, 3);
         after_each(index);
@@ -46,6 +47,7 @@ class Headless : public ::testing::Test {
   App app;
   Options options;
   int training_runs = 0;
+  bool temporary_during_training = false;
 };
 
 TEST_F(Headless, PaintsOnceBeforeAndOnceAfterTrainingWithoutKeys) {
@@ -103,6 +105,7 @@ TEST_F(Headless, ScreenshotIsTheLastPaintedClientArea) {
   EXPECT_EQ(shot.pixels, expected.pixels);
   EXPECT_EQ(shot.pixels[0], WHITE_PIXEL);                      // text cell background
   EXPECT_NE(shot.pixels.back(), WHITE_PIXEL);  // picture
+  EXPECT_FALSE(temporary_during_training);
   EXPECT_FALSE(std::filesystem::exists(folder / "shot.png.tmp"));
 }
 

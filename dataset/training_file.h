@@ -39,6 +39,10 @@ int64_t record_count(const TrainingFile& file);
 // otherwise, one-hot on the fine position. Empty when the file cannot be read.
 std::vector<Sample> load_samples(int32_t index, const std::filesystem::path& path = TRAINING_FILE);
 
+// Canvas byte 4p + 0, 1, 2 = blue, green, red byte p of the record, p = y × 32 + x; the
+// fourth byte of each pixel is left as it was.
+void copy_record_picture(const uint8_t* record, Canvas& canvas);
+
 // Copies one record's picture, chosen by one random draw, into bytes 0..2 of every canvas
 // pixel. When the file cannot be read or holds no whole record, the canvas is left as it
 // was and nothing is drawn.

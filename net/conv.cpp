@@ -1,11 +1,29 @@
 #include "net/conv.h"
 
+#include "net/kernel_path.h"
 #include "net/random.h"
 
 namespace {
-constexpr uint16_t CONV_STRIDE = 1;
-constexpr uint16_t CONV_WINDOW = 5;
-constexpr int32_t CONV_KERNELS = 8;
+
+// The caches and scratch of the fast paths: everything that depends only on the shapes.
+void prepare_fast_paths(ConvLayer& layer) {
+  const TensorView& in = layer.input;
+  const int32_t window = layer.window;
+  for (int32_t i = 0; i < window; ++i)
+    for (int32_t j = 0; j < window; ++j)
+      for (int32_t z = 0; z < in.depth; ++z)
+        layer.step_offsets.push_back(static_cast<int32_t>(index_of(in, i, j, z)));
+  for (int32_t y = 0; y < in.height; ++y) layer.row_ranges.push_back(output_range(layer, 0, y));
+
+  const int32_t steps = static_cast<int32_t>(layer.step_offsets.size());
+  const int32_t blocks = (in.width + 7) / 8;
+  const Tensor& out = layer.output;
+  layer.kernels_by_step = make_tensor(CONV_KERNELS, steps, 1);
+  layer.next_padded = make_tensor(blocks * 8 + window - 1, out.height, out.depth);
+  for (int64_t k = 0; k < element_count(layer.next_padded); ++k) layer.next_padded.data[k] = 0.0f;
+  layer.next_by_position = make_tensor(CONV_KERNELS, out.width * out.height, 1);
+}
+
 }  // namespace
 
 ConvLayer make_conv_layer(int32_t width, int32_t height, int32_t depth) {
@@ -29,6 +47,7 @@ ConvLayer make_conv_layer(int32_t width, int32_t height, int32_t depth) {
   }
   for (int32_t k = 0; k < CONV_KERNELS; ++k)
     layer.kernel_grads.push_back(make_grad_tensor(CONV_WINDOW, CONV_WINDOW, depth));
+  prepare_fast_paths(layer);
   return layer;
 }
 
@@ -37,9 +56,47 @@ OutputRange output_range(const ConvLayer& layer, int32_t x, int32_t y) {
                       static_cast<int32_t>(layer.kernels.size()), x, y);
 }
 
-void conv_forward(ConvLayer& layer) { conv_forward_ref(layer); }
-void conv_backward(ConvLayer& layer, const Tensor& next) { conv_backward_ref(layer, next); }
-void conv_update(ConvLayer& layer) { conv_update_ref(layer); }
+void conv_forward(ConvLayer& layer) {
+  switch (active_kernel_path()) {
+    case KernelPath::Reference:
+      conv_forward_ref(layer);
+      return;
+    case KernelPath::Portable:
+      conv_forward_portable(layer);
+      return;
+    case KernelPath::Avx2:
+      conv_forward_avx2(layer);
+      return;
+  }
+}
+
+void conv_backward(ConvLayer& layer, const Tensor& next) {
+  switch (active_kernel_path()) {
+    case KernelPath::Reference:
+      conv_backward_ref(layer, next);
+      return;
+    case KernelPath::Portable:
+      conv_backward_portable(layer, next);
+      return;
+    case KernelPath::Avx2:
+      conv_backward_avx2(layer, next);
+      return;
+  }
+}
+
+void conv_update(ConvLayer& layer) {
+  switch (active_kernel_path()) {
+    case KernelPath::Reference:
+      conv_update_ref(layer);
+      return;
+    case KernelPath::Portable:
+      conv_update_portable(layer);
+      return;
+    case KernelPath::Avx2:
+      conv_update_avx2(layer);
+      return;
+  }
+}
 
 // output(x, y, k) = Σ input(x·stride + i, y·stride + j, z) × K_k(i, j, z),
 // summed i outer, j, z innermost, from 0.0.

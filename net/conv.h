@@ -7,11 +7,25 @@
 #include "net/layer.h"
 #include "net/output_range.h"
 
+// The geometry construction builds; the fast paths are written for it.
+constexpr uint16_t CONV_STRIDE = 1;
+constexpr uint16_t CONV_WINDOW = 5;
+constexpr int32_t CONV_KERNELS = 8;
+
 struct ConvLayer : Layer {
   std::vector<Tensor> kernels;  // element (i, j, z) of kernel k weighs input (x·stride + i, y·stride + j, z)
   std::vector<GradTensor> kernel_grads;  // same shapes; one GradPair per weight
   uint16_t stride;
   uint16_t window;
+
+  // Derived from the shapes at construction; never change.
+  std::vector<int32_t> step_offsets;      // input index of window step (i, j, z), i outer, z inner, less the window origin's
+  std::vector<OutputRange> row_ranges;  // output_range(0, y) for every input row y
+
+  // Fast-path scratch, sized at construction, rewritten by every fast pass that reads it.
+  Tensor kernels_by_step;   // K_k(i, j, z) at s × 8 + k, s the step of (i, j, z) in step_offsets
+  Tensor next_padded;       // backward: next(i, j, k) at column i + window − 1 of a zero-margined row
+  Tensor next_by_position;  // backward: next(i, j, k) at (j × output width + i) × 8 + k
 };
 
 // Draws 8 × 25 × depth numbers, kernel by kernel, x outermost and z innermost.
@@ -27,3 +41,13 @@ void conv_update(ConvLayer& layer);
 void conv_forward_ref(ConvLayer& layer);
 void conv_backward_ref(ConvLayer& layer, const Tensor& next);
 void conv_update_ref(ConvLayer& layer);
+
+// Plain C++ fast paths, for any processor.
+void conv_forward_portable(ConvLayer& layer);
+void conv_backward_portable(ConvLayer& layer, const Tensor& next);
+void conv_update_portable(ConvLayer& layer);
+
+// AVX2 fast paths; only for processors that have it.
+void conv_forward_avx2(ConvLayer& layer);
+void conv_backward_avx2(ConvLayer& layer, const Tensor& next);
+void conv_update_avx2(ConvLayer& layer);

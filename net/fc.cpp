@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "net/kernel_path.h"
 #include "net/random.h"
 
 FcLayer make_fc_layer(int32_t width, int32_t height, int32_t depth, int32_t outputs) {
@@ -19,6 +20,10 @@ FcLayer make_fc_layer(int32_t width, int32_t height, int32_t depth, int32_t outp
   for (int32_t n = 0; n < outputs; ++n)
     for (int32_t m = 0; m < inputs; ++m)
       at(layer.weights, m, n, 0) = (static_cast<float>(random_draw()) * scale) / 32767.0f;
+
+  layer.weights_by_input = make_tensor((outputs + 7) / 8 * 8, inputs, 1);
+  for (int64_t k = 0; k < element_count(layer.weights_by_input); ++k)
+    layer.weights_by_input.data[k] = 0.0f;
   return layer;
 }
 
@@ -27,9 +32,47 @@ float fc_sigmoid(float sum) {
   return 1.0f / (e + 1.0f);
 }
 
-void fc_forward(FcLayer& layer) { fc_forward_ref(layer); }
-void fc_backward(FcLayer& layer, const Tensor& next) { fc_backward_ref(layer, next); }
-void fc_update(FcLayer& layer) { fc_update_ref(layer); }
+void fc_forward(FcLayer& layer) {
+  switch (active_kernel_path()) {
+    case KernelPath::Reference:
+      fc_forward_ref(layer);
+      return;
+    case KernelPath::Portable:
+      fc_forward_portable(layer);
+      return;
+    case KernelPath::Avx2:
+      fc_forward_avx2(layer);
+      return;
+  }
+}
+
+void fc_backward(FcLayer& layer, const Tensor& next) {
+  switch (active_kernel_path()) {
+    case KernelPath::Reference:
+      fc_backward_ref(layer, next);
+      return;
+    case KernelPath::Portable:
+      fc_backward_portable(layer, next);
+      return;
+    case KernelPath::Avx2:
+      fc_backward_avx2(layer, next);
+      return;
+  }
+}
+
+void fc_update(FcLayer& layer) {
+  switch (active_kernel_path()) {
+    case KernelPath::Reference:
+      fc_update_ref(layer);
+      return;
+    case KernelPath::Portable:
+      fc_update_portable(layer);
+      return;
+    case KernelPath::Avx2:
+      fc_update_avx2(layer);
+      return;
+  }
+}
 
 // pre_activation[n] = Σ input(x, y, z) × w(m, n), output[n] = sigmoid of it.
 void fc_forward_ref(FcLayer& layer) {

@@ -11,6 +11,10 @@ struct FcLayer : Layer {
   std::vector<float> pre_activation;  // O weighted sums of the latest forward pass
   Tensor weights;                     // I × O × 1
   std::vector<GradPair> unit_grads;   // one pair per output, shared by its I weights
+
+  // Fast-path scratch, rewritten by every fast forward pass: w(m, n) at m × lanes + n, with
+  // lanes = O rounded up to a multiple of 8; the lanes from O on hold 0.
+  Tensor weights_by_input;
 };
 
 // Initial weights lie in [0, FC_INIT_SPAN / I].
@@ -26,6 +30,17 @@ void fc_forward(FcLayer& layer);
 void fc_backward(FcLayer& layer, const Tensor& next);
 void fc_update(FcLayer& layer);
 
+// The literal loops: the reference every fast path must match bit for bit.
 void fc_forward_ref(FcLayer& layer);
 void fc_backward_ref(FcLayer& layer, const Tensor& next);
 void fc_update_ref(FcLayer& layer);
+
+// Plain C++ fast paths, for any processor.
+void fc_forward_portable(FcLayer& layer);
+void fc_backward_portable(FcLayer& layer, const Tensor& next);
+void fc_update_portable(FcLayer& layer);
+
+// AVX2 fast paths; only for processors that have it.
+void fc_forward_avx2(FcLayer& layer);
+void fc_backward_avx2(FcLayer& layer, const Tensor& next);
+void fc_update_avx2(FcLayer& layer);

@@ -1,9 +1,6 @@
 #include "net/pool.h"
 
-namespace {
-constexpr uint16_t POOL_STRIDE = 2;
-constexpr uint16_t POOL_WINDOW = 2;
-}  // namespace
+#include "net/kernel_path.h"
 
 PoolLayer make_pool_layer(int32_t width, int32_t height, int32_t depth) {
   PoolLayer layer{};
@@ -13,6 +10,8 @@ PoolLayer make_pool_layer(int32_t width, int32_t height, int32_t depth) {
   layer.output = make_tensor((width - 2) / 2 + 1, (height - 2) / 2 + 1, depth);
   layer.stride = POOL_STRIDE;
   layer.window = POOL_WINDOW;
+  for (int32_t x = 0; x < width; ++x) layer.column_sources.push_back(output_range(layer, x, 0).x0);
+  for (int32_t y = 0; y < height; ++y) layer.row_sources.push_back(output_range(layer, 0, y).y0);
   return layer;
 }
 
@@ -21,8 +20,33 @@ OutputRange output_range(const PoolLayer& layer, int32_t x, int32_t y) {
                       layer.output.depth, x, y);
 }
 
-void pool_forward(PoolLayer& layer) { pool_forward_ref(layer); }
-void pool_backward(PoolLayer& layer, const Tensor& next) { pool_backward_ref(layer, next); }
+void pool_forward(PoolLayer& layer) {
+  switch (active_kernel_path()) {
+    case KernelPath::Reference:
+      pool_forward_ref(layer);
+      return;
+    case KernelPath::Portable:
+      pool_forward_portable(layer);
+      return;
+    case KernelPath::Avx2:
+      pool_forward_avx2(layer);
+      return;
+  }
+}
+
+void pool_backward(PoolLayer& layer, const Tensor& next) {
+  switch (active_kernel_path()) {
+    case KernelPath::Reference:
+      pool_backward_ref(layer, next);
+      return;
+    case KernelPath::Portable:
+      pool_backward_portable(layer, next);
+      return;
+    case KernelPath::Avx2:
+      pool_backward_avx2(layer, next);
+      return;
+  }
+}
 
 // output(x, y, z) = max over the block at (x·stride, y·stride), i outer, j inner; only a
 // strictly greater value replaces the running maximum.

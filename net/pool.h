@@ -3,13 +3,23 @@
 #pragma once
 
 #include <bit>
+#include <vector>
 
 #include "net/layer.h"
 #include "net/output_range.h"
 
+// The geometry construction builds; the fast paths are written for it.
+constexpr uint16_t POOL_STRIDE = 2;
+constexpr uint16_t POOL_WINDOW = 2;
+
 struct PoolLayer : Layer {
   uint16_t stride;
   uint16_t window;
+
+  // Derived from the shapes at construction; never change. With stride 2 and window 2 every
+  // input position falls in exactly one block: output_range gives x0 = x1 and y0 = y1.
+  std::vector<int32_t> column_sources;  // output_range(x, 0).x0 for every input column x
+  std::vector<int32_t> row_sources;     // output_range(0, y).y0 for every input row y
 };
 
 // The running maximum starts here, the most negative finite float, so a NaN never wins.
@@ -22,5 +32,14 @@ OutputRange output_range(const PoolLayer& layer, int32_t x, int32_t y);
 void pool_forward(PoolLayer& layer);
 void pool_backward(PoolLayer& layer, const Tensor& next);
 
+// The literal loops: the reference every fast path must match bit for bit.
 void pool_forward_ref(PoolLayer& layer);
 void pool_backward_ref(PoolLayer& layer, const Tensor& next);
+
+// Plain C++ fast paths, for any processor; written for stride 2 and window 2.
+void pool_forward_portable(PoolLayer& layer);
+void pool_backward_portable(PoolLayer& layer, const Tensor& next);
+
+// AVX2 fast paths, only for processors that have it; written for stride 2 and window 2.
+void pool_forward_avx2(PoolLayer& layer);
+void pool_backward_avx2(PoolLayer& layer, const Tensor& next);

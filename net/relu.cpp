@@ -1,5 +1,7 @@
 #include "net/relu.h"
 
+#include "net/kernel_path.h"
+
 ReluLayer make_relu_layer(int32_t width, int32_t height, int32_t depth) {
   ReluLayer layer{};
   layer.kind = LayerKind::Relu;
@@ -9,8 +11,33 @@ ReluLayer make_relu_layer(int32_t width, int32_t height, int32_t depth) {
   return layer;
 }
 
-void relu_forward(ReluLayer& layer) { relu_forward_ref(layer); }
-void relu_backward(ReluLayer& layer, const Tensor& next) { relu_backward_ref(layer, next); }
+void relu_forward(ReluLayer& layer) {
+  switch (active_kernel_path()) {
+    case KernelPath::Reference:
+      relu_forward_ref(layer);
+      return;
+    case KernelPath::Portable:
+      relu_forward_portable(layer);
+      return;
+    case KernelPath::Avx2:
+      relu_forward_avx2(layer);
+      return;
+  }
+}
+
+void relu_backward(ReluLayer& layer, const Tensor& next) {
+  switch (active_kernel_path()) {
+    case KernelPath::Reference:
+      relu_backward_ref(layer, next);
+      return;
+    case KernelPath::Portable:
+      relu_backward_portable(layer, next);
+      return;
+    case KernelPath::Avx2:
+      relu_backward_avx2(layer, next);
+      return;
+  }
+}
 
 // output = 0 when 0 > input, else input: NaN and −0 pass through unchanged.
 void relu_forward_ref(ReluLayer& layer) {

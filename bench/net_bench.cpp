@@ -1,0 +1,220 @@
+// Every layer pass and one whole training step, on the shapes the program uses, once per
+// kernel path: the reference loops, the portable fast paths and the AVX2 fast paths.
+//   net_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "net/conv.h"
+#include "net/fc.h"
+#include "net/kernel_path.h"
+#include "net/pool.h"
+#include "net/random.h"
+#include "net/relu.h"
+#include "net/train.h"
+
+namespace {
+
+// Deterministic values in [low, high), without touching the process-wide generator.
+void fill(Tensor& t, uint32_t seed, float low, float high) {
+  uint32_t state = seed;
+  for (int64_t k = 0; k < element_count(t); ++k) {
+    state = state * 1664525u + 1013904223u;
+    t.data[k] = low + (high - low) * static_cast<float>(state >> 8) / 16777216.0f;
+  }
+}
+
+Tensor filled(int32_t width, int32_t height, int32_t depth, uint32_t seed, float low, float high) {
+  Tensor t = make_tensor(width, height, depth);
+  fill(t, seed, low, high);
+  return t;
+}
+
+// Selects the path for one benchmark; false (and the benchmark skipped) when the
+// processor cannot run it.
+bool use_path(benchmark::State& state, KernelPath path) {
+  if (path == KernelPath::Avx2 && best_kernel_path() != KernelPath::Avx2) {
+    state.SkipWithError("this processor has no AVX2");
+    return false;
+  }
+  set_kernel_path(path);
+  return true;
+}
+
+void conv_forward_pass(benchmark::State& state, KernelPath path) {
+  if (!use_path(state, path)) return;
+  ConvLayer layer = make_conv_layer(32, 32, 3);
+  const Tensor input = filled(32, 32, 3, 1, 0.0f, 1.0f);
+  layer.input = view_of(input);
+  for (auto _ : state) {
+    conv_forward(layer);
+    benchmark::DoNotOptimize(layer.output.data.get());
+  }
+}
+
+void conv_backward_pass(benchmark::State& state, KernelPath path) {
+  if (!use_path(state, path)) return;
+  ConvLayer layer = make_conv_layer(32, 32, 3);
+  const Tensor input = filled(32, 32, 3, 2, 0.0f, 1.0f);
+  const Tensor next = filled(28, 28, 8, 3, -0.01f, 0.01f);
+  layer.input = view_of(input);
+  conv_forward(layer);
+  for (auto _ : state) {
+    conv_backward(layer, next);
+    benchmark::DoNotOptimize(layer.input_grad.data.get());
+  }
+}
+
+void conv_update_pass(benchmark::State& state, KernelPath path) {
+  if (!use_path(state, path)) return;
+  ConvLayer layer = make_conv_layer(32, 32, 3);
+  for (auto _ : state) {
+    conv_update(layer);
+    benchmark::DoNotOptimize(layer.kernels[0].data.get());
+  }
+}
+
+void relu_forward_pass(benchmark::State& state, KernelPath path) {
+  if (!use_path(state, path)) return;
+  ReluLayer layer = make_relu_layer(28, 28, 8);
+  const Tensor input = filled(28, 28, 8, 4, -1.0f, 1.0f);
+  layer.input = view_of(input);
+  for (auto _ : state) {
+    relu_forward(layer);
+    benchmark::DoNotOptimize(layer.output.data.get());
+  }
+}
+
+void relu_backward_pass(benchmark::State& state, KernelPath path) {
+  if (!use_path(state, path)) return;
+  ReluLayer layer = make_relu_layer(28, 28, 8);
+  const Tensor input = filled(28, 28, 8, 5, -1.0f, 1.0f);
+  const Tensor next = filled(28, 28, 8, 6, -1.0f, 1.0f);
+  layer.input = view_of(input);
+  for (auto _ : state) {
+    relu_backward(layer, next);
+    benchmark::DoNotOptimize(layer.input_grad.data.get());
+  }
+}
+
+void pool_forward_pass(benchmark::State& state, KernelPath path) {
+  if (!use_path(state, path)) return;
+  PoolLayer layer = make_pool_layer(28, 28, 8);
+  const Tensor input = filled(28, 28, 8, 7, 0.0f, 1.0f);
+  layer.input = view_of(input);
+  for (auto _ : state) {
+    pool_forward(layer);
+    benchmark::DoNotOptimize(layer.output.data.get());
+  }
+}
+
+void pool_backward_pass(benchmark::State& state, KernelPath path) {
+  if (!use_path(state, path)) return;
+  PoolLayer layer = make_pool_layer(28, 28, 8);
+  const Tensor input = filled(28, 28, 8, 8, 0.0f, 1.0f);
+  const Tensor next = filled(14, 14, 8, 9, -1.0f, 1.0f);
+  layer.input = view_of(input);
+  pool_forward(layer);
+  for (auto _ : state) {
+    pool_backward(layer, next);
+    benchmark::DoNotOptimize(layer.input_grad.data.get());
+  }
+}
+
+void fc_forward_pass(benchmark::State& state, KernelPath path, int32_t outputs) {
+  if (!use_path(state, path)) return;
+  FcLayer layer = make_fc_layer(14, 14, 8, outputs);
+  const Tensor input = filled(14, 14, 8, 10, 0.0f, 1.0f);
+  layer.input = view_of(input);
+  for (auto _ : state) {
+    fc_forward(layer);
+    benchmark::DoNotOptimize(layer.output.data.get());
+  }
+}
+
+void fc_backward_pass(benchmark::State& state, KernelPath path, int32_t outputs) {
+  if (!use_path(state, path)) return;
+  FcLayer layer = make_fc_layer(14, 14, 8, outputs);
+  const Tensor input = filled(14, 14, 8, 11, 0.0f, 1.0f);
+  const Tensor next = filled(outputs, 1, 1, 12, -1.0f, 1.0f);
+  layer.input = view_of(input);
+  fc_forward(layer);
+  for (auto _ : state) {
+    fc_backward(layer, next);
+    benchmark::DoNotOptimize(layer.input_grad.data.get());
+  }
+}
+
+void fc_update_pass(benchmark::State& state, KernelPath path, int32_t outputs) {
+  if (!use_path(state, path)) return;
+  FcLayer layer = make_fc_layer(14, 14, 8, outputs);
+  const Tensor input = filled(14, 14, 8, 13, 0.0f, 1.0f);
+  const Tensor next = filled(outputs, 1, 1, 14, -1.0f, 1.0f);
+  layer.input = view_of(input);
+  fc_forward(layer);
+  fc_backward(layer, next);
+  for (auto _ : state) {
+    fc_update(layer);
+    benchmark::DoNotOptimize(layer.weights.data.get());
+  }
+}
+
+// One train_sample on a four-layer network as the program builds it, on one picture.
+void train_step(benchmark::State& state, KernelPath path, int32_t outputs) {
+  if (!use_path(state, path)) return;
+  Network network;
+  ConvLayer conv = make_conv_layer(32, 32, 3);
+  ReluLayer relu = make_relu_layer(28, 28, 8);
+  PoolLayer pool = make_pool_layer(28, 28, 8);
+  FcLayer fc = make_fc_layer(14, 14, 8, outputs);
+  append_layer(network, std::move(conv));
+  append_layer(network, std::move(relu));
+  append_layer(network, std::move(pool));
+  append_layer(network, std::move(fc));
+  const Tensor input = filled(32, 32, 3, 15, 0.0f, 1.0f);
+  Tensor target = make_tensor(outputs, 1, 1);
+  for (int32_t k = 0; k < outputs; ++k) target.data[k] = k == 1 ? 1.0f : 0.0f;
+  for (auto _ : state) benchmark::DoNotOptimize(train_sample(network, input, target));
+  state.counters["steps_per_second"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+}  // namespace
+
+// Registers every benchmark as kind/pass[/outputs]/path, the paths side by side.
+int main(int argc, char** argv) {
+  struct Path {
+    KernelPath path;
+    const char* name;
+  };
+  const Path paths[] = {{KernelPath::Reference, "reference"},
+                        {KernelPath::Portable, "portable"},
+                        {KernelPath::Avx2, "avx2"}};
+  using Pass = void (*)(benchmark::State&, KernelPath);
+  using FcPass = void (*)(benchmark::State&, KernelPath, int32_t);
+  const std::pair<const char*, Pass> passes[] = {
+      {"conv/forward", conv_forward_pass}, {"conv/backward", conv_backward_pass},
+      {"conv/update", conv_update_pass},   {"relu/forward", relu_forward_pass},
+      {"relu/backward", relu_backward_pass}, {"pool/forward", pool_forward_pass},
+      {"pool/backward", pool_backward_pass}};
+  const std::pair<const char*, FcPass> with_outputs[] = {{"fc/forward", fc_forward_pass},
+                                                         {"fc/backward", fc_backward_pass},
+                                                         {"fc/update", fc_update_pass},
+                                                         {"train_sample", train_step}};
+  for (const auto& [name, pass] : passes)
+    for (const Path& p : paths)
+      benchmark::RegisterBenchmark((std::string(name) + "/" + p.name).c_str(), pass, p.path);
+  for (const int32_t outputs : {5, 20})
+    for (const auto& [name, pass] : with_outputs)
+      for (const Path& p : paths)
+        benchmark::RegisterBenchmark(
+            (std::string(name) + "/" + std::to_string(outputs) + "/" + p.name).c_str(), pass,
+            p.path, outputs);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,286 @@
+// AVX2 fast paths of the convolution layer. Every lane is one of the reference's sums and
+// receives that sum's products in the reference's order; docs/fast-paths.md derives each
+// lane axis. Kernel weights are read from kernels_by_step, refreshed at the start of each pass.
+#include <immintrin.h>
+
+#include "net/avx2_lanes.h"
+#include "net/conv.h"
+#include "net/conv_scratch.h"
+
+static_assert(sizeof(GradPair) == 2 * sizeof(float), "the update reads pairs as floats");
+
+namespace {
+
+using avx2::LANES;
+
+constexpr int32_t GROUP_BLOCKS = 2;    // input-gradient blocks of 8 columns taken together
+constexpr int32_t GROUP_CHANNELS = 3;  // input-gradient channels taken together
+
+// Outputs x0 .. x0 + 7 of rows y .. y + ROWS − 1 for kernels k0 .. k0 + KERNELS − 1: lanes
+// are output columns, one accumulator per (row, kernel). Each step adds
+// input(x + i, y + j, z) × K_k(i, j, z) in the reference's order, i outer, z inner.
+template <int ROWS, int KERNELS, bool PARTIAL>
+void forward_tile(ConvLayer& layer, int32_t x0, int32_t y, int32_t k0, __m256i lanes) {
+  const TensorView& in = layer.input;
+  const int64_t row = in.width;
+  const float* origin = in.data + index_of(in, x0, y, 0);
+  const int32_t* offsets = layer.step_offsets.data();
+  const int32_t steps = static_cast<int32_t>(layer.step_offsets.size());
+  const float* w = layer.kernels_by_step.data.get() + k0;
+
+  __m256 acc[ROWS][KERNELS];
+  for (auto& r : acc)
+    for (__m256& a : r) a = _mm256_setzero_ps();
+  for (int32_t s = 0; s < steps; ++s, w += CONV_KERNELS) {
+    const float* from = origin + offsets[s];
+    __m256 v[ROWS];
+    for (int32_t r = 0; r < ROWS; ++r)
+      v[r] = PARTIAL ? _mm256_maskload_ps(from + r * row, lanes) : _mm256_loadu_ps(from + r * row);
+    for (int32_t k = 0; k < KERNELS; ++k) {
+      const __m256 weight = _mm256_broadcast_ss(w + k);
+      for (int32_t r = 0; r < ROWS; ++r)
+        acc[r][k] = _mm256_add_ps(acc[r][k], _mm256_mul_ps(v[r], weight));
+    }
+  }
+  // Through memory, so that the accumulators stay in registers in the loop above.
+  alignas(32) float sums[ROWS][KERNELS][LANES];
+  for (int32_t r = 0; r < ROWS; ++r)
+    for (int32_t k = 0; k < KERNELS; ++k) _mm256_store_ps(sums[r][k], acc[r][k]);
+  Tensor& out = layer.output;
+  for (int32_t r = 0; r < ROWS; ++r)
+    for (int32_t k = 0; k < KERNELS; ++k) {
+      float* to = out.data.get() + index_of(out, x0, y + r, k0 + k);
+      const __m256 sum = _mm256_load_ps(sums[r][k]);
+      if (PARTIAL)
+        _mm256_maskstore_ps(to, lanes, sum);
+      else
+        _mm256_storeu_ps(to, sum);
+    }
+}
+
+// One block of output columns: pairs of rows with half the kernels each, then a last odd row
+// with all kernels.
+template <bool PARTIAL>
+void forward_block(ConvLayer& layer, int32_t x0, __m256i lanes) {
+  const int32_t height = layer.output.height;
+  int32_t y = 0;
+  for (; y < height; ++y) forward_tile<1, CONV_KERNELS, PARTIAL>(layer, x0, y, 0, lanes);
+}
+
+// input_grad of row y, columns x0 .. x0 + 8·BLOCKS − 1, channels z0 .. z0 + CHANNELS − 1.
+// Lanes are input columns x; one accumulator per (block, channel). Step (t, j, k) adds
+// K_k(u, v, z) × next(i, j, k) with i = x − 4 + t, u = 4 − t, v = y − j: i ascending, then j,
+// then k, as the reference walks the output box. Columns i outside the output read the zero
+// margins of next_padded; MASKED clears those products, which is needed only when a kernel
+// weight is not finite (otherwise the product is ±0 and adding it changes nothing).
+template <int BLOCKS, int CHANNELS, bool MASKED>
+void input_grad_group(ConvLayer& layer, int32_t y, int32_t x0, int32_t z0) {
+  const int32_t depth = layer.input.depth;
+  const int32_t out_width = layer.output.width;
+  const OutputRange rows = layer.row_ranges[y];
+  const Tensor& padded = layer.next_padded;
+  const float* packed = layer.kernels_by_step.data.get();
+
+  __m256 acc[BLOCKS][CHANNELS];
+  for (auto& block : acc)
+    for (__m256& a : block) a = _mm256_setzero_ps();
+  for (int32_t t = 0; t < CONV_WINDOW; ++t) {
+    const int32_t u = CONV_WINDOW - 1 - t;
+    __m256 keep[BLOCKS];
+    if (MASKED)
+      for (int32_t b = 0; b < BLOCKS; ++b) {
+        alignas(32) int32_t bits[LANES];
+        for (int32_t l = 0; l < LANES; ++l) {
+          const int32_t x = x0 + b * LANES + l;
+          const int32_t i = x - (CONV_WINDOW - 1) + t;
+          bits[l] = i >= 0 && i < out_width ? -1 : 0;
+        }
+        keep[b] = _mm256_castsi256_ps(_mm256_load_si256(reinterpret_cast<const __m256i*>(bits)));
+      }
+    for (int32_t j = rows.y0; j <= rows.y1; ++j) {
+      const int32_t v = y - j;
+      for (int32_t k = 0; k < CONV_KERNELS; ++k) {
+        // Padded column x + t holds next column i = x − 4 + t.
+        const float* row = padded.data.get() + index_of(padded, x0 + t, j, k);
+        const float* w = packed + ((u * CONV_WINDOW + v) * depth + z0) * CONV_KERNELS + k;
+        __m256 weight[CHANNELS];
+        for (int32_t c = 0; c < CHANNELS; ++c) weight[c] = _mm256_broadcast_ss(w + c * CONV_KERNELS);
+        for (int32_t b = 0; b < BLOCKS; ++b) {
+          const __m256 g = _mm256_loadu_ps(row + b * LANES);
+          for (int32_t c = 0; c < CHANNELS; ++c) {
+            __m256 p = _mm256_mul_ps(weight[c], g);
+            if (MASKED) p = _mm256_and_ps(p, keep[b]);
+            acc[b][c] = _mm256_add_ps(acc[b][c], p);
+          }
+        }
+      }
+    }
+  }
+  // Through memory, so that the accumulators stay in registers in the loop above.
+  alignas(32) float sums[BLOCKS][CHANNELS][LANES];
+  for (int32_t b = 0; b < BLOCKS; ++b)
+    for (int32_t c = 0; c < CHANNELS; ++c) _mm256_store_ps(sums[b][c], acc[b][c]);
+  Tensor& grad = layer.input_grad;
+  for (int32_t c = 0; c < CHANNELS; ++c) {
+    float* to = grad.data.get() + index_of(grad, x0, y, z0 + c);
+    const int32_t count = grad.width - x0 < BLOCKS * LANES ? grad.width - x0 : BLOCKS * LANES;
+    for (int32_t l = 0; l < count; ++l) to[l] = sums[l / LANES][c][l % LANES];
+  }
+}
+
+template <int BLOCKS, bool MASKED>
+void input_grad_blocks(ConvLayer& layer, int32_t y, int32_t x0, int32_t z0, int32_t channels) {
+  if (channels == GROUP_CHANNELS)
+    input_grad_group<BLOCKS, GROUP_CHANNELS, MASKED>(layer, y, x0, z0);
+  else
+    input_grad_group<BLOCKS, 1, MASKED>(layer, y, x0, z0);
+}
+
+// Groups of 4 blocks and 3 channels where they fit, single blocks and channels elsewhere.
+template <bool MASKED>
+void input_grad(ConvLayer& layer) {
+  const int32_t width = layer.input.width;
+  const int32_t depth = layer.input.depth;
+  const int32_t blocks = (width + LANES - 1) / LANES;
+  for (int32_t y = 0; y < layer.input.height; ++y)
+    for (int32_t z0 = 0; z0 < depth;) {
+      const int32_t channels = depth - z0 >= GROUP_CHANNELS ? GROUP_CHANNELS : 1;
+      for (int32_t b0 = 0; b0 < blocks;) {
+        if (blocks - b0 >= GROUP_BLOCKS) {
+          input_grad_blocks<GROUP_BLOCKS, MASKED>(layer, y, b0 * LANES, z0, channels);
+          b0 += GROUP_BLOCKS;
+        } else {
+          input_grad_blocks<1, MASKED>(layer, y, b0 * LANES, z0, channels);
+          b0 += 1;
+        }
+      }
+      z0 += channels;
+    }
+}
+
+// next_by_position from next: 8 × 8 transposes of 8 positions of all 8 planes.
+void transpose_next(ConvLayer& layer, const Tensor& next) {
+  const int32_t positions = next.width * next.height;
+  const float* from = next.data.get();
+  float* to = layer.next_by_position.data.get();
+  int32_t p = 0;
+  for (; p + LANES <= positions; p += LANES) {
+    __m256 rows[CONV_KERNELS];
+    for (int32_t k = 0; k < CONV_KERNELS; ++k) rows[k] = _mm256_loadu_ps(from + k * positions + p);
+    avx2::transpose8(rows);
+    for (int32_t q = 0; q < LANES; ++q) _mm256_storeu_ps(to + (p + q) * CONV_KERNELS, rows[q]);
+  }
+  for (; p < positions; ++p)
+    for (int32_t k = 0; k < CONV_KERNELS; ++k) to[p * CONV_KERNELS + k] = from[k * positions + p];
+}
+
+// Kernel deltas. Lanes are the 8 kernels of one weight (u, v, z); a tile holds the 5
+// columns u of two kernel rows (v, z). Delta (u, v, z) of kernel k adds
+// input(i + u, j + v, z) × next(i, j, k) over outputs i outer, j inner: the reference's
+// input order x outer, y inner, shifted by (u, v).
+void kernel_deltas(ConvLayer& layer) {
+  const TensorView& in = layer.input;
+  const int32_t out_width = layer.output.width;
+  const int32_t out_height = layer.output.height;
+  const float* by_position = layer.next_by_position.data.get();
+  const int32_t kernel_rows = CONV_WINDOW * in.depth;  // row r is (v, z) = (r % 5, r / 5)
+
+  for (int32_t r = 0; r < kernel_rows; r += 2) {
+    // An odd last row is computed twice and stored twice, with the same result.
+    const int32_t rows[2] = {r, r + 1 < kernel_rows ? r + 1 : r};
+    const float* base[2];
+    for (int32_t h = 0; h < 2; ++h)
+      base[h] = in.data + index_of(in, 0, rows[h] % CONV_WINDOW, rows[h] / CONV_WINDOW);
+
+    __m256 acc[2][CONV_WINDOW];
+    for (auto& half : acc)
+      for (__m256& a : half) a = _mm256_setzero_ps();
+    for (int32_t i = 0; i < out_width; ++i)
+      for (int32_t j = 0; j < out_height; ++j) {
+        const __m256 g = _mm256_loadu_ps(by_position + (j * out_width + i) * CONV_KERNELS);
+        const int64_t at_input = int64_t{j} * in.width + i;
+        for (int32_t h = 0; h < 2; ++h)
+          for (int32_t u = 0; u < CONV_WINDOW; ++u)
+            acc[h][u] = _mm256_add_ps(_mm256_mul_ps(_mm256_broadcast_ss(base[h] + at_input + u), g),
+                                      acc[h][u]);
+      }
+
+    // Through memory, so that the accumulators stay in registers in the loop above.
+    alignas(32) float sums[2][CONV_WINDOW][CONV_KERNELS];
+    for (int32_t h = 0; h < 2; ++h)
+      for (int32_t u = 0; u < CONV_WINDOW; ++u) _mm256_store_ps(sums[h][u], acc[h][u]);
+    for (int32_t h = 0; h < 2; ++h)
+      for (int32_t u = 0; u < CONV_WINDOW; ++u)
+        for (int32_t k = 0; k < CONV_KERNELS; ++k) {
+          GradTensor& grads = layer.kernel_grads[k];
+          grads.data[index_of(grads, u, rows[h] % CONV_WINDOW, rows[h] / CONV_WINDOW)].delta =
+              sums[h][u][k];
+        }
+  }
+}
+
+}  // namespace
+
+// A last partial block is moved left to end at the last column when the row is wide
+// enough: its first lanes recompute outputs already written, with the same result.
+void conv_forward_avx2(ConvLayer& layer) {
+  conv_pack_kernels(layer);
+  const int32_t out_width = layer.output.width;
+  if (out_width < LANES) {
+    forward_block<true>(layer, 0, avx2::lanes_below(out_width));
+    return;
+  }
+  for (int32_t x0 = 0; x0 < out_width; x0 += LANES)
+    forward_block<false>(layer, x0 + LANES <= out_width ? x0 : out_width - LANES,
+                         _mm256_setzero_si256());
+}
+
+void conv_backward_avx2(ConvLayer& layer, const Tensor& next) {
+  const bool finite = conv_pack_kernels(layer);
+  conv_pad_next(layer, next);
+  transpose_next(layer, next);
+  if (finite)
+    input_grad<false>(layer);
+  else
+    input_grad<true>(layer);
+  kernel_deltas(layer);
+}
+
+// Elementwise over each kernel, 8 weights at a time; the pairs are split into deltas and
+// velocities (lane order 0 1 4 5 2 3 6 7, the weights permuted to match) and joined again.
+void conv_update_avx2(ConvLayer& layer) {
+  const __m256 momentum = _mm256_set1_ps(MOMENTUM);
+  const __m256 rate = _mm256_set1_ps(LEARNING_RATE);
+  const __m256 decay = _mm256_set1_ps(DECAY_STEP);
+  for (int32_t k = 0; k < CONV_KERNELS; ++k) {
+    float* weights = layer.kernels[k].data.get();
+    GradPair* grads = layer.kernel_grads[k].data.get();
+    float* pairs = reinterpret_cast<float*>(grads);  // delta, velocity, delta, ...
+    const int32_t count = static_cast<int32_t>(element_count(layer.kernels[k]));
+    int32_t e = 0;
+    for (; e + LANES <= count; e += LANES) {
+      const __m256 low = _mm256_loadu_ps(pairs + 2 * e);
+      const __m256 high = _mm256_loadu_ps(pairs + 2 * e + LANES);
+      const __m256 delta = _mm256_shuffle_ps(low, high, 0x88);
+      const __m256 velocity = _mm256_shuffle_ps(low, high, 0xDD);
+      const __m256 w = _mm256_castpd_ps(
+          _mm256_permute4x64_pd(_mm256_castps_pd(_mm256_loadu_ps(weights + e)), 0xD8));
+      const __m256 t = _mm256_add_ps(
+          _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(velocity, momentum), delta), rate),
+          _mm256_mul_ps(w, decay));
+      const __m256 w_new = _mm256_sub_ps(w, t);
+      const __m256 v_new = _mm256_add_ps(_mm256_mul_ps(velocity, momentum), delta);
+      _mm256_storeu_ps(weights + e,
+                       _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(w_new), 0xD8)));
+      _mm256_storeu_ps(pairs + 2 * e, _mm256_unpacklo_ps(delta, v_new));
+      _mm256_storeu_ps(pairs + 2 * e + LANES, _mm256_unpackhi_ps(delta, v_new));
+    }
+    for (; e < count; ++e) {
+      float& w = weights[e];
+      GradPair& p = grads[e];
+      const float t = (p.velocity * MOMENTUM + p.delta) * LEARNING_RATE + w * DECAY_STEP;
+      w = w - t;
+      p.velocity = p.velocity * MOMENTUM + p.delta;
+    }
+  }
+}

@@ -1,0 +1,149 @@
+// Portable fast paths of the convolution layer: the lane axes of the AVX2 paths written as
+// plain loops over small arrays, which compilers vectorise for the baseline instruction set.
+// Every lane is one of the reference's sums and receives its products in the reference's
+// order; docs/fast-paths.md derives each lane axis.
+#include "net/conv.h"
+#include "net/conv_scratch.h"
+
+namespace {
+
+constexpr int32_t LANES = 8;
+
+// Outputs x0 .. x0 + count − 1 of row y for all kernels: lanes are output columns, one
+// accumulator row per kernel; step s adds input(x + i, y + j, z) × K_k(i, j, z), i outer, z inner.
+void forward_block(ConvLayer& layer, int32_t x0, int32_t y, int32_t count) {
+  const TensorView& in = layer.input;
+  const float* origin = in.data + index_of(in, x0, y, 0);
+  const int32_t steps = static_cast<int32_t>(layer.step_offsets.size());
+  const float* packed = layer.kernels_by_step.data.get();
+
+  float acc[CONV_KERNELS][LANES] = {};
+  for (int32_t s = 0; s < steps; ++s) {
+    const float* from = origin + layer.step_offsets[s];
+    float v[LANES] = {};
+    for (int32_t l = 0; l < count; ++l) v[l] = from[l];
+    const float* w = packed + s * CONV_KERNELS;
+    for (int32_t k = 0; k < CONV_KERNELS; ++k)
+      for (int32_t l = 0; l < LANES; ++l) acc[k][l] = acc[k][l] + v[l] * w[k];
+  }
+  Tensor& out = layer.output;
+  for (int32_t k = 0; k < CONV_KERNELS; ++k)
+    for (int32_t l = 0; l < count; ++l) out.data[index_of(out, x0 + l, y, k)] = acc[k][l];
+}
+
+// input_grad(x0 .. x0 + 7, y, z): lanes are input columns x. Step (t, j, k) adds
+// K_k(u, v, z) × next(i, j, k) with i = x − 4 + t, u = 4 − t, v = y − j: i ascending, then j,
+// then k. Columns i outside the output read the zero margins of next_padded; MASKED drops
+// those products, needed only when a kernel weight is not finite.
+template <bool MASKED>
+void input_grad_block(ConvLayer& layer, int32_t y, int32_t x0, int32_t z) {
+  const int32_t depth = layer.input.depth;
+  const int32_t out_width = layer.output.width;
+  const OutputRange rows = layer.row_ranges[y];
+  const Tensor& padded = layer.next_padded;
+  const float* packed = layer.kernels_by_step.data.get();
+
+  float acc[LANES] = {};
+  for (int32_t t = 0; t < CONV_WINDOW; ++t) {
+    const int32_t u = CONV_WINDOW - 1 - t;
+    bool keep[LANES];
+    for (int32_t l = 0; l < LANES; ++l) {
+      const int32_t i = x0 + l - (CONV_WINDOW - 1) + t;
+      keep[l] = i >= 0 && i < out_width;
+    }
+    for (int32_t j = rows.y0; j <= rows.y1; ++j) {
+      const int32_t v = y - j;
+      for (int32_t k = 0; k < CONV_KERNELS; ++k) {
+        // Padded column x + t holds next column i = x − 4 + t.
+        const float* row = padded.data.get() + index_of(padded, x0 + t, j, k);
+        const float w = packed[((u * CONV_WINDOW + v) * depth + z) * CONV_KERNELS + k];
+        for (int32_t l = 0; l < LANES; ++l) {
+          float p = w * row[l];
+          if (MASKED) p = keep[l] ? p : 0.0f;
+          acc[l] = acc[l] + p;
+        }
+      }
+    }
+  }
+  Tensor& grad = layer.input_grad;
+  for (int32_t l = 0; l < LANES && x0 + l < grad.width; ++l)
+    grad.data[index_of(grad, x0 + l, y, z)] = acc[l];
+}
+
+template <bool MASKED>
+void input_grad(ConvLayer& layer) {
+  for (int32_t y = 0; y < layer.input.height; ++y)
+    for (int32_t z = 0; z < layer.input.depth; ++z)
+      for (int32_t x0 = 0; x0 < layer.input.width; x0 += LANES)
+        input_grad_block<MASKED>(layer, y, x0, z);
+}
+
+void transpose_next(ConvLayer& layer, const Tensor& next) {
+  const int32_t positions = next.width * next.height;
+  float* to = layer.next_by_position.data.get();
+  for (int32_t p = 0; p < positions; ++p)
+    for (int32_t k = 0; k < CONV_KERNELS; ++k) to[p * CONV_KERNELS + k] = next.data[k * positions + p];
+}
+
+// Kernel deltas: lanes are the 8 kernels of one weight (u, v, z), the 5 columns u of a kernel
+// row (v, z) taken together. Delta (u, v, z) of kernel k adds input(i + u, j + v, z) ×
+// next(i, j, k) over outputs i outer, j inner: the reference's x outer, y inner.
+void kernel_deltas(ConvLayer& layer) {
+  const TensorView& in = layer.input;
+  const int32_t out_width = layer.output.width;
+  const int32_t out_height = layer.output.height;
+  const float* by_position = layer.next_by_position.data.get();
+  for (int32_t z = 0; z < in.depth; ++z)
+    for (int32_t v = 0; v < CONV_WINDOW; ++v) {
+      const float* base = in.data + index_of(in, 0, v, z);
+      float acc[CONV_WINDOW][CONV_KERNELS] = {};
+      for (int32_t i = 0; i < out_width; ++i)
+        for (int32_t j = 0; j < out_height; ++j) {
+          const float* g = by_position + (j * out_width + i) * CONV_KERNELS;
+          const float* a = base + int64_t{j} * in.width + i;
+          for (int32_t u = 0; u < CONV_WINDOW; ++u)
+            for (int32_t k = 0; k < CONV_KERNELS; ++k) acc[u][k] = a[u] * g[k] + acc[u][k];
+        }
+      for (int32_t u = 0; u < CONV_WINDOW; ++u)
+        for (int32_t k = 0; k < CONV_KERNELS; ++k) {
+          GradTensor& grads = layer.kernel_grads[k];
+          grads.data[index_of(grads, u, v, z)].delta = acc[u][k];
+        }
+    }
+}
+
+}  // namespace
+
+void conv_forward_portable(ConvLayer& layer) {
+  conv_pack_kernels(layer);
+  const int32_t out_width = layer.output.width;
+  for (int32_t y = 0; y < layer.output.height; ++y)
+    for (int32_t x0 = 0; x0 < out_width; x0 += LANES)
+      forward_block(layer, x0, y, out_width - x0 < LANES ? out_width - x0 : LANES);
+}
+
+void conv_backward_portable(ConvLayer& layer, const Tensor& next) {
+  const bool finite = conv_pack_kernels(layer);
+  conv_pad_next(layer, next);
+  transpose_next(layer, next);
+  if (finite)
+    input_grad<false>(layer);
+  else
+    input_grad<true>(layer);
+  kernel_deltas(layer);
+}
+
+// Elementwise, in storage order: each weight and its pair are independent of the others.
+void conv_update_portable(ConvLayer& layer) {
+  for (int32_t k = 0; k < CONV_KERNELS; ++k) {
+    float* weights = layer.kernels[k].data.get();
+    GradPair* grads = layer.kernel_grads[k].data.get();
+    const int64_t count = element_count(layer.kernels[k]);
+    for (int64_t e = 0; e < count; ++e) {
+      GradPair& p = grads[e];
+      const float t = (p.velocity * MOMENTUM + p.delta) * LEARNING_RATE + weights[e] * DECAY_STEP;
+      weights[e] = weights[e] - t;
+      p.velocity = p.velocity * MOMENTUM + p.delta;
+    }
+  }
+}

@@ -1,0 +1,172 @@
+// AVX2 fast paths of the fully connected layer. Every lane is one of the reference's sums or
+// elementwise updates and receives its operations in the reference's order; docs/fast-paths.md
+// derives each lane axis. The exponential stays one scalar fc_sigmoid call per output.
+#include <immintrin.h>
+
+#include "net/avx2_lanes.h"
+#include "net/fc.h"
+
+namespace {
+
+using avx2::LANES;
+
+constexpr int32_t GROUPS_TOGETHER = 4;  // forward: groups of 8 outputs summed side by side
+constexpr int32_t BLOCKS_TOGETHER = 4;  // backward: blocks of 8 inputs summed side by side
+
+// weights_by_input from weights: 8 × 8 transposes of 8 outputs by 8 inputs; rows past the
+// last output are written as zeros.
+void transpose_weights(FcLayer& layer) {
+  const int32_t inputs = layer.weights.width;
+  const int32_t outputs = layer.weights.height;
+  const int32_t lanes = layer.weights_by_input.width;
+  const float* from = layer.weights.data.get();
+  float* to = layer.weights_by_input.data.get();
+  for (int32_t n0 = 0; n0 < outputs; n0 += LANES) {
+    const int32_t rows = outputs - n0 < LANES ? outputs - n0 : LANES;
+    int32_t m = 0;
+    for (; m + LANES <= inputs; m += LANES) {
+      __m256 block[LANES];
+      for (int32_t r = 0; r < LANES; ++r)
+        block[r] = r < rows ? _mm256_loadu_ps(from + int64_t{n0 + r} * inputs + m) : _mm256_setzero_ps();
+      avx2::transpose8(block);
+      for (int32_t q = 0; q < LANES; ++q)
+        _mm256_storeu_ps(to + int64_t{m + q} * lanes + n0, block[q]);
+    }
+    for (; m < inputs; ++m)
+      for (int32_t r = 0; r < rows; ++r)
+        to[int64_t{m} * lanes + n0 + r] = from[int64_t{n0 + r} * inputs + m];
+  }
+}
+
+// Weighted sums of outputs 8·g0 .. 8·(g0 + GROUPS) − 1: lanes are outputs n. Each lane adds
+// input(x, y, z) × w(m, n) in the reference's order, x outer, z inner.
+template <int GROUPS>
+void forward_groups(FcLayer& layer, int32_t g0) {
+  const TensorView& in = layer.input;
+  const int32_t lanes = layer.weights_by_input.width;
+  const float* by_input = layer.weights_by_input.data.get() + g0 * LANES;
+
+  __m256 acc[GROUPS];
+  for (__m256& a : acc) a = _mm256_setzero_ps();
+  for (int32_t x = 0; x < in.width; ++x)
+    for (int32_t y = 0; y < in.height; ++y)
+      for (int32_t z = 0; z < in.depth; ++z) {
+        const int64_t m = index_of(in, x, y, z);
+        const __m256 a = _mm256_broadcast_ss(in.data + m);
+        const float* w = by_input + m * lanes;
+        for (int32_t g = 0; g < GROUPS; ++g)
+          acc[g] = _mm256_add_ps(acc[g], _mm256_mul_ps(a, _mm256_loadu_ps(w + g * LANES)));
+      }
+
+  const int32_t outputs = layer.output.width;
+  for (int32_t g = 0; g < GROUPS; ++g) {
+    alignas(32) float sums[LANES];
+    _mm256_store_ps(sums, acc[g]);
+    for (int32_t l = 0; l < LANES; ++l) {
+      const int32_t n = (g0 + g) * LANES + l;
+      if (n >= outputs) break;
+      layer.pre_activation[n] = sums[l];
+      layer.output.data[n] = fc_sigmoid(sums[l]);
+    }
+  }
+}
+
+// input_grad(m .. m + 8·BLOCKS − 1): lanes are inputs m. Each lane adds w(m, n) × delta[n]
+// for n ascending from 0, as the reference's outer loop over n does. PARTIAL: the last
+// block holds only the lanes of `last`.
+template <int BLOCKS, bool PARTIAL>
+void backward_blocks(FcLayer& layer, int32_t m, __m256i last) {
+  const int32_t inputs = layer.weights.width;
+  const int32_t outputs = layer.weights.height;
+  const float* w = layer.weights.data.get() + m;
+
+  __m256 acc[BLOCKS];
+  for (__m256& a : acc) a = _mm256_setzero_ps();
+  for (int32_t n = 0; n < outputs; ++n) {
+    const __m256 d = _mm256_broadcast_ss(&layer.unit_grads[n].delta);
+    const float* row = w + int64_t{n} * inputs;
+    for (int32_t b = 0; b < BLOCKS; ++b) {
+      const __m256 weight = PARTIAL && b == BLOCKS - 1 ? _mm256_maskload_ps(row + b * LANES, last)
+                                                       : _mm256_loadu_ps(row + b * LANES);
+      acc[b] = _mm256_add_ps(acc[b], _mm256_mul_ps(weight, d));
+    }
+  }
+  float* to = layer.input_grad.data.get() + m;
+  for (int32_t b = 0; b < BLOCKS; ++b) {
+    if (PARTIAL && b == BLOCKS - 1)
+      _mm256_maskstore_ps(to + b * LANES, last, acc[b]);
+    else
+      _mm256_storeu_ps(to + b * LANES, acc[b]);
+  }
+}
+
+}  // namespace
+
+void fc_forward_avx2(FcLayer& layer) {
+  transpose_weights(layer);
+  const int32_t groups = layer.weights_by_input.width / LANES;
+  for (int32_t g0 = 0; g0 < groups;) {
+    switch (groups - g0 < GROUPS_TOGETHER ? groups - g0 : GROUPS_TOGETHER) {
+      case 1:
+        forward_groups<1>(layer, g0);
+        g0 += 1;
+        break;
+      case 2:
+        forward_groups<2>(layer, g0);
+        g0 += 2;
+        break;
+      case 3:
+        forward_groups<3>(layer, g0);
+        g0 += 3;
+        break;
+      case 4:
+        forward_groups<4>(layer, g0);
+        g0 += 4;
+        break;
+    }
+  }
+}
+
+void fc_backward_avx2(FcLayer& layer, const Tensor& next) {
+  const int32_t outputs = layer.output.width;
+  for (int32_t n = 0; n < outputs; ++n) {
+    const float s = fc_sigmoid(layer.pre_activation[n]);
+    layer.unit_grads[n].delta = ((1.0f - s) * s) * next.data[n];
+  }
+  const int32_t inputs = layer.weights.width;
+  const __m256i unused = _mm256_setzero_si256();
+  int32_t m = 0;
+  for (; m + BLOCKS_TOGETHER * LANES <= inputs; m += BLOCKS_TOGETHER * LANES)
+    backward_blocks<BLOCKS_TOGETHER, false>(layer, m, unused);
+  for (; m + LANES <= inputs; m += LANES) backward_blocks<1, false>(layer, m, unused);
+  if (m < inputs) backward_blocks<1, true>(layer, m, avx2::lanes_below(inputs - m));
+}
+
+// Elementwise over each output's weights, 8 inputs at a time, in storage order.
+void fc_update_avx2(FcLayer& layer) {
+  const int32_t inputs = layer.weights.width;
+  const int32_t outputs = layer.weights.height;
+  const float* in = layer.input.data;
+  const __m256 decay = _mm256_set1_ps(DECAY_STEP);
+  for (int32_t n = 0; n < outputs; ++n) {
+    GradPair& g = layer.unit_grads[n];
+    const float a = g.velocity * MOMENTUM;
+    const float b = a + g.delta;
+    const float q = b * LEARNING_RATE;
+    const __m256 step = _mm256_set1_ps(q);
+    float* row = layer.weights.data.get() + int64_t{n} * inputs;
+    int32_t m = 0;
+    for (; m + LANES <= inputs; m += LANES) {
+      const __m256 w = _mm256_loadu_ps(row + m);
+      const __m256 t = _mm256_mul_ps(step, _mm256_loadu_ps(in + m));
+      const __m256 k = _mm256_mul_ps(w, decay);
+      _mm256_storeu_ps(row + m, _mm256_sub_ps(w, _mm256_add_ps(t, k)));
+    }
+    for (; m < inputs; ++m) {
+      const float t = q * in[m];
+      const float k = row[m] * DECAY_STEP;
+      row[m] = row[m] - (t + k);
+    }
+    g.velocity = g.velocity * MOMENTUM + g.delta;
+  }
+}

@@ -1,0 +1,203 @@
+// The fast convolution passes against the reference loops, bit for bit, on the real shape
+// and on small odd ones, with awkward values in the data.
+#include <gtest/gtest.h>
+
+#include "fast_path_fixture.h"
+#include "net/conv.h"
+#include "net/random.h"
+
+namespace {
+
+struct Shape {
+  int32_t width, height, depth;
+};
+
+// The real input, then shapes whose widths leave partial blocks of 8 and whose depths are
+// not multiples of the channels taken together.
+constexpr Shape SHAPES[] = {{32, 32, 3}, {7, 9, 2}, {6, 5, 1}, {5, 5, 1}, {13, 11, 4}, {45, 10, 5}};
+
+// How the input and gradient, and how the kernels are made. Finite kernels and kernels
+// with NaNs or infinities take different routes through the fast backward pass.
+struct Mixes {
+  Mix data, kernels;
+};
+constexpr Mixes MIXES[] = {{Mix::Plain, Mix::Plain},       {Mix::OneNaN, Mix::Plain},
+                           {Mix::OneNaN, Mix::OneNaN},     {Mix::Specials, Mix::Plain},
+                           {Mix::Specials, Mix::Specials}};
+
+bool any_nan(Mixes m) { return payloads_meet(m.data) || payloads_meet(m.kernels); }
+
+::testing::Message describe(Shape s, Mixes m) {
+  return ::testing::Message() << s.width << "x" << s.height << "x" << s.depth << ", data "
+                              << mix_name(m.data) << ", kernels " << mix_name(m.kernels);
+}
+
+void run_forward(KernelPath path, ConvLayer& layer) {
+  switch (path) {
+    case KernelPath::Reference:
+      conv_forward_ref(layer);
+      return;
+    case KernelPath::Portable:
+      conv_forward_portable(layer);
+      return;
+    case KernelPath::Avx2:
+      conv_forward_avx2(layer);
+      return;
+  }
+}
+
+void run_backward(KernelPath path, ConvLayer& layer, const Tensor& next) {
+  switch (path) {
+    case KernelPath::Reference:
+      conv_backward_ref(layer, next);
+      return;
+    case KernelPath::Portable:
+      conv_backward_portable(layer, next);
+      return;
+    case KernelPath::Avx2:
+      conv_backward_avx2(layer, next);
+      return;
+  }
+}
+
+void run_update(KernelPath path, ConvLayer& layer) {
+  switch (path) {
+    case KernelPath::Reference:
+      conv_update_ref(layer);
+      return;
+    case KernelPath::Portable:
+      conv_update_portable(layer);
+      return;
+    case KernelPath::Avx2:
+      conv_update_avx2(layer);
+      return;
+  }
+}
+
+// The same layer twice (the generator reset before each), the same input and gradient.
+struct ConvPair {
+  ConvLayer reference;
+  ConvLayer fast;
+  Tensor input;
+  Tensor next;
+
+  ConvPair(Shape s, Mixes mixes, uint32_t seed) {
+    random_reset();
+    reference = make_conv_layer(s.width, s.height, s.depth);
+    random_reset();
+    fast = make_conv_layer(s.width, s.height, s.depth);
+    TestValues values(seed);
+    input = make_tensor(s.width, s.height, s.depth);
+    fill_mixed(input, mixes.data, values, 0.0f, 1.0f);
+    next = make_tensor(s.width - 4, s.height - 4, 8);
+    fill_mixed(next, mixes.data, values, -1.0f, 1.0f);
+    for (size_t k = 0; k < fast.kernels.size(); ++k) {
+      fill_mixed(fast.kernels[k], mixes.kernels, values, -0.1f, 0.1f);
+      reference.kernels[k] = fast.kernels[k];
+    }
+    reference.input = view_of(input);
+    fast.input = view_of(input);
+  }
+};
+
+::testing::AssertionResult same_parameters(const ConvLayer& a, const ConvLayer& b, bool nan) {
+  for (size_t k = 0; k < a.kernels.size(); ++k) {
+    const int64_t count = element_count(a.kernels[k]);
+    auto same = same_results(a.kernels[k].data.get(), b.kernels[k].data.get(), count, nan);
+    if (!same) return same << " in kernel " << k;
+    for (int64_t e = 0; e < count; ++e) {
+      same = same_results(&a.kernel_grads[k].data[e].delta, &b.kernel_grads[k].data[e].delta, 1, nan);
+      if (!same) return same << " in delta " << e << " of kernel " << k;
+      same = same_results(&a.kernel_grads[k].data[e].velocity,
+                          &b.kernel_grads[k].data[e].velocity, 1, nan);
+      if (!same) return same << " in velocity " << e << " of kernel " << k;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+class ConvFast : public FastPathTest {};
+
+TEST_P(ConvFast, ForwardMatchesReferenceBitwise) {
+  for (const Shape s : SHAPES)
+    for (const Mixes m : MIXES) {
+      SCOPED_TRACE(describe(s, m));
+      ConvPair p(s, m, 11);
+      fill_unwritten(p.reference.output, 1);
+      fill_unwritten(p.fast.output, 2);
+      conv_forward_ref(p.reference);
+      run_forward(path(), p.fast);
+      EXPECT_TRUE(same_results(p.fast.output.data.get(), p.reference.output.data.get(),
+                               element_count(p.reference.output), any_nan(m)));
+    }
+}
+
+TEST_P(ConvFast, BackwardMatchesReferenceBitwise) {
+  for (const Shape s : SHAPES)
+    for (const Mixes m : MIXES) {
+      SCOPED_TRACE(describe(s, m));
+      ConvPair p(s, m, 12);
+      conv_forward_ref(p.reference);
+      run_forward(path(), p.fast);
+      fill_unwritten(p.reference.input_grad, 1);
+      fill_unwritten(p.fast.input_grad, 2);
+      TestValues values(13);
+      for (size_t k = 0; k < p.fast.kernel_grads.size(); ++k)
+        for (int64_t e = 0; e < element_count(p.fast.kernel_grads[k]); ++e) {
+          const float velocity = mixed_value(m.data, values, -1.0f, 1.0f);
+          p.reference.kernel_grads[k].data[e] = GradPair{std::bit_cast<float>(0x7FA00001u), velocity};
+          p.fast.kernel_grads[k].data[e] = GradPair{std::bit_cast<float>(0x7FA00002u), velocity};
+        }
+      conv_backward_ref(p.reference, p.next);
+      run_backward(path(), p.fast, p.next);
+      EXPECT_TRUE(same_results(p.fast.input_grad.data.get(), p.reference.input_grad.data.get(),
+                               element_count(p.reference.input_grad), any_nan(m)));
+      EXPECT_TRUE(same_parameters(p.fast, p.reference, any_nan(m)));
+    }
+}
+
+TEST_P(ConvFast, UpdateMatchesReferenceBitwise) {
+  for (const Shape s : SHAPES)
+    for (const Mixes m : MIXES) {
+      SCOPED_TRACE(describe(s, m));
+      ConvPair p(s, m, 14);
+      TestValues values(15);
+      for (size_t k = 0; k < p.fast.kernels.size(); ++k)
+        for (int64_t e = 0; e < element_count(p.fast.kernel_grads[k]); ++e) {
+          const float delta = mixed_value(m.data, values, -1.0f, 1.0f);
+          const float velocity = mixed_value(m.data, values, -1.0f, 1.0f);
+          p.fast.kernel_grads[k].data[e] = GradPair{delta, velocity};
+          p.reference.kernel_grads[k].data[e] = GradPair{delta, velocity};
+        }
+      conv_update_ref(p.reference);
+      run_update(path(), p.fast);
+      EXPECT_TRUE(same_parameters(p.fast, p.reference, any_nan(m)));
+    }
+}
+
+// The scratch the fast paths keep in the layer is refreshed from the layer on every pass:
+// kernels and gradients changed between passes are seen.
+TEST_P(ConvFast, PassesReadTheCurrentKernelsNotAStaleCopy) {
+  ConvPair p({12, 10, 3}, {Mix::Plain, Mix::Plain}, 16);
+  run_forward(path(), p.fast);
+  run_backward(path(), p.fast, p.next);
+  TestValues values(17);
+  for (size_t k = 0; k < p.fast.kernels.size(); ++k) {
+    fill_mixed(p.fast.kernels[k], Mix::Plain, values, -1.0f, 1.0f);
+    p.reference.kernels[k] = p.fast.kernels[k];
+  }
+  fill_mixed(p.next, Mix::Plain, values, -1.0f, 1.0f);
+  conv_forward_ref(p.reference);
+  run_forward(path(), p.fast);
+  EXPECT_TRUE(same_bits(p.fast.output.data.get(), p.reference.output.data.get(),
+                        element_count(p.reference.output)));
+  conv_backward_ref(p.reference, p.next);
+  run_backward(path(), p.fast, p.next);
+  EXPECT_TRUE(same_bits(p.fast.input_grad.data.get(), p.reference.input_grad.data.get(),
+                        element_count(p.reference.input_grad)));
+  EXPECT_TRUE(same_parameters(p.fast, p.reference, false));
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, ConvFast, FAST_PATHS, path_name);
+
+}  // namespace

@@ -1,0 +1,172 @@
+// The fast fully connected passes against the reference loops, bit for bit, on the real
+// shapes and on small odd ones, with awkward values in the data.
+#include <gtest/gtest.h>
+
+#include "fast_path_fixture.h"
+#include "net/fc.h"
+#include "net/random.h"
+
+namespace {
+
+struct Shape {
+  int32_t width, height, depth, outputs;
+};
+
+// The two real layers, then odd input counts and output counts around the lane width.
+constexpr Shape SHAPES[] = {{14, 14, 8, 5}, {14, 14, 8, 20}, {1, 1, 1, 1},  {3, 1, 1, 1},
+                            {5, 3, 1, 3},   {7, 3, 2, 7},    {3, 3, 1, 9},  {17, 1, 1, 17},
+                            {9, 5, 3, 17},  {11, 7, 1, 33},  {2, 3, 5, 8}};
+
+constexpr Mix MIXES[] = {Mix::Plain, Mix::OneNaN, Mix::Specials, Mix::Ties};
+
+void run_forward(KernelPath path, FcLayer& layer) {
+  switch (path) {
+    case KernelPath::Reference:
+      fc_forward_ref(layer);
+      return;
+    case KernelPath::Portable:
+      fc_forward_portable(layer);
+      return;
+    case KernelPath::Avx2:
+      fc_forward_avx2(layer);
+      return;
+  }
+}
+
+void run_backward(KernelPath path, FcLayer& layer, const Tensor& next) {
+  switch (path) {
+    case KernelPath::Reference:
+      fc_backward_ref(layer, next);
+      return;
+    case KernelPath::Portable:
+      fc_backward_portable(layer, next);
+      return;
+    case KernelPath::Avx2:
+      fc_backward_avx2(layer, next);
+      return;
+  }
+}
+
+void run_update(KernelPath path, FcLayer& layer) {
+  switch (path) {
+    case KernelPath::Reference:
+      fc_update_ref(layer);
+      return;
+    case KernelPath::Portable:
+      fc_update_portable(layer);
+      return;
+    case KernelPath::Avx2:
+      fc_update_avx2(layer);
+      return;
+  }
+}
+
+// The same layer twice, with the same weights, input and gradient, all drawn from `mix`.
+// Weights span ±4/I so that some sums saturate the sigmoid.
+struct FcPair {
+  FcLayer reference;
+  FcLayer fast;
+  Tensor input;
+  Tensor next;
+
+  FcPair(Shape s, Mix mix, uint32_t seed) {
+    random_reset();
+    reference = make_fc_layer(s.width, s.height, s.depth, s.outputs);
+    random_reset();
+    fast = make_fc_layer(s.width, s.height, s.depth, s.outputs);
+    TestValues values(seed);
+    const float span = 4.0f / static_cast<float>(fast.weights.width) + 0.5f;
+    fill_mixed(fast.weights, mix, values, -span, span);
+    reference.weights = fast.weights;
+    input = make_tensor(s.width, s.height, s.depth);
+    fill_mixed(input, mix, values, 0.0f, 4.0f);
+    next = make_tensor(s.outputs, 1, 1);
+    fill_mixed(next, mix, values, -1.0f, 1.0f);
+    reference.input = view_of(input);
+    fast.input = view_of(input);
+  }
+};
+
+::testing::AssertionResult same_state(const FcLayer& a, const FcLayer& b, bool nan) {
+  auto same = same_results(a.output.data.get(), b.output.data.get(), element_count(a.output), nan);
+  if (!same) return same << " in output";
+  same = same_results(a.pre_activation.data(), b.pre_activation.data(),
+                      static_cast<int64_t>(a.pre_activation.size()), nan);
+  if (!same) return same << " in pre_activation";
+  same = same_results(a.input_grad.data.get(), b.input_grad.data.get(),
+                      element_count(a.input_grad), nan);
+  if (!same) return same << " in input_grad";
+  same = same_results(a.weights.data.get(), b.weights.data.get(), element_count(a.weights), nan);
+  if (!same) return same << " in weights";
+  for (size_t n = 0; n < a.unit_grads.size(); ++n) {
+    same = same_results(&a.unit_grads[n].delta, &b.unit_grads[n].delta, 1, nan);
+    if (!same) return same << " in delta " << n;
+    same = same_results(&a.unit_grads[n].velocity, &b.unit_grads[n].velocity, 1, nan);
+    if (!same) return same << " in velocity " << n;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+void mark_unwritten(FcLayer& layer, uint32_t payload) {
+  fill_unwritten(layer.output, payload);
+  fill_unwritten(layer.pre_activation.data(), static_cast<int64_t>(layer.pre_activation.size()),
+                 payload);
+  fill_unwritten(layer.input_grad, payload);
+  for (GradPair& g : layer.unit_grads) fill_unwritten(&g.delta, 1, payload);
+}
+
+class FcFast : public FastPathTest {};
+
+// Forward, backward and update in turn, each compared on everything the layer holds. With
+// one NaN payload the forward pass is compared bit for bit; after it the sigmoid's negation
+// has made a second payload (the sign flipped), which meets the first in the backward pass.
+TEST_P(FcFast, PassesMatchReferenceBitwise) {
+  for (const Shape s : SHAPES)
+    for (const Mix mix : MIXES) {
+      SCOPED_TRACE(::testing::Message() << s.width << "x" << s.height << "x" << s.depth << " -> "
+                                        << s.outputs << " " << mix_name(mix));
+      FcPair p(s, mix, 21);
+      mark_unwritten(p.reference, 1);
+      mark_unwritten(p.fast, 2);
+      fc_forward_ref(p.reference);
+      run_forward(path(), p.fast);
+      ASSERT_TRUE(same_results(p.fast.output.data.get(), p.reference.output.data.get(),
+                               s.outputs, payloads_meet(mix)))
+          << "forward output";
+      ASSERT_TRUE(same_results(p.fast.pre_activation.data(), p.reference.pre_activation.data(),
+                               s.outputs, payloads_meet(mix)))
+          << "forward pre_activation";
+
+      const bool nan = mix != Mix::Plain;
+      fc_backward_ref(p.reference, p.next);
+      run_backward(path(), p.fast, p.next);
+      ASSERT_TRUE(same_state(p.fast, p.reference, nan)) << "after backward";
+
+      TestValues values(22);
+      for (size_t n = 0; n < p.fast.unit_grads.size(); ++n) {
+        const float velocity = mixed_value(mix, values, -1.0f, 1.0f);
+        p.fast.unit_grads[n].velocity = velocity;
+        p.reference.unit_grads[n].velocity = velocity;
+      }
+      fc_update_ref(p.reference);
+      run_update(path(), p.fast);
+      EXPECT_TRUE(same_state(p.fast, p.reference, nan)) << "after update";
+    }
+}
+
+// The transposed weights are refreshed by every forward pass: weights changed between
+// passes are seen.
+TEST_P(FcFast, ForwardReadsTheCurrentWeightsNotAStaleCopy) {
+  FcPair p({14, 14, 8, 20}, Mix::Plain, 23);
+  run_forward(path(), p.fast);
+  TestValues values(24);
+  fill_mixed(p.fast.weights, Mix::Plain, values, -0.01f, 0.01f);
+  p.reference.weights = p.fast.weights;
+  fc_forward_ref(p.reference);
+  run_forward(path(), p.fast);
+  EXPECT_TRUE(same_bits(p.fast.pre_activation.data(), p.reference.pre_activation.data(), 20));
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, FcFast, FAST_PATHS, path_name);
+
+}  // namespace

@@ -1,0 +1,38 @@
+// The choice of kernel path: made from the processor at start-up, changeable for tests.
+#include "net/kernel_path.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+TEST(KernelPath, StartsOnTheBestPathForThisProcessor) {
+  EXPECT_EQ(active_kernel_path(), best_kernel_path());
+  EXPECT_NE(best_kernel_path(), KernelPath::Reference);
+}
+
+#if defined(__linux__) && (defined(__x86_64__) || defined(__i386__))
+// The kernel lists avx2 among a processor's flags only when it also saves the registers.
+TEST(KernelPath, BestPathAgreesWithTheProcessorFlags) {
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  std::string line;
+  bool avx2 = false;
+  while (std::getline(cpuinfo, line))
+    if (line.rfind("flags", 0) == 0) {
+      std::istringstream flags(line);
+      std::string flag;
+      while (flags >> flag) avx2 = avx2 || flag == "avx2";
+      break;
+    }
+  EXPECT_EQ(best_kernel_path(), avx2 ? KernelPath::Avx2 : KernelPath::Portable);
+}
+#endif
+
+TEST(KernelPath, SetChangesTheActivePath) {
+  for (const KernelPath path : {KernelPath::Reference, KernelPath::Portable, KernelPath::Avx2}) {
+    set_kernel_path(path);
+    EXPECT_EQ(active_kernel_path(), path) << kernel_path_name(path);
+  }
+  set_kernel_path(best_kernel_path());
+}

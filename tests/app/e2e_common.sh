@@ -3,7 +3,7 @@
 
 SKIP=77
 RECORDS=40           # two of every coarse class
-TRAINING_LIMIT=3600  # seconds allowed for the whole training
+TRAINING_LIMIT=1500  # seconds allowed for the whole training
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 skip() { echo "SKIP: $*" >&2; exit $SKIP; }

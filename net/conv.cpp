@@ -9,10 +9,14 @@ namespace {
 void prepare_fast_paths(ConvLayer& layer) {
   const TensorView& in = layer.input;
   const int32_t window = layer.window;
+  const Tensor& kernel = layer.kernels[0];
+  layer.step_of_weight.resize(static_cast<std::size_t>(element_count(kernel)));
   for (int32_t i = 0; i < window; ++i)
     for (int32_t j = 0; j < window; ++j)
-      for (int32_t z = 0; z < in.depth; ++z)
+      for (int32_t z = 0; z < in.depth; ++z) {
+        layer.step_of_weight[index_of(kernel, i, j, z)] = static_cast<int32_t>(layer.step_offsets.size());
         layer.step_offsets.push_back(static_cast<int32_t>(index_of(in, i, j, z)));
+      }
   for (int32_t y = 0; y < in.height; ++y) layer.row_ranges.push_back(output_range(layer, 0, y));
 
   const int32_t steps = static_cast<int32_t>(layer.step_offsets.size());

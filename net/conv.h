@@ -19,7 +19,8 @@ struct ConvLayer : Layer {
   uint16_t window;
 
   // Derived from the shapes at construction; never change.
-  std::vector<int32_t> step_offsets;      // input index of window step (i, j, z), i outer, z inner, less the window origin's
+  std::vector<int32_t> step_offsets;     // input index of window step (i, j, z), i outer, z inner, less the window origin's
+  std::vector<int32_t> step_of_weight;   // the step of kernel element e = (z × window + j) × window + i
   std::vector<OutputRange> row_ranges;  // output_range(0, y) for every input row y
 
   // Fast-path scratch, sized at construction, rewritten by every fast pass that reads it.

@@ -79,6 +79,8 @@ void input_grad_group(ConvLayer& layer, int32_t y, int32_t x0, int32_t z0) {
   const int32_t out_width = layer.output.width;
   const OutputRange rows = layer.row_ranges[y];
   const Tensor& padded = layer.next_padded;
+  const int64_t plane = int64_t{padded.width} * padded.height;
+  const int32_t kernels = static_cast<int32_t>(layer.kernels.size());
   const float* packed = layer.kernels_by_step.data.get();
 
   __m256 acc[BLOCKS][CHANNELS];
@@ -99,10 +101,10 @@ void input_grad_group(ConvLayer& layer, int32_t y, int32_t x0, int32_t z0) {
       }
     for (int32_t j = rows.y0; j <= rows.y1; ++j) {
       const int32_t v = y - j;
-      for (int32_t k = 0; k < CONV_KERNELS; ++k) {
-        // Padded column x + t holds next column i = x − 4 + t.
-        const float* row = padded.data.get() + index_of(padded, x0 + t, j, k);
-        const float* w = packed + ((u * CONV_WINDOW + v) * depth + z0) * CONV_KERNELS + k;
+      // Padded column x + t holds next column i = x − 4 + t.
+      const float* row = padded.data.get() + index_of(padded, x0 + t, j, 0);
+      const float* w = packed + ((u * CONV_WINDOW + v) * depth + z0) * CONV_KERNELS;
+      for (int32_t k = 0; k < kernels; ++k, row += plane, ++w) {
         __m256 weight[CHANNELS];
         for (int32_t c = 0; c < CHANNELS; ++c) weight[c] = _mm256_broadcast_ss(w + c * CONV_KERNELS);
         for (int32_t b = 0; b < BLOCKS; ++b) {
@@ -158,6 +160,26 @@ void input_grad(ConvLayer& layer) {
     }
 }
 
+// next into the interior of next_padded, row by row; the zero margins construction wrote
+// are never touched. A last partial block of a row is moved left to end at the last column.
+void pad_next(ConvLayer& layer, const Tensor& next) {
+  Tensor& padded = layer.next_padded;
+  const int32_t width = next.width;
+  for (int32_t k = 0; k < next.depth; ++k)
+    for (int32_t j = 0; j < next.height; ++j) {
+      const float* from = next.data.get() + index_of(next, 0, j, k);
+      float* to = padded.data.get() + index_of(padded, CONV_WINDOW - 1, j, k);
+      if (width < LANES) {
+        for (int32_t i = 0; i < width; ++i) to[i] = from[i];
+        continue;
+      }
+      for (int32_t i0 = 0; i0 < width; i0 += LANES) {
+        const int32_t i = i0 + LANES <= width ? i0 : width - LANES;
+        _mm256_storeu_ps(to + i, _mm256_loadu_ps(from + i));
+      }
+    }
+}
+
 // next_by_position from next: 8 × 8 transposes of 8 positions of all 8 planes.
 void transpose_next(ConvLayer& layer, const Tensor& next) {
   const int32_t positions = next.width * next.height;
@@ -174,49 +196,51 @@ void transpose_next(ConvLayer& layer, const Tensor& next) {
     for (int32_t k = 0; k < CONV_KERNELS; ++k) to[p * CONV_KERNELS + k] = from[k * positions + p];
 }
 
-// Kernel deltas. Lanes are the 8 kernels of one weight (u, v, z); a tile holds the 5
-// columns u of two kernel rows (v, z). Delta (u, v, z) of kernel k adds
-// input(i + u, j + v, z) × next(i, j, k) over outputs i outer, j inner: the reference's
-// input order x outer, y inner, shifted by (u, v).
-void kernel_deltas(ConvLayer& layer) {
+// Kernel deltas of ROWS kernel rows (v, z), all 5 columns u: lanes are the 8 kernels of one
+// weight (u, v, z). Delta (u, v, z) of kernel k adds input(i + u, j + v, z) × next(i, j, k)
+// over outputs i outer, j inner: the reference's input order x outer, y inner, shifted by (u, v).
+template <int ROWS>
+void kernel_delta_rows(ConvLayer& layer, int32_t r0) {
   const TensorView& in = layer.input;
   const int32_t out_width = layer.output.width;
   const int32_t out_height = layer.output.height;
   const float* by_position = layer.next_by_position.data.get();
-  const int32_t kernel_rows = CONV_WINDOW * in.depth;  // row r is (v, z) = (r % 5, r / 5)
+  const float* base[ROWS];
+  for (int32_t h = 0; h < ROWS; ++h)  // row r is (v, z) = (r % 5, r / 5)
+    base[h] = in.data + index_of(in, 0, (r0 + h) % CONV_WINDOW, (r0 + h) / CONV_WINDOW);
 
-  for (int32_t r = 0; r < kernel_rows; r += 2) {
-    // An odd last row is computed twice and stored twice, with the same result.
-    const int32_t rows[2] = {r, r + 1 < kernel_rows ? r + 1 : r};
-    const float* base[2];
-    for (int32_t h = 0; h < 2; ++h)
-      base[h] = in.data + index_of(in, 0, rows[h] % CONV_WINDOW, rows[h] / CONV_WINDOW);
+  __m256 acc[ROWS][CONV_WINDOW];
+  for (auto& row : acc)
+    for (__m256& a : row) a = _mm256_setzero_ps();
+  for (int32_t i = 0; i < out_width; ++i)
+    for (int32_t j = 0; j < out_height; ++j) {
+      const __m256 g = _mm256_loadu_ps(by_position + (j * out_width + i) * CONV_KERNELS);
+      const int64_t at_input = int64_t{j} * in.width + i;
+      for (int32_t h = 0; h < ROWS; ++h)
+        for (int32_t u = 0; u < CONV_WINDOW; ++u)
+          acc[h][u] = _mm256_add_ps(_mm256_mul_ps(_mm256_broadcast_ss(base[h] + at_input + u), g),
+                                    acc[h][u]);
+    }
 
-    __m256 acc[2][CONV_WINDOW];
-    for (auto& half : acc)
-      for (__m256& a : half) a = _mm256_setzero_ps();
-    for (int32_t i = 0; i < out_width; ++i)
-      for (int32_t j = 0; j < out_height; ++j) {
-        const __m256 g = _mm256_loadu_ps(by_position + (j * out_width + i) * CONV_KERNELS);
-        const int64_t at_input = int64_t{j} * in.width + i;
-        for (int32_t h = 0; h < 2; ++h)
-          for (int32_t u = 0; u < CONV_WINDOW; ++u)
-            acc[h][u] = _mm256_add_ps(_mm256_mul_ps(_mm256_broadcast_ss(base[h] + at_input + u), g),
-                                      acc[h][u]);
+  // Through memory, so that the accumulators stay in registers in the loop above.
+  alignas(32) float sums[ROWS][CONV_WINDOW][CONV_KERNELS];
+  for (int32_t h = 0; h < ROWS; ++h)
+    for (int32_t u = 0; u < CONV_WINDOW; ++u) _mm256_store_ps(sums[h][u], acc[h][u]);
+  for (int32_t h = 0; h < ROWS; ++h)
+    for (int32_t u = 0; u < CONV_WINDOW; ++u)
+      for (int32_t k = 0; k < CONV_KERNELS; ++k) {
+        GradTensor& grads = layer.kernel_grads[k];
+        grads.data[index_of(grads, u, (r0 + h) % CONV_WINDOW, (r0 + h) / CONV_WINDOW)].delta =
+            sums[h][u][k];
       }
+}
 
-    // Through memory, so that the accumulators stay in registers in the loop above.
-    alignas(32) float sums[2][CONV_WINDOW][CONV_KERNELS];
-    for (int32_t h = 0; h < 2; ++h)
-      for (int32_t u = 0; u < CONV_WINDOW; ++u) _mm256_store_ps(sums[h][u], acc[h][u]);
-    for (int32_t h = 0; h < 2; ++h)
-      for (int32_t u = 0; u < CONV_WINDOW; ++u)
-        for (int32_t k = 0; k < CONV_KERNELS; ++k) {
-          GradTensor& grads = layer.kernel_grads[k];
-          grads.data[index_of(grads, u, rows[h] % CONV_WINDOW, rows[h] / CONV_WINDOW)].delta =
-              sums[h][u][k];
-        }
-  }
+// Kernel rows two at a time; an odd last one alone.
+void kernel_deltas(ConvLayer& layer) {
+  const int32_t kernel_rows = CONV_WINDOW * layer.input.depth;
+  int32_t r = 0;
+  for (; r + 2 <= kernel_rows; r += 2) kernel_delta_rows<2>(layer, r);
+  if (r < kernel_rows) kernel_delta_rows<1>(layer, r);
 }
 
 }  // namespace
@@ -237,7 +261,7 @@ void conv_forward_avx2(ConvLayer& layer) {
 
 void conv_backward_avx2(ConvLayer& layer, const Tensor& next) {
   const bool finite = conv_pack_kernels(layer);
-  conv_pad_next(layer, next);
+  pad_next(layer, next);
   transpose_next(layer, next);
   if (finite)
     input_grad<false>(layer);

@@ -78,6 +78,18 @@ void input_grad(ConvLayer& layer) {
         input_grad_block<MASKED>(layer, y, x0, z);
 }
 
+// next into the interior of next_padded, row by row; the zero margins construction wrote
+// are never touched.
+void pad_next(ConvLayer& layer, const Tensor& next) {
+  Tensor& padded = layer.next_padded;
+  for (int32_t k = 0; k < next.depth; ++k)
+    for (int32_t j = 0; j < next.height; ++j) {
+      const float* from = next.data.get() + index_of(next, 0, j, k);
+      float* to = padded.data.get() + index_of(padded, CONV_WINDOW - 1, j, k);
+      for (int32_t i = 0; i < next.width; ++i) to[i] = from[i];
+    }
+}
+
 void transpose_next(ConvLayer& layer, const Tensor& next) {
   const int32_t positions = next.width * next.height;
   float* to = layer.next_by_position.data.get();
@@ -124,7 +136,7 @@ void conv_forward_portable(ConvLayer& layer) {
 
 void conv_backward_portable(ConvLayer& layer, const Tensor& next) {
   const bool finite = conv_pack_kernels(layer);
-  conv_pad_next(layer, next);
+  pad_next(layer, next);
   transpose_next(layer, next);
   if (finite)
     input_grad<false>(layer);

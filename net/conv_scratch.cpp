@@ -1,32 +1,20 @@
 #include "net/conv_scratch.h"
 
-#include <algorithm>
-#include <cmath>
+#include <bit>
+#include <cstdint>
 
 bool conv_pack_kernels(ConvLayer& layer) {
   float* packed = layer.kernels_by_step.data.get();
+  const int32_t* step_of = layer.step_of_weight.data();
+  const int32_t count = static_cast<int32_t>(layer.step_of_weight.size());
   bool finite = true;
   for (int32_t k = 0; k < CONV_KERNELS; ++k) {
-    const Tensor& kernel = layer.kernels[k];
-    int32_t step = 0;
-    // Step order of step_offsets: i outer, j, z inner.
-    for (int32_t i = 0; i < CONV_WINDOW; ++i)
-      for (int32_t j = 0; j < CONV_WINDOW; ++j)
-        for (int32_t z = 0; z < kernel.depth; ++z, ++step) {
-          const float w = kernel.data[index_of(kernel, i, j, z)];
-          packed[step * CONV_KERNELS + k] = w;
-          finite = finite && std::isfinite(w);
-        }
+    const float* weights = layer.kernels[k].data.get();
+    for (int32_t e = 0; e < count; ++e) {
+      packed[step_of[e] * CONV_KERNELS + k] = weights[e];
+      // Infinities and NaNs are the values whose exponent bits are all ones.
+      finite &= (std::bit_cast<uint32_t>(weights[e]) & 0x7F800000u) != 0x7F800000u;
+    }
   }
   return finite;
-}
-
-void conv_pad_next(ConvLayer& layer, const Tensor& next) {
-  Tensor& padded = layer.next_padded;
-  for (int32_t k = 0; k < next.depth; ++k)
-    for (int32_t j = 0; j < next.height; ++j) {
-      const float* row = next.data.get() + index_of(next, 0, j, k);
-      std::copy(row, row + next.width,
-                padded.data.get() + index_of(padded, CONV_WINDOW - 1, j, k));
-    }
 }

@@ -46,6 +46,49 @@ void forward_block(const float* top, const float* bottom, float* to, int32_t cou
     _mm256_storeu_ps(to, restore_order(m));
 }
 
+// One input element outside every block (an odd last column or row): its box is the last
+// output column or row, as output_range clamps it.
+void pool_backward_single(PoolLayer& layer, const Tensor& next, int32_t x, int32_t y, int32_t z) {
+  const Tensor& out = layer.output;
+  const int64_t source = index_of(out, layer.column_sources[x], layer.row_sources[y], z);
+  const float input = layer.input.data[index_of(layer.input, x, y, z)];
+  const float e = input == out.data[source] ? 1.0f : 0.0f;
+  layer.input_grad.data[index_of(layer.input_grad, x, y, z)] = 0.0f + e * next.data[source];
+}
+
+// Inputs (2c .. 2c + 15, 2r .. 2r + 1) of outputs c .. c + 7 of row r: lanes are input
+// columns, each output and gradient spread over the two columns of its block. PARTIAL: only
+// `count` outputs.
+template <bool PARTIAL>
+void backward_block(const float* maxima, const float* gradients, const float* top,
+                    const float* bottom, float* grad_top, float* grad_bottom, int32_t count) {
+  const __m256i left = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+  const __m256i right = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
+  const __m256i outputs = avx2::lanes_below(count);
+  const __m256i low = avx2::lanes_below(2 * count);
+  const __m256i high = avx2::lanes_below(2 * count - LANES);
+  const __m256 m = PARTIAL ? _mm256_maskload_ps(maxima, outputs) : _mm256_loadu_ps(maxima);
+  const __m256 g = PARTIAL ? _mm256_maskload_ps(gradients, outputs) : _mm256_loadu_ps(gradients);
+  const __m256 spread_m[2] = {_mm256_permutevar8x32_ps(m, left), _mm256_permutevar8x32_ps(m, right)};
+  const __m256 spread_g[2] = {_mm256_permutevar8x32_ps(g, left), _mm256_permutevar8x32_ps(g, right)};
+  const __m256 one = _mm256_set1_ps(1.0f);
+  const __m256 zero = _mm256_setzero_ps();
+  const float* from[2] = {top, bottom};
+  float* to[2] = {grad_top, grad_bottom};
+  for (int32_t row = 0; row < 2; ++row)
+    for (int32_t h = 0; h < 2; ++h) {
+      const __m256i lanes = h == 0 ? low : high;
+      const float* at = from[row] + h * LANES;
+      const __m256 input = PARTIAL ? _mm256_maskload_ps(at, lanes) : _mm256_loadu_ps(at);
+      const __m256 e = _mm256_and_ps(_mm256_cmp_ps(input, spread_m[h], _CMP_EQ_OQ), one);
+      const __m256 sum = _mm256_add_ps(zero, _mm256_mul_ps(e, spread_g[h]));
+      if (PARTIAL)
+        _mm256_maskstore_ps(to[row] + h * LANES, lanes, sum);
+      else
+        _mm256_storeu_ps(to[row] + h * LANES, sum);
+    }
+}
+
 }  // namespace
 
 void pool_forward_avx2(PoolLayer& layer) {
@@ -56,60 +99,48 @@ void pool_forward_avx2(PoolLayer& layer) {
       const float* top = in.data + index_of(in, 0, POOL_STRIDE * y, z);
       const float* bottom = top + in.width;
       float* to = out.data.get() + index_of(out, 0, y, z);
-      int32_t x = 0;
-      for (; x + LANES <= out.width; x += LANES)
+      if (out.width < LANES) {
+        forward_block<true>(top, bottom, to, out.width);
+        continue;
+      }
+      // A last partial block is moved left to end at the last output, as in the backward pass.
+      for (int32_t x0 = 0; x0 < out.width; x0 += LANES) {
+        const int32_t x = x0 + LANES <= out.width ? x0 : out.width - LANES;
         forward_block<false>(top + 2 * x, bottom + 2 * x, to + x, LANES);
-      if (x < out.width) forward_block<true>(top + 2 * x, bottom + 2 * x, to + x, out.width - x);
+      }
     }
 }
 
 // input_grad(x, y, z) = 0 + e × next(x', y', z), the single term of the reference's sum,
 // with (x', y') the block holding (x, y) and e = 1 where the input equals that block's output
-// (an ordered compare: NaN never equals). Lanes are input columns. Blocks advance one output
-// column every two input columns, so 8 lanes draw on at most 4 outputs: one 4-wide load from
-// the first of them and a permutation give every lane its block's output and gradient.
+// (an ordered compare: NaN never equals). Inputs 2c and 2c + 1 fall in block c.
 void pool_backward_avx2(PoolLayer& layer, const Tensor& next) {
   const TensorView& in = layer.input;
   const Tensor& out = layer.output;
   Tensor& grad = layer.input_grad;
-  const int32_t* columns = layer.column_sources.data();
-  const __m256 one = _mm256_set1_ps(1.0f);
-  const __m256 zero = _mm256_setzero_ps();
   for (int32_t z = 0; z < in.depth; ++z)
-    for (int32_t y = 0; y < in.height; ++y) {
-      const int64_t source = index_of(out, 0, layer.row_sources[y], z);
-      const float* maxima = out.data.get() + source;
-      const float* gradients = next.data.get() + source;
-      const float* from = in.data + index_of(in, 0, y, z);
-      float* to = grad.data.get() + index_of(grad, 0, y, z);
-      for (int32_t x = 0; x < in.width; x += LANES) {
-        const int32_t count = in.width - x < LANES ? in.width - x : LANES;
-        const bool full = count == LANES;
-        const __m256i lanes = avx2::lanes_below(count);
-        const int32_t first = columns[x];
-        const __m256i offsets = _mm256_sub_epi32(
-            full ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + x))
-                 : _mm256_maskload_epi32(columns + x, lanes),
-            _mm256_set1_epi32(first));
-        __m128 block_maxima, block_gradients;
-        if (first + 4 <= out.width) {
-          block_maxima = _mm_loadu_ps(maxima + first);
-          block_gradients = _mm_loadu_ps(gradients + first);
-        } else {
-          const __m128i loaded = _mm256_castsi256_si128(avx2::lanes_below(out.width - first));
-          block_maxima = _mm_maskload_ps(maxima + first, loaded);
-          block_gradients = _mm_maskload_ps(gradients + first, loaded);
-        }
-        const __m256 maximum = _mm256_permutevar8x32_ps(_mm256_castps128_ps256(block_maxima), offsets);
-        const __m256 gradient =
-            _mm256_permutevar8x32_ps(_mm256_castps128_ps256(block_gradients), offsets);
-        const __m256 input = full ? _mm256_loadu_ps(from + x) : _mm256_maskload_ps(from + x, lanes);
-        const __m256 e = _mm256_and_ps(_mm256_cmp_ps(input, maximum, _CMP_EQ_OQ), one);
-        const __m256 sum = _mm256_add_ps(zero, _mm256_mul_ps(e, gradient));
-        if (full)
-          _mm256_storeu_ps(to + x, sum);
-        else
-          _mm256_maskstore_ps(to + x, lanes, sum);
+    for (int32_t r = 0; r < out.height; ++r) {
+      const float* maxima = out.data.get() + index_of(out, 0, r, z);
+      const float* gradients = next.data.get() + index_of(out, 0, r, z);
+      const float* top = in.data + index_of(in, 0, 2 * r, z);
+      float* grad_top = grad.data.get() + index_of(grad, 0, 2 * r, z);
+      if (out.width < LANES) {
+        backward_block<true>(maxima, gradients, top, top + in.width, grad_top,
+                             grad_top + in.width, out.width);
+        continue;
+      }
+      // A last partial block is moved left to end at the last output: its first lanes
+      // recompute elements already written, with the same result.
+      for (int32_t c0 = 0; c0 < out.width; c0 += LANES) {
+        const int32_t c = c0 + LANES <= out.width ? c0 : out.width - LANES;
+        backward_block<false>(maxima + c, gradients + c, top + 2 * c, top + in.width + 2 * c,
+                              grad_top + 2 * c, grad_top + in.width + 2 * c, LANES);
       }
     }
+  for (int32_t z = 0; z < in.depth; ++z) {
+    if (in.width > 2 * out.width)
+      for (int32_t y = 0; y < in.height; ++y) pool_backward_single(layer, next, in.width - 1, y, z);
+    if (in.height > 2 * out.height)
+      for (int32_t x = 0; x < 2 * out.width; ++x) pool_backward_single(layer, next, x, in.height - 1, z);
+  }
 }

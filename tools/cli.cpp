@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "tools/convert.h"
+#include "tools/evaluate.h"
 #include "tools/file_io.h"
 #include "tools/info.h"
 #include "tools/sheet.h"
@@ -29,13 +30,32 @@ commands:
                          range, and say whether the program can train on FILE
   sheet FILE OUT.png     draw the first 4 pictures of every class as a PNG: a row per
                          coarse class, five groups of columns for fine positions 0-4
+  evaluate TRAIN TEST [--jobs N] [--out DIR] [--report FILE.md]
+                         train the 21 networks on TRAIN exactly as the program does, name
+                         every picture of TEST as Enter does, and report the accuracies
+                         (coarse, fine within the right coarse class, end to end, each
+                         beside its chance level), a table per coarse class and the
+                         confidence of right and wrong answers, in Markdown.
+                         --jobs N   networks trained at once, as the program's --jobs
+                                    (default 1; 0: one per core); the results are the same
+                         --out DIR  also draw DIR/confusion.png, the coarse confusion
+                                    matrix, and DIR/mistakes.png, wrongly named pictures
+                                    beside pictures of their true and named classes
+                         --report FILE.md  write the report to FILE.md
+                         Standard output carries the program's progress lines, "case N
+                         err=E" every 1,000 steps, exactly as the program prints them,
+                         then the report unless --report sends it to a file. When
+                         standard error is a terminal it shows networks done, steps, time
+                         taken and time left. Both files are checked before training.
   --help                 show this text
 
-convert, synth and sheet write to a temporary file beside the output and rename it into
+convert, synth, sheet and evaluate write to a temporary file beside the output and rename it into
 place only when it is complete, so a failure leaves any earlier output as it was.
 
 exit status: 0 done, 1 the input or a file failed, 2 the command line was wrong
 )";
+
+constexpr int32_t MAX_EVALUATE_JOBS = 1024;  // as the program's --jobs
 
 struct UsageError {
   std::string message;
@@ -122,11 +142,31 @@ int sheet_command(const std::vector<std::string>& args, std::ostream& out) {
   const Arguments arguments = split(args, {});
   expect_positional(arguments, "sheet", 2, "FILE OUT.png");
   const Sheet sheet = write_sheet(arguments.positional[0], arguments.positional[1]);
-  out << "wrote " << arguments.positional[1] << ": " << sheet.width << " x " << sheet.height << ", "
-      << sheet.shown << " pictures; rows: coarse classes 0-19 from the top; column "
+  out << "wrote " << arguments.positional[1] << ": " << sheet.image.width << " x "
+      << sheet.image.height << ", " << sheet.shown
+      << " pictures; rows: coarse classes 0-19 from the top; column "
       << "groups: fine positions 0-4 from the left, " << SHEET_PER_CLASS << " pictures each\n";
   if (sheet.skipped != 0)
     out << sheet.skipped << " records with labels out of range left out (see cnn-data info)\n";
+  return 0;
+}
+
+int evaluate_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  const Arguments arguments = split(args, {"--jobs", "--out", "--report"});
+  expect_positional(arguments, "evaluate", 2, "TRAIN TEST");
+  EvaluateOptions options;
+  options.train = arguments.positional[0];
+  options.test = arguments.positional[1];
+  for (const auto& [name, value] : arguments.options) {
+    if (name == "--jobs")
+      options.jobs = parse_number<int32_t>(value, name, 0, MAX_EVALUATE_JOBS);
+    else if (name == "--out")
+      options.out_dir = value;
+    else
+      options.report = value;
+  }
+  options.progress = progress_mode(is_terminal(2), is_terminal(1));
+  run_evaluate(options, out, err);
   return 0;
 }
 
@@ -152,6 +192,7 @@ int run_cnn_data(const std::vector<std::string>& args, std::ostream& out, std::o
     if (command == "synth") return synth_command(args, out);
     if (command == "info") return info_command(args, out);
     if (command == "sheet") return sheet_command(args, out);
+    if (command == "evaluate") return evaluate_command(args, out, err);
     throw UsageError{"unknown command '" + command + "'"};
   } catch (const UsageError& error) {
     err << "cnn-data: " << error.message << "\n"

@@ -1,4 +1,4 @@
-// The cnn-data command line: subcommands convert, synth, info and sheet, and --help.
+// The cnn-data command line: subcommands convert, synth, info, sheet and evaluate, and --help.
 #pragma once
 
 #include <ostream>

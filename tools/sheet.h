@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "tools/image.h"
+
 constexpr int32_t SHEET_PER_CLASS = 4;
 constexpr int32_t SHEET_SCALE = 2;       // screen pixels per picture pixel, each way
 constexpr int32_t SHEET_GAP = 2;         // between pictures
@@ -16,10 +18,9 @@ constexpr uint8_t SHEET_BACKGROUND = 32;  // grey behind and between the picture
 constexpr uint8_t SHEET_EMPTY = 80;       // grey of a cell with no picture
 
 struct Sheet {
-  int32_t width = 0, height = 0;
-  std::vector<uint8_t> rgb;  // rows from the top, 3 bytes a pixel
-  int64_t shown = 0;         // pictures on the sheet
-  int64_t skipped = 0;       // records whose labels are out of range
+  RgbImage image;
+  int64_t shown = 0;    // pictures on the sheet
+  int64_t skipped = 0;  // records whose labels are out of range
 };
 
 // Top left corner of cell (coarse c, fine f, picture k).

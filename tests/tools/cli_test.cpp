@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "stdout_file.h"
 #include "tool_fixture.h"
 #include "tools/synth.h"
 
@@ -28,8 +29,9 @@ TEST(Cli, HelpPrintsTheUsageAndSucceeds) {
     const Outcome r = run(args);
     EXPECT_EQ(r.status, 0) << args[0];
     EXPECT_EQ(r.out.rfind("usage: cnn-data COMMAND ARGUMENTS\n", 0), 0u) << r.out;
-    for (const char* command : {"convert IN OUT", "synth OUT [--records N] [--seed S]", "info FILE",
-                                "sheet FILE OUT.png"})
+    for (const char* command :
+         {"convert IN OUT", "synth OUT [--records N] [--seed S]", "info FILE", "sheet FILE OUT.png",
+          "evaluate TRAIN TEST [--jobs N] [--out DIR] [--report FILE.md]"})
       EXPECT_NE(r.out.find(command), std::string::npos) << command;
     EXPECT_EQ(r.err, "");
   }
@@ -62,6 +64,13 @@ TEST(Cli, BadCommandLinesExitWithStatus2AndWriteNothing) {
       {{"convert", "a", out, "--records", "5"}, "convert: unknown option --records"},
       {{"info"}, "info: expected FILE, got 0 argument(s)"},
       {{"sheet", "f"}, "sheet: expected FILE OUT.png, got 1 argument(s)"},
+      {{"evaluate", "a"}, "evaluate: expected TRAIN TEST, got 1 argument(s)"},
+      {{"evaluate", "a", "b", "c"}, "evaluate: expected TRAIN TEST, got 3 argument(s)"},
+      {{"evaluate", "a", "b", "--jobs", "-1"},
+       "--jobs takes a whole number from 0 to 1024, not '-1'"},
+      {{"evaluate", "a", "b", "--jobs", "1025"}, "not '1025'"},
+      {{"evaluate", "a", "b", "--out"}, "evaluate: --out needs a value"},
+      {{"evaluate", "a", "b", "--records", "5"}, "evaluate: unknown option --records"},
   };
   for (const Case& c : cases) {
     const Outcome r = run(c.args);
@@ -123,4 +132,50 @@ TEST(Cli, DataErrorsExitWithStatus1NamingFileAndRecord) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "cnn-data: " + (folder / "missing.bin").string() + ": no such file\n");
   EXPECT_EQ(r.out, "");
+}
+
+// Bad files stop evaluate before the training starts: status 1, the file and the record
+// named, no progress line on standard output, nothing written.
+TEST(Cli, EvaluateChecksBothFilesBeforeTraining) {
+  TempFolder folder;
+  std::vector<Labels> labels;
+  for (uint8_t c = 0; c < 20; ++c) labels.push_back({c, 0});
+  write_bytes(folder / "train.bin", test_records(labels));
+  write_bytes(folder / "trailing.bin", test_records({{1, 1}}, 7));
+  write_bytes(folder / "coarse.bin", test_records({{1, 1}, {1, 1}, {21, 0}}));
+  write_bytes(folder / "fine.bin", test_records({{1, 5}}));
+  const std::set<std::string> before = listing(folder.path());
+  const std::string train = (folder / "train.bin").string();
+  struct Case {
+    std::string train, test, message;
+  };
+  const Case cases[] = {
+      {train, (folder / "missing.bin").string(),
+       (folder / "missing.bin").string() + ": no such file"},
+      {(folder / "missing.bin").string(), train,
+       (folder / "missing.bin").string() + ": no such file"},
+      {train, (folder / "trailing.bin").string(),
+       (folder / "trailing.bin").string() +
+           ": 3081 bytes is not a whole number of 3074-byte records"},
+      {(folder / "trailing.bin").string(), train,
+       (folder / "trailing.bin").string() + ": 3081 bytes is not a whole number"},
+      {train, (folder / "coarse.bin").string(),
+       (folder / "coarse.bin").string() + ": record 2 (at byte 6148): coarse label 21 is over 19"},
+      {train, (folder / "fine.bin").string(),
+       (folder / "fine.bin").string() + ": record 0 (at byte 0): fine position 5 is over 4"},
+  };
+  TempFolder capture;
+  for (const Case& c : cases) {
+    Outcome r;
+    {
+      StdoutToFile to_file(capture / "stdout.txt");
+      r = run({"evaluate", c.train, c.test, "--out", (folder / "out").string(), "--report",
+               (folder / "report.md").string()});
+    }
+    EXPECT_EQ(read_bytes(capture / "stdout.txt"), std::vector<uint8_t>{}) << c.message;
+    EXPECT_EQ(r.status, 1) << c.message;
+    EXPECT_EQ(r.err.rfind("cnn-data: " + c.message, 0), 0u) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_EQ(listing(folder.path()), before);
 }

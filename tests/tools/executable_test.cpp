@@ -97,3 +97,33 @@ TEST(CnnDataProgram, BadNumberIsAUsageError) {
             std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(folder / "s.bin"));
 }
+
+// The shell sees status 1 and one line naming the file, and training never starts: no
+// progress line on standard output.
+TEST(CnnDataProgram, EvaluateRejectsBadFilesWithStatus1) {
+  TempFolder folder;
+  std::vector<Labels> labels;
+  for (uint8_t c = 0; c < 20; ++c) labels.push_back({c, 4});
+  write_bytes(folder / "train.bin", test_records(labels));
+  write_bytes(folder / "odd.bin", test_records({{2, 2}}, 1));
+  write_bytes(folder / "labels.bin", test_records({{2, 2}, {30, 2}}));
+  struct Case {
+    std::string test, message;
+  };
+  const Case cases[] = {
+      {"missing.bin", "missing.bin: no such file"},
+      {"odd.bin",
+       "odd.bin: 3075 bytes is not a whole number of 3074-byte records (1 records and 1 bytes "
+       "over)"},
+      {"labels.bin", "labels.bin: record 1 (at byte 3074): coarse label 30 is over 19"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = run_program(folder, "evaluate " + shell_quoted(folder / "train.bin") + " " +
+                                              shell_quoted(folder / c.test) + " --out " +
+                                              shell_quoted(folder / "out"));
+    EXPECT_EQ(r.status, 1) << c.test;
+    EXPECT_EQ(r.err, "cnn-data: " + (folder / c.message).string() + "\n");
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_EQ(listing(folder.path()), (std::set<std::string>{"train.bin", "odd.bin", "labels.bin"}));
+}

@@ -1,0 +1,159 @@
+#include "tools/evaluate.h"
+
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+
+#include "classifier/parallel_schedule.h"
+#include "tools/eval_report.h"
+#include "tools/file_io.h"
+#include "tools/heat_map.h"
+#include "tools/info.h"
+#include "tools/mistake_sheet.h"
+#include "tools/png.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string record_at(const std::string& name, int64_t record) {
+  return name + ": record " + std::to_string(record) + " (at byte " +
+         std::to_string(record * RECORD_BYTES) + "): ";
+}
+
+// An output may not be an input, may not be a folder, and may not lie in a file taken for
+// a folder: each would only fail once the training is over.
+void check_output(const fs::path& out, const EvaluateOptions& options) {
+  check_not_input(options.train, out);
+  check_not_input(options.test, out);
+  std::error_code error;
+  if (fs::is_directory(out, error))
+    throw std::runtime_error(out.string() + ": is a folder; give a file name");
+  for (fs::path folder = out.parent_path(); !folder.empty() && folder != folder.parent_path();
+       folder = folder.parent_path())
+    if (fs::exists(folder, error) && !fs::is_directory(folder, error))
+      throw std::runtime_error(out.string() + ": " + folder.string() + " is a file, not a folder");
+}
+
+// Where the report finds a picture: relative to the report's folder when it goes to a file,
+// as given when it goes to standard output.
+std::string link_to(const fs::path& picture, const EvaluateOptions& options) {
+  if (options.report.empty()) return picture.generic_string();
+  const fs::path relative =
+      fs::absolute(picture).lexically_relative(fs::absolute(options.report).parent_path());
+  return relative.empty() ? fs::absolute(picture).generic_string() : relative.generic_string();
+}
+
+// The records of each coarse class, for the display's step counts.
+std::array<int64_t, COARSE_CLASSES> per_coarse_class(const std::vector<uint8_t>& records) {
+  std::array<int64_t, COARSE_CLASSES> counts{};
+  for (std::size_t at = 0; at < records.size(); at += RECORD_BYTES) ++counts[records[at]];
+  return counts;
+}
+
+}  // namespace
+
+// The first bad label of either kind, so the message names the earliest record to fix.
+void check_records(const std::vector<uint8_t>& bytes, const std::string& name) {
+  const FileReport report = inspect_records(bytes);
+  if (report.length == 0) throw std::runtime_error(name + ": holds no record");
+  if (report.trailing_bytes != 0)
+    throw std::runtime_error(name + ": " + std::to_string(report.length) +
+                             " bytes is not a whole number of " + std::to_string(RECORD_BYTES) +
+                             "-byte records (" + std::to_string(report.records) + " records and " +
+                             std::to_string(report.trailing_bytes) + " bytes over)");
+  const int64_t bad = report.first_bad_coarse == -1 ? report.first_bad_fine
+                      : report.first_bad_fine == -1
+                          ? report.first_bad_coarse
+                          : std::min(report.first_bad_coarse, report.first_bad_fine);
+  if (bad == -1) return;
+  const int32_t coarse = bytes[bad * RECORD_BYTES], fine = bytes[bad * RECORD_BYTES + 1];
+  const int64_t bad_records = report.coarse_out_of_range + report.fine_out_of_range;
+  const std::string others =
+      bad_records == 1 ? ""
+                       : " (" + std::to_string(bad_records) + " records with labels out of range)";
+  if (coarse >= COARSE_CLASSES)
+    throw std::runtime_error(record_at(name, bad) + "coarse label " + std::to_string(coarse) +
+                             " is over " + std::to_string(COARSE_CLASSES - 1) + others);
+  throw std::runtime_error(record_at(name, bad) + "fine position " + std::to_string(fine) +
+                           " is over " + std::to_string(FINE_PER_COARSE - 1) + others +
+                           "; a file in the published layout needs 'cnn-data convert' first");
+}
+
+EvaluationInputs read_evaluation_inputs(const EvaluateOptions& options) {
+  EvaluationInputs inputs;
+  inputs.train = read_whole_file(options.train);
+  check_records(inputs.train, options.train.string());
+  std::error_code error;
+  if (!fs::is_regular_file(options.train, error))
+    throw std::runtime_error(options.train.string() +
+                             ": not a regular file; the training reads it once per network");
+  inputs.test = read_whole_file(options.test);
+  check_records(inputs.test, options.test.string());
+  if (!options.report.empty()) check_output(options.report, options);
+  if (!options.out_dir.empty()) {
+    if (fs::exists(options.out_dir, error) && !fs::is_directory(options.out_dir, error))
+      throw std::runtime_error(options.out_dir.string() + ": is a file, not a folder");
+    check_output(options.out_dir / CONFUSION_FILE, options);
+    check_output(options.out_dir / MISTAKES_FILE, options);
+  }
+  return inputs;
+}
+
+// The pictures first, so the report never links a picture that failed.
+void write_evaluation_outputs(const Evaluation& evaluation, const EvaluationInputs& inputs,
+                              const EvaluateOptions& options, double training_seconds,
+                              std::ostream& out) {
+  ReportContext context;
+  context.train_name = options.train.string();
+  context.test_name = options.test.string();
+  context.train_records = static_cast<int64_t>(inputs.train.size()) / RECORD_BYTES;
+  context.jobs = schedule_jobs(options.jobs);
+  context.training_seconds = training_seconds;
+  if (!options.out_dir.empty()) {
+    context.shown_mistakes = surest_mistakes(evaluation, MISTAKE_ROWS);
+    const fs::path confusion = options.out_dir / CONFUSION_FILE;
+    const fs::path mistakes = options.out_dir / MISTAKES_FILE;
+    write_png(confusion, confusion_heat_map(evaluation));
+    write_png(mistakes, mistake_sheet(context.shown_mistakes, inputs.test, inputs.train));
+    context.confusion_link = link_to(confusion, options);
+    context.mistakes_link = link_to(mistakes, options);
+  }
+  const std::string report = evaluation_report(evaluation, context);
+  if (options.report.empty()) {
+    out << report << std::flush;
+    return;
+  }
+  write_file_atomically(options.report, [&report](std::FILE* file) {
+    put_bytes(file, reinterpret_cast<const uint8_t*>(report.data()), report.size());
+  });
+}
+
+Evaluation run_evaluate(const EvaluateOptions& options, std::ostream& out, std::ostream& err) {
+  const EvaluationInputs inputs = read_evaluation_inputs(options);
+  const std::array<int64_t, COARSE_CLASSES> per_coarse = per_coarse_class(inputs.train);
+  std::string missing;
+  for (int32_t c = 0; c < COARSE_CLASSES; ++c)
+    if (per_coarse[c] == 0) missing.append(" ").append(std::to_string(c));
+  if (!missing.empty())
+    err << "cnn-data: warning: " << options.train.string() << " has no picture of coarse class"
+        << missing << "; those fine networks learn nothing\n";
+  auto bank = std::make_unique<NetworkBank>();
+  const auto start = std::chrono::steady_clock::now();
+  {
+    TrainingDisplay display(options.progress, schedule_steps(per_coarse), err);
+    train_schedule(
+        *bank, [&display](int32_t index) { display.network_done(index); }, options.train,
+        options.jobs);
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ConfidenceTable table{};
+  const Evaluation evaluation = evaluate(*bank, inputs.test, table);
+  write_evaluation_outputs(evaluation, inputs, options, seconds, out);
+  if (!options.out_dir.empty())
+    err << "wrote " << (options.out_dir / CONFUSION_FILE).string() << " and "
+        << (options.out_dir / MISTAKES_FILE).string() << "\n";
+  if (!options.report.empty()) err << "wrote " << options.report.string() << "\n";
+  return evaluation;
+}

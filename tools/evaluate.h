@@ -1,0 +1,45 @@
+// cnn-data evaluate: trains the 21 networks on one file as the program does, names every
+// picture of another, and reports how often it was right.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "classifier/evaluation.h"
+#include "tools/train_progress.h"
+
+inline constexpr const char* CONFUSION_FILE = "confusion.png";
+inline constexpr const char* MISTAKES_FILE = "mistakes.png";
+
+struct EvaluateOptions {
+  std::filesystem::path train, test;
+  int32_t jobs = 1;               // as the program's --jobs: 0 one per core
+  std::filesystem::path out_dir;  // the two pictures go here; empty: none
+  std::filesystem::path report;   // the Markdown report; empty: standard output
+  ProgressMode progress = ProgressMode::Off;
+};
+
+// The two files' contents, checked.
+struct EvaluationInputs {
+  std::vector<uint8_t> train, test;
+};
+
+// Fails, naming the file and the first bad record, unless `bytes` is one or more whole
+// records whose coarse labels are 0..19 and fine positions 0..4.
+void check_records(const std::vector<uint8_t>& bytes, const std::string& name);
+
+// Reads and checks both files and checks that every output can go where it is asked to,
+// all before any training; throws std::runtime_error with the reason.
+EvaluationInputs read_evaluation_inputs(const EvaluateOptions& options);
+
+// Writes the pictures (with an out folder) and the report: to its file, or to `out`.
+void write_evaluation_outputs(const Evaluation& evaluation, const EvaluationInputs& inputs,
+                              const EvaluateOptions& options, double training_seconds,
+                              std::ostream& out);
+
+// The whole command: checks, trains through the program's schedule (progress lines on
+// standard output), evaluates, writes; notes what it wrote on `err`.
+Evaluation run_evaluate(const EvaluateOptions& options, std::ostream& out, std::ostream& err);

@@ -206,8 +206,8 @@ int main(int argc, char** argv) {
   for (const auto& [name, pass] : passes)
     for (const Path& p : paths)
       benchmark::RegisterBenchmark((std::string(name) + "/" + p.name).c_str(), pass, p.path);
-  for (const int32_t outputs : {5, 20})
-    for (const auto& [name, pass] : with_outputs)
+  for (const auto& [name, pass] : with_outputs)
+    for (const int32_t outputs : {5, 20})
       for (const Path& p : paths)
         benchmark::RegisterBenchmark(
             (std::string(name) + "/" + std::to_string(outputs) + "/" + p.name).c_str(), pass,

@@ -196,51 +196,65 @@ void transpose_next(ConvLayer& layer, const Tensor& next) {
     for (int32_t k = 0; k < CONV_KERNELS; ++k) to[p * CONV_KERNELS + k] = from[k * positions + p];
 }
 
-// Kernel deltas of ROWS kernel rows (v, z), all 5 columns u: lanes are the 8 kernels of one
-// weight (u, v, z). Delta (u, v, z) of kernel k adds input(i + u, j + v, z) × next(i, j, k)
-// over outputs i outer, j inner: the reference's input order x outer, y inner, shifted by (u, v).
-template <int ROWS>
-void kernel_delta_rows(ConvLayer& layer, int32_t r0) {
+// Kernel deltas of column u, channel z, all rows v: lanes are the 8 kernels of one weight
+// (u, v, z). Delta (u, v, z) of kernel k adds input(i + u, j + v, z) × next(i, j, k) over
+// outputs i outer, j inner: the reference's input order x outer, y inner, shifted by (u, v).
+// Step j needs input rows j .. j + 4 of column i + u: one new, four kept from step j − 1.
+void kernel_delta_column(ConvLayer& layer, int32_t u, int32_t z) {
   const TensorView& in = layer.input;
   const int32_t out_width = layer.output.width;
   const int32_t out_height = layer.output.height;
-  const float* by_position = layer.next_by_position.data.get();
-  const float* base[ROWS];
-  for (int32_t h = 0; h < ROWS; ++h)  // row r is (v, z) = (r % 5, r / 5)
-    base[h] = in.data + index_of(in, 0, (r0 + h) % CONV_WINDOW, (r0 + h) / CONV_WINDOW);
-
-  __m256 acc[ROWS][CONV_WINDOW];
-  for (auto& row : acc)
-    for (__m256& a : row) a = _mm256_setzero_ps();
-  for (int32_t i = 0; i < out_width; ++i)
-    for (int32_t j = 0; j < out_height; ++j) {
-      const __m256 g = _mm256_loadu_ps(by_position + (j * out_width + i) * CONV_KERNELS);
-      const int64_t at_input = int64_t{j} * in.width + i;
-      for (int32_t h = 0; h < ROWS; ++h)
-        for (int32_t u = 0; u < CONV_WINDOW; ++u)
-          acc[h][u] = _mm256_add_ps(_mm256_mul_ps(_mm256_broadcast_ss(base[h] + at_input + u), g),
-                                    acc[h][u]);
+  const int64_t row = in.width;
+  __m256 acc0 = _mm256_setzero_ps(), acc1 = acc0, acc2 = acc0, acc3 = acc0, acc4 = acc0;
+  for (int32_t i = 0; i < out_width; ++i) {
+    const float* column = in.data + index_of(in, i + u, 0, z);
+    const float* g = layer.next_by_position.data.get() + i * CONV_KERNELS;
+    const int64_t g_row = int64_t{out_width} * CONV_KERNELS;
+    __m256 r0 = _mm256_broadcast_ss(column), r1 = _mm256_broadcast_ss(column + row);
+    __m256 r2 = _mm256_broadcast_ss(column + 2 * row), r3 = _mm256_broadcast_ss(column + 3 * row);
+    __m256 r4;
+    // a .. e hold rows j .. j + 4; e is loaded here.
+    auto step = [&](const __m256& a, const __m256& b, const __m256& c, const __m256& d, __m256& e,
+                    int32_t j) {
+      e = _mm256_broadcast_ss(column + (j + 4) * row);
+      const __m256 gj = _mm256_loadu_ps(g + j * g_row);
+      acc0 = _mm256_add_ps(_mm256_mul_ps(a, gj), acc0);
+      acc1 = _mm256_add_ps(_mm256_mul_ps(b, gj), acc1);
+      acc2 = _mm256_add_ps(_mm256_mul_ps(c, gj), acc2);
+      acc3 = _mm256_add_ps(_mm256_mul_ps(d, gj), acc3);
+      acc4 = _mm256_add_ps(_mm256_mul_ps(e, gj), acc4);
+    };
+    int32_t j = 0;
+    for (; j + 5 <= out_height; j += 5) {
+      step(r0, r1, r2, r3, r4, j);
+      step(r1, r2, r3, r4, r0, j + 1);
+      step(r2, r3, r4, r0, r1, j + 2);
+      step(r3, r4, r0, r1, r2, j + 3);
+      step(r4, r0, r1, r2, r3, j + 4);
     }
-
+    const int32_t rest = out_height - j;
+    if (rest > 0) step(r0, r1, r2, r3, r4, j);
+    if (rest > 1) step(r1, r2, r3, r4, r0, j + 1);
+    if (rest > 2) step(r2, r3, r4, r0, r1, j + 2);
+    if (rest > 3) step(r3, r4, r0, r1, r2, j + 3);
+  }
   // Through memory, so that the accumulators stay in registers in the loop above.
-  alignas(32) float sums[ROWS][CONV_WINDOW][CONV_KERNELS];
-  for (int32_t h = 0; h < ROWS; ++h)
-    for (int32_t u = 0; u < CONV_WINDOW; ++u) _mm256_store_ps(sums[h][u], acc[h][u]);
-  for (int32_t h = 0; h < ROWS; ++h)
-    for (int32_t u = 0; u < CONV_WINDOW; ++u)
-      for (int32_t k = 0; k < CONV_KERNELS; ++k) {
-        GradTensor& grads = layer.kernel_grads[k];
-        grads.data[index_of(grads, u, (r0 + h) % CONV_WINDOW, (r0 + h) / CONV_WINDOW)].delta =
-            sums[h][u][k];
-      }
+  alignas(32) float sums[CONV_WINDOW][CONV_KERNELS];
+  _mm256_store_ps(sums[0], acc0);
+  _mm256_store_ps(sums[1], acc1);
+  _mm256_store_ps(sums[2], acc2);
+  _mm256_store_ps(sums[3], acc3);
+  _mm256_store_ps(sums[4], acc4);
+  for (int32_t v = 0; v < CONV_WINDOW; ++v)
+    for (int32_t k = 0; k < CONV_KERNELS; ++k) {
+      GradTensor& grads = layer.kernel_grads[k];
+      grads.data[index_of(grads, u, v, z)].delta = sums[v][k];
+    }
 }
 
-// Kernel rows two at a time; an odd last one alone.
 void kernel_deltas(ConvLayer& layer) {
-  const int32_t kernel_rows = CONV_WINDOW * layer.input.depth;
-  int32_t r = 0;
-  for (; r + 2 <= kernel_rows; r += 2) kernel_delta_rows<2>(layer, r);
-  if (r < kernel_rows) kernel_delta_rows<1>(layer, r);
+  for (int32_t z = 0; z < layer.input.depth; ++z)
+    for (int32_t u = 0; u < CONV_WINDOW; ++u) kernel_delta_column(layer, u, z);
 }
 
 }  // namespace

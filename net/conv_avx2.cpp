@@ -13,58 +13,39 @@ namespace {
 
 using avx2::LANES;
 
-constexpr int32_t GROUP_BLOCKS = 2;    // input-gradient blocks of 8 columns taken together
-constexpr int32_t GROUP_CHANNELS = 3;  // input-gradient channels taken together
+// Input-gradient accumulators: blocks of 8 columns by channels, taken together so that a
+// step's loads and broadcasts serve several sums; 6 keep the adders busy.
+constexpr int32_t GROUP_BLOCKS = 2;
+constexpr int32_t GROUP_CHANNELS = 3;
 
-// Outputs x0 .. x0 + 7 of rows y .. y + ROWS − 1 for kernels k0 .. k0 + KERNELS − 1: lanes
-// are output columns, one accumulator per (row, kernel). Each step adds
-// input(x + i, y + j, z) × K_k(i, j, z) in the reference's order, i outer, z inner.
-template <int ROWS, int KERNELS, bool PARTIAL>
-void forward_tile(ConvLayer& layer, int32_t x0, int32_t y, int32_t k0, __m256i lanes) {
+// Outputs x0 .. x0 + 7 of row y for all 8 kernels: lanes are output columns, one
+// accumulator per kernel. Step s adds input(x + i, y + j, z) × K_k(i, j, z), the steps in
+// the reference's order, i outer, z inner. PARTIAL: only the lanes of `lanes` exist.
+template <bool PARTIAL>
+void forward_row(ConvLayer& layer, int32_t x0, int32_t y, __m256i lanes) {
   const TensorView& in = layer.input;
-  const int64_t row = in.width;
   const float* origin = in.data + index_of(in, x0, y, 0);
   const int32_t* offsets = layer.step_offsets.data();
   const int32_t steps = static_cast<int32_t>(layer.step_offsets.size());
-  const float* w = layer.kernels_by_step.data.get() + k0;
+  const float* w = layer.kernels_by_step.data.get();
+  Tensor& out = layer.output;
+  const int64_t plane = int64_t{out.width} * out.height;
+  float* to = out.data.get() + index_of(out, x0, y, 0);
 
-  __m256 acc[ROWS][KERNELS];
-  for (auto& r : acc)
-    for (__m256& a : r) a = _mm256_setzero_ps();
+  __m256 acc[CONV_KERNELS];
+  for (__m256& a : acc) a = _mm256_setzero_ps();
   for (int32_t s = 0; s < steps; ++s, w += CONV_KERNELS) {
     const float* from = origin + offsets[s];
-    __m256 v[ROWS];
-    for (int32_t r = 0; r < ROWS; ++r)
-      v[r] = PARTIAL ? _mm256_maskload_ps(from + r * row, lanes) : _mm256_loadu_ps(from + r * row);
-    for (int32_t k = 0; k < KERNELS; ++k) {
-      const __m256 weight = _mm256_broadcast_ss(w + k);
-      for (int32_t r = 0; r < ROWS; ++r)
-        acc[r][k] = _mm256_add_ps(acc[r][k], _mm256_mul_ps(v[r], weight));
-    }
+    const __m256 v = PARTIAL ? _mm256_maskload_ps(from, lanes) : _mm256_loadu_ps(from);
+    for (int32_t k = 0; k < CONV_KERNELS; ++k)
+      acc[k] = _mm256_add_ps(acc[k], _mm256_mul_ps(v, _mm256_broadcast_ss(w + k)));
   }
-  // Through memory, so that the accumulators stay in registers in the loop above.
-  alignas(32) float sums[ROWS][KERNELS][LANES];
-  for (int32_t r = 0; r < ROWS; ++r)
-    for (int32_t k = 0; k < KERNELS; ++k) _mm256_store_ps(sums[r][k], acc[r][k]);
-  Tensor& out = layer.output;
-  for (int32_t r = 0; r < ROWS; ++r)
-    for (int32_t k = 0; k < KERNELS; ++k) {
-      float* to = out.data.get() + index_of(out, x0, y + r, k0 + k);
-      const __m256 sum = _mm256_load_ps(sums[r][k]);
-      if (PARTIAL)
-        _mm256_maskstore_ps(to, lanes, sum);
-      else
-        _mm256_storeu_ps(to, sum);
-    }
-}
-
-// One block of output columns: pairs of rows with half the kernels each, then a last odd row
-// with all kernels.
-template <bool PARTIAL>
-void forward_block(ConvLayer& layer, int32_t x0, __m256i lanes) {
-  const int32_t height = layer.output.height;
-  int32_t y = 0;
-  for (; y < height; ++y) forward_tile<1, CONV_KERNELS, PARTIAL>(layer, x0, y, 0, lanes);
+  for (int32_t k = 0; k < CONV_KERNELS; ++k) {
+    if (PARTIAL)
+      _mm256_maskstore_ps(to + k * plane, lanes, acc[k]);
+    else
+      _mm256_storeu_ps(to + k * plane, acc[k]);
+  }
 }
 
 // input_grad of row y, columns x0 .. x0 + 8·BLOCKS − 1, channels z0 .. z0 + CHANNELS − 1.
@@ -80,7 +61,7 @@ void input_grad_group(ConvLayer& layer, int32_t y, int32_t x0, int32_t z0) {
   const OutputRange rows = layer.row_ranges[y];
   const Tensor& padded = layer.next_padded;
   const int64_t plane = int64_t{padded.width} * padded.height;
-  const int32_t kernels = static_cast<int32_t>(layer.kernels.size());
+  const int32_t kernels = static_cast<int32_t>(layer.kernels.size());  // 8, but not unrolled
   const float* packed = layer.kernels_by_step.data.get();
 
   __m256 acc[BLOCKS][CHANNELS];
@@ -138,7 +119,7 @@ void input_grad_blocks(ConvLayer& layer, int32_t y, int32_t x0, int32_t z0, int3
     input_grad_group<BLOCKS, 1, MASKED>(layer, y, x0, z0);
 }
 
-// Groups of 4 blocks and 3 channels where they fit, single blocks and channels elsewhere.
+// Groups of 2 blocks and 3 channels where they fit, single blocks and channels elsewhere.
 template <bool MASKED>
 void input_grad(ConvLayer& layer) {
   const int32_t width = layer.input.width;
@@ -264,13 +245,15 @@ void kernel_deltas(ConvLayer& layer) {
 void conv_forward_avx2(ConvLayer& layer) {
   conv_pack_kernels(layer);
   const int32_t out_width = layer.output.width;
-  if (out_width < LANES) {
-    forward_block<true>(layer, 0, avx2::lanes_below(out_width));
-    return;
+  const __m256i all = _mm256_setzero_si256();  // unused by full blocks
+  for (int32_t y = 0; y < layer.output.height; ++y) {
+    if (out_width < LANES) {
+      forward_row<true>(layer, 0, y, avx2::lanes_below(out_width));
+      continue;
+    }
+    for (int32_t x0 = 0; x0 < out_width; x0 += LANES)
+      forward_row<false>(layer, x0 + LANES <= out_width ? x0 : out_width - LANES, y, all);
   }
-  for (int32_t x0 = 0; x0 < out_width; x0 += LANES)
-    forward_block<false>(layer, x0 + LANES <= out_width ? x0 : out_width - LANES,
-                         _mm256_setzero_si256());
 }
 
 void conv_backward_avx2(ConvLayer& layer, const Tensor& next) {

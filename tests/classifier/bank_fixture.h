@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bits.h"
+#include "classifier/bank.h"
 #include "net/conv.h"
 #include "net/fc.h"
 #include "net/random.h"
@@ -60,4 +62,26 @@ inline int32_t draw_after(int64_t draws) {
   random_reset();
   for (int64_t k = 0; k < draws; ++k) random_draw();
   return random_draw();
+}
+
+// A built bank whose fully connected weights are all `weight`. With 0 every output is 0.5,
+// so every picture is named (0, 0) at 50 %.
+inline std::unique_ptr<NetworkBank> uniform_bank(float weight) {
+  auto bank = std::make_unique<NetworkBank>();
+  random_reset();
+  for (int32_t index = 0; index < NETWORK_COUNT; ++index) {
+    build_network((*bank)[index], index, 32, 32, 3);
+    Tensor& w = fc_of((*bank)[index]).weights;
+    for (int64_t k = 0; k < element_count(w); ++k) w.data[k] = weight;
+  }
+  return bank;
+}
+
+// A bank with its initial random weights, as the program builds it before training.
+inline std::unique_ptr<NetworkBank> untrained_bank() {
+  auto bank = std::make_unique<NetworkBank>();
+  random_reset();
+  for (int32_t index = 0; index < NETWORK_COUNT; ++index)
+    build_network((*bank)[index], index, 32, 32, 3);
+  return bank;
 }

@@ -9,19 +9,6 @@
 
 namespace {
 
-// A built bank whose fully connected weights are all `weight`: every output of a network
-// is the sigmoid of weight × the sum of its inputs.
-std::unique_ptr<NetworkBank> uniform_bank(float weight) {
-  auto bank = std::make_unique<NetworkBank>();
-  random_reset();
-  for (int32_t index = 0; index < NETWORK_COUNT; ++index) {
-    build_network((*bank)[index], index, 32, 32, 3);
-    Tensor& w = fc_of((*bank)[index]).weights;
-    for (int64_t k = 0; k < element_count(w); ++k) w.data[k] = weight;
-  }
-  return bank;
-}
-
 std::vector<uint8_t> black_record(uint8_t coarse, uint8_t fine) {
   std::vector<uint8_t> record(RECORD_BYTES, 0);
   record[0] = coarse;
@@ -95,9 +82,7 @@ TEST(Evaluate, NoCoarseAnswerCountsApartFromTheConfusionMatrix) {
 // The picture reaches the networks as Tab would put it on the canvas: the same answer and
 // the same table as classifying that canvas directly.
 TEST(Evaluate, ClassifiesThePictureAsTheCanvasShowsIt) {
-  auto bank = std::make_unique<NetworkBank>();
-  random_reset();
-  for (int32_t index = 0; index < NETWORK_COUNT; ++index) build_network((*bank)[index], index, 32, 32, 3);
+  auto bank = untrained_bank();
   const std::vector<uint8_t> record = test_record(3, 2, 17);
   ConfidenceTable table{};
   const Evaluation e = evaluate(*bank, record, table);

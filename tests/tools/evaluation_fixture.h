@@ -34,24 +34,3 @@ inline Evaluation hand_made_evaluation() {
   return e;
 }
 
-// A built bank whose fully connected weights are all `weight`. With 0 every output is 0.5,
-// so every picture is named (0, 0) at 50 %.
-inline std::unique_ptr<NetworkBank> uniform_bank(float weight) {
-  auto bank = std::make_unique<NetworkBank>();
-  random_reset();
-  for (int32_t index = 0; index < NETWORK_COUNT; ++index) {
-    build_network((*bank)[index], index, 32, 32, 3);
-    Tensor& w = fc_of((*bank)[index]).weights;
-    for (int64_t k = 0; k < element_count(w); ++k) w.data[k] = weight;
-  }
-  return bank;
-}
-
-// A bank with its initial random weights, as the program builds it before training.
-inline std::unique_ptr<NetworkBank> untrained_bank() {
-  auto bank = std::make_unique<NetworkBank>();
-  random_reset();
-  for (int32_t index = 0; index < NETWORK_COUNT; ++index)
-    build_network((*bank)[index], index, 32, 32, 3);
-  return bank;
-}

@@ -1,5 +1,7 @@
 // The library's machine code: no fused multiply-add anywhere, and AVX instructions only in
-// the AVX2 fast paths, so that the other paths run on any x86-64 processor.
+// the AVX2 fast paths, so that the other paths run on any x86-64 processor. Functions of the
+// AVX2 files that other files may share (inline functions of the headers, kept out of line in
+// unoptimised builds) must not use AVX either: the linker keeps any one copy.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,7 +14,7 @@ namespace {
 // objdump's disassembly of the library, or empty when objdump cannot be run.
 std::string disassembly() {
   std::string text;
-  FILE* pipe = popen("objdump -d --no-show-raw-insn '" NET_LIBRARY_FILE "' 2>/dev/null", "r");
+  FILE* pipe = popen("objdump -d -C --no-show-raw-insn '" NET_LIBRARY_FILE "' 2>/dev/null", "r");
   if (pipe == nullptr) return text;
   char buffer[4096];
   for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
@@ -22,12 +24,19 @@ std::string disassembly() {
 struct ObjectCode {
   std::map<std::string, int> mnemonics;  // how often each occurs
   bool uses_ymm = false;                 // some instruction works on 256-bit registers
+  std::map<std::string, std::string> shared_avx;  // a function others may share: its first VEX instruction
 };
+
+// Functions only an AVX2 file can have: its entry points, its own helpers.
+bool is_avx2_only(const std::string& function) {
+  return function.find("(anonymous namespace)") != std::string::npos ||
+         function.find("_avx2(") != std::string::npos || function.find("avx2::") != std::string::npos;
+}
 
 // The instructions of every object file of the archive.
 std::map<std::string, ObjectCode> code_by_object(const std::string& text) {
   std::map<std::string, ObjectCode> result;
-  std::string object;
+  std::string object, function;
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
@@ -39,14 +48,25 @@ std::map<std::string, ObjectCode> code_by_object(const std::string& text) {
       object = line.substr(0, format);
       continue;
     }
+    // Function lines: "address <name>:".
+    if (!line.empty() && line[0] != ' ' && line.size() > 2 && line.back() == ':' &&
+        line.find(" <") != std::string::npos) {
+      function = line.substr(line.find(" <") + 2);
+      function.resize(function.size() - 2);
+      continue;
+    }
     // Instruction lines: "  address:\tmnemonic operands".
     const std::size_t tab = line.find(":\t");
     if (tab == std::string::npos || line.empty() || line[0] != ' ') continue;
     const std::size_t from = tab + 2;
     const std::size_t to = line.find_first_of(" \t", from);
     ObjectCode& code = result[object];
-    code.mnemonics[line.substr(from, to == std::string::npos ? std::string::npos : to - from)]++;
+    const std::string mnemonic =
+        line.substr(from, to == std::string::npos ? std::string::npos : to - from);
+    code.mnemonics[mnemonic]++;
     code.uses_ymm = code.uses_ymm || line.find("%ymm", from) != std::string::npos;
+    if (mnemonic[0] == 'v' && !is_avx2_only(function) && code.shared_avx.count(function) == 0)
+      code.shared_avx[function] = mnemonic;
   }
   return result;
 }
@@ -81,6 +101,8 @@ TEST(MachineCode, NoFusedMultiplyAddAndAvxOnlyInTheAvx2Paths) {
     if (is_avx2_object(object)) {
       ++avx2_objects;
       EXPECT_TRUE(code.uses_ymm) << object << " has no 256-bit instruction";
+      for (const auto& [function, mnemonic] : code.shared_avx)
+        ADD_FAILURE() << object << ": " << function << " may be shared but has " << mnemonic;
     }
   }
   EXPECT_EQ(avx2_objects, 4) << "the AVX2 files of conv, relu, pool and fc";

@@ -5,7 +5,10 @@
 
 namespace {
 
+constexpr int32_t FAST_LANES = 8;  // the fast paths' blocks of adjacent columns
+
 // The caches and scratch of the fast paths: everything that depends only on the shapes.
+// Padded rows are long enough for every block of input columns to read a full vector.
 void prepare_fast_paths(ConvLayer& layer) {
   const TensorView& in = layer.input;
   const int32_t window = layer.window;
@@ -14,16 +17,17 @@ void prepare_fast_paths(ConvLayer& layer) {
   for (int32_t i = 0; i < window; ++i)
     for (int32_t j = 0; j < window; ++j)
       for (int32_t z = 0; z < in.depth; ++z) {
-        layer.step_of_weight[index_of(kernel, i, j, z)] = static_cast<int32_t>(layer.step_offsets.size());
+        const auto step = static_cast<int32_t>(layer.step_offsets.size());
+        layer.step_of_weight[index_of(kernel, i, j, z)] = step;
         layer.step_offsets.push_back(static_cast<int32_t>(index_of(in, i, j, z)));
       }
   for (int32_t y = 0; y < in.height; ++y) layer.row_ranges.push_back(output_range(layer, 0, y));
 
-  const int32_t steps = static_cast<int32_t>(layer.step_offsets.size());
-  const int32_t blocks = (in.width + 7) / 8;
+  const auto steps = static_cast<int32_t>(layer.step_offsets.size());
+  const int32_t blocks = (in.width + FAST_LANES - 1) / FAST_LANES;
   const Tensor& out = layer.output;
   layer.kernels_by_step = make_tensor(CONV_KERNELS, steps, 1);
-  layer.next_padded = make_tensor(blocks * 8 + window - 1, out.height, out.depth);
+  layer.next_padded = make_tensor(blocks * FAST_LANES + window - 1, out.height, out.depth);
   for (int64_t k = 0; k < element_count(layer.next_padded); ++k) layer.next_padded.data[k] = 0.0f;
   layer.next_by_position = make_tensor(CONV_KERNELS, out.width * out.height, 1);
 }

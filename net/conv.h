@@ -18,15 +18,16 @@ struct ConvLayer : Layer {
   uint16_t stride;
   uint16_t window;
 
-  // Derived from the shapes at construction; never change.
-  std::vector<int32_t> step_offsets;     // input index of window step (i, j, z), i outer, z inner, less the window origin's
-  std::vector<int32_t> step_of_weight;   // the step of kernel element e = (z × window + j) × window + i
+  // Derived from the shapes at construction; never change. The window's steps s are its
+  // elements (i, j, z) in the reference's summation order, i outer, z inner.
+  std::vector<int32_t> step_offsets;    // index of input (i, j, z) less that of (0, 0, 0)
+  std::vector<int32_t> step_of_weight;  // the step of kernel element (z × window + j) × window + i
   std::vector<OutputRange> row_ranges;  // output_range(0, y) for every input row y
 
   // Fast-path scratch, sized at construction, rewritten by every fast pass that reads it.
-  Tensor kernels_by_step;   // K_k(i, j, z) at s × 8 + k, s the step of (i, j, z) in step_offsets
-  Tensor next_padded;       // backward: next(i, j, k) at column i + window − 1 of a zero-margined row
-  Tensor next_by_position;  // backward: next(i, j, k) at (j × output width + i) × 8 + k
+  Tensor kernels_by_step;   // K_k at step s: element s × 8 + k
+  Tensor next_padded;       // next(i, j, k) at column i + window − 1 of rows with zero margins
+  Tensor next_by_position;  // next(i, j, k) at (j × output width + i) × 8 + k
 };
 
 // Draws 8 × 25 × depth numbers, kernel by kernel, x outermost and z innermost.

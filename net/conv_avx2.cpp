@@ -48,12 +48,11 @@ void forward_row(ConvLayer& layer, int32_t x0, int32_t y, __m256i lanes) {
   }
 }
 
-// input_grad of row y, columns x0 .. x0 + 8·BLOCKS − 1, channels z0 .. z0 + CHANNELS − 1.
-// Lanes are input columns x; one accumulator per (block, channel). Step (t, j, k) adds
-// K_k(u, v, z) × next(i, j, k) with i = x − 4 + t, u = 4 − t, v = y − j: i ascending, then j,
-// then k, as the reference walks the output box. Columns i outside the output read the zero
-// margins of next_padded; MASKED clears those products, which is needed only when a kernel
-// weight is not finite (otherwise the product is ±0 and adding it changes nothing).
+// input_grad of row y, columns x0 .. x0 + 8·BLOCKS − 1, channels z0 .. z0 + CHANNELS − 1:
+// lanes are input columns x, one accumulator per (block, channel). Step (t, j, k) adds
+// K_k(4 − t, y − j, z) × next(x − 4 + t, j, k): i = x − 4 + t ascending, then j, then k, the
+// reference's walk of the output box. Outside the output i reads zero margins, exact for
+// finite kernels; MASKED clears those products for kernels that are not.
 template <int BLOCKS, int CHANNELS, bool MASKED>
 void input_grad_group(ConvLayer& layer, int32_t y, int32_t x0, int32_t z0) {
   const int32_t depth = layer.input.depth;
@@ -87,7 +86,8 @@ void input_grad_group(ConvLayer& layer, int32_t y, int32_t x0, int32_t z0) {
       const float* w = packed + ((u * CONV_WINDOW + v) * depth + z0) * CONV_KERNELS;
       for (int32_t k = 0; k < kernels; ++k, row += plane, ++w) {
         __m256 weight[CHANNELS];
-        for (int32_t c = 0; c < CHANNELS; ++c) weight[c] = _mm256_broadcast_ss(w + c * CONV_KERNELS);
+        for (int32_t c = 0; c < CHANNELS; ++c)
+          weight[c] = _mm256_broadcast_ss(w + c * CONV_KERNELS);
         for (int32_t b = 0; b < BLOCKS; ++b) {
           const __m256 g = _mm256_loadu_ps(row + b * LANES);
           for (int32_t c = 0; c < CHANNELS; ++c) {
@@ -111,6 +111,7 @@ void input_grad_group(ConvLayer& layer, int32_t y, int32_t x0, int32_t z0) {
   }
 }
 
+// One group of BLOCKS blocks, with 3 channels or 1.
 template <int BLOCKS, bool MASKED>
 void input_grad_blocks(ConvLayer& layer, int32_t y, int32_t x0, int32_t z0, int32_t channels) {
   if (channels == GROUP_CHANNELS)
@@ -233,6 +234,7 @@ void kernel_delta_column(ConvLayer& layer, int32_t u, int32_t z) {
     }
 }
 
+// Every kernel column of every channel.
 void kernel_deltas(ConvLayer& layer) {
   for (int32_t z = 0; z < layer.input.depth; ++z)
     for (int32_t u = 0; u < CONV_WINDOW; ++u) kernel_delta_column(layer, u, z);
@@ -256,6 +258,8 @@ void conv_forward_avx2(ConvLayer& layer) {
   }
 }
 
+// The scratch first; then the input gradient, masked only for kernels that are not all
+// finite, and the kernel deltas.
 void conv_backward_avx2(ConvLayer& layer, const Tensor& next) {
   const bool finite = conv_pack_kernels(layer);
   pad_next(layer, next);

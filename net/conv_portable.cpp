@@ -10,7 +10,8 @@ namespace {
 constexpr int32_t LANES = 8;
 
 // Outputs x0 .. x0 + count − 1 of row y for all kernels: lanes are output columns, one
-// accumulator row per kernel; step s adds input(x + i, y + j, z) × K_k(i, j, z), i outer, z inner.
+// accumulator row per kernel; step s adds input(x + i, y + j, z) × K_k(i, j, z), the steps in
+// the reference's order, i outer, z inner.
 void forward_block(ConvLayer& layer, int32_t x0, int32_t y, int32_t count) {
   const TensorView& in = layer.input;
   const float* origin = in.data + index_of(in, x0, y, 0);
@@ -46,11 +47,12 @@ void input_grad_block(ConvLayer& layer, int32_t y, int32_t x0, int32_t z) {
   float acc[LANES] = {};
   for (int32_t t = 0; t < CONV_WINDOW; ++t) {
     const int32_t u = CONV_WINDOW - 1 - t;
-    bool keep[LANES];
-    for (int32_t l = 0; l < LANES; ++l) {
-      const int32_t i = x0 + l - (CONV_WINDOW - 1) + t;
-      keep[l] = i >= 0 && i < out_width;
-    }
+    bool keep[LANES] = {};
+    if (MASKED)
+      for (int32_t l = 0; l < LANES; ++l) {
+        const int32_t i = x0 + l - (CONV_WINDOW - 1) + t;
+        keep[l] = i >= 0 && i < out_width;
+      }
     for (int32_t j = rows.y0; j <= rows.y1; ++j) {
       const int32_t v = y - j;
       for (int32_t k = 0; k < CONV_KERNELS; ++k) {
@@ -90,11 +92,13 @@ void pad_next(ConvLayer& layer, const Tensor& next) {
     }
 }
 
+// next_by_position from next: kernel innermost.
 void transpose_next(ConvLayer& layer, const Tensor& next) {
   const int32_t positions = next.width * next.height;
   float* to = layer.next_by_position.data.get();
   for (int32_t p = 0; p < positions; ++p)
-    for (int32_t k = 0; k < CONV_KERNELS; ++k) to[p * CONV_KERNELS + k] = next.data[k * positions + p];
+    for (int32_t k = 0; k < CONV_KERNELS; ++k)
+      to[p * CONV_KERNELS + k] = next.data[k * positions + p];
 }
 
 // Kernel deltas: lanes are the 8 kernels of one weight (u, v, z), the 5 columns u of a kernel
@@ -126,6 +130,7 @@ void kernel_deltas(ConvLayer& layer) {
 
 }  // namespace
 
+// Blocks of 8 output columns, row by row.
 void conv_forward_portable(ConvLayer& layer) {
   conv_pack_kernels(layer);
   const int32_t out_width = layer.output.width;
@@ -134,6 +139,8 @@ void conv_forward_portable(ConvLayer& layer) {
       forward_block(layer, x0, y, out_width - x0 < LANES ? out_width - x0 : LANES);
 }
 
+// The scratch first; then the input gradient, masked only for kernels that are not all
+// finite, and the kernel deltas.
 void conv_backward_portable(ConvLayer& layer, const Tensor& next) {
   const bool finite = conv_pack_kernels(layer);
   pad_next(layer, next);

@@ -27,7 +27,8 @@ void transpose_weights(FcLayer& layer) {
     for (; m + LANES <= inputs; m += LANES) {
       __m256 block[LANES];
       for (int32_t r = 0; r < LANES; ++r)
-        block[r] = r < rows ? _mm256_loadu_ps(from + int64_t{n0 + r} * inputs + m) : _mm256_setzero_ps();
+        block[r] = r < rows ? _mm256_loadu_ps(from + int64_t{n0 + r} * inputs + m)
+                            : _mm256_setzero_ps();
       avx2::transpose8(block);
       for (int32_t q = 0; q < LANES; ++q)
         _mm256_storeu_ps(to + int64_t{m + q} * lanes + n0, block[q]);
@@ -102,6 +103,8 @@ void backward_blocks(FcLayer& layer, int32_t m, __m256i last) {
 
 }  // namespace
 
+// The weights transposed first; then the outputs in groups of up to 4 × 8, each group's sums
+// side by side.
 void fc_forward_avx2(FcLayer& layer) {
   transpose_weights(layer);
   const int32_t groups = layer.weights_by_input.width / LANES;
@@ -127,6 +130,8 @@ void fc_forward_avx2(FcLayer& layer) {
   }
 }
 
+// The deltas by the reference's scalar expression, then input_grad in blocks of 4 × 8 inputs,
+// then single blocks, then a last partial one.
 void fc_backward_avx2(FcLayer& layer, const Tensor& next) {
   const int32_t outputs = layer.output.width;
   for (int32_t n = 0; n < outputs; ++n) {
@@ -142,7 +147,8 @@ void fc_backward_avx2(FcLayer& layer, const Tensor& next) {
   if (m < inputs) backward_blocks<1, true>(layer, m, avx2::lanes_below(inputs - m));
 }
 
-// Elementwise over each output's weights, 8 inputs at a time, in storage order.
+// Elementwise over each output's weights, 8 inputs at a time, in storage order; the unit's
+// step factor q and its new velocity are the reference's scalar expressions.
 void fc_update_avx2(FcLayer& layer) {
   const int32_t inputs = layer.weights.width;
   const int32_t outputs = layer.weights.height;

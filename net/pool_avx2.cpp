@@ -69,8 +69,10 @@ void backward_block(const float* maxima, const float* gradients, const float* to
   const __m256i high = avx2::lanes_below(2 * count - LANES);
   const __m256 m = PARTIAL ? _mm256_maskload_ps(maxima, outputs) : _mm256_loadu_ps(maxima);
   const __m256 g = PARTIAL ? _mm256_maskload_ps(gradients, outputs) : _mm256_loadu_ps(gradients);
-  const __m256 spread_m[2] = {_mm256_permutevar8x32_ps(m, left), _mm256_permutevar8x32_ps(m, right)};
-  const __m256 spread_g[2] = {_mm256_permutevar8x32_ps(g, left), _mm256_permutevar8x32_ps(g, right)};
+  const __m256 spread_m[2] = {_mm256_permutevar8x32_ps(m, left),
+                              _mm256_permutevar8x32_ps(m, right)};
+  const __m256 spread_g[2] = {_mm256_permutevar8x32_ps(g, left),
+                              _mm256_permutevar8x32_ps(g, right)};
   const __m256 one = _mm256_set1_ps(1.0f);
   const __m256 zero = _mm256_setzero_ps();
   const float* from[2] = {top, bottom};
@@ -91,6 +93,9 @@ void backward_block(const float* maxima, const float* gradients, const float* to
 
 }  // namespace
 
+// output(x, y, z) = the maximum of block (2x .. 2x + 1, 2y .. 2y + 1, z), row by output row.
+// A last partial block is moved left to end at the last output: its first lanes recompute
+// outputs already written, with the same result.
 void pool_forward_avx2(PoolLayer& layer) {
   const TensorView& in = layer.input;
   Tensor& out = layer.output;
@@ -103,7 +108,6 @@ void pool_forward_avx2(PoolLayer& layer) {
         forward_block<true>(top, bottom, to, out.width);
         continue;
       }
-      // A last partial block is moved left to end at the last output, as in the backward pass.
       for (int32_t x0 = 0; x0 < out.width; x0 += LANES) {
         const int32_t x = x0 + LANES <= out.width ? x0 : out.width - LANES;
         forward_block<false>(top + 2 * x, bottom + 2 * x, to + x, LANES);
@@ -113,7 +117,8 @@ void pool_forward_avx2(PoolLayer& layer) {
 
 // input_grad(x, y, z) = 0 + e × next(x', y', z), the single term of the reference's sum,
 // with (x', y') the block holding (x, y) and e = 1 where the input equals that block's output
-// (an ordered compare: NaN never equals). Inputs 2c and 2c + 1 fall in block c.
+// (an ordered compare: NaN never equals). Inputs 2c and 2c + 1 fall in block c; a last
+// partial block is moved left as in the forward pass.
 void pool_backward_avx2(PoolLayer& layer, const Tensor& next) {
   const TensorView& in = layer.input;
   const Tensor& out = layer.output;
@@ -122,25 +127,26 @@ void pool_backward_avx2(PoolLayer& layer, const Tensor& next) {
     for (int32_t r = 0; r < out.height; ++r) {
       const float* maxima = out.data.get() + index_of(out, 0, r, z);
       const float* gradients = next.data.get() + index_of(out, 0, r, z);
-      const float* top = in.data + index_of(in, 0, 2 * r, z);
-      float* grad_top = grad.data.get() + index_of(grad, 0, 2 * r, z);
+      const float* top = in.data + index_of(in, 0, POOL_STRIDE * r, z);
+      float* grad_top = grad.data.get() + index_of(grad, 0, POOL_STRIDE * r, z);
       if (out.width < LANES) {
         backward_block<true>(maxima, gradients, top, top + in.width, grad_top,
                              grad_top + in.width, out.width);
         continue;
       }
-      // A last partial block is moved left to end at the last output: its first lanes
-      // recompute elements already written, with the same result.
       for (int32_t c0 = 0; c0 < out.width; c0 += LANES) {
         const int32_t c = c0 + LANES <= out.width ? c0 : out.width - LANES;
         backward_block<false>(maxima + c, gradients + c, top + 2 * c, top + in.width + 2 * c,
                               grad_top + 2 * c, grad_top + in.width + 2 * c, LANES);
       }
     }
+  // An odd last column (every row) and an odd last row (the other columns).
   for (int32_t z = 0; z < in.depth; ++z) {
     if (in.width > 2 * out.width)
-      for (int32_t y = 0; y < in.height; ++y) pool_backward_single(layer, next, in.width - 1, y, z);
+      for (int32_t y = 0; y < in.height; ++y)
+        pool_backward_single(layer, next, in.width - 1, y, z);
     if (in.height > 2 * out.height)
-      for (int32_t x = 0; x < 2 * out.width; ++x) pool_backward_single(layer, next, x, in.height - 1, z);
+      for (int32_t x = 0; x < 2 * out.width; ++x)
+        pool_backward_single(layer, next, x, in.height - 1, z);
   }
 }

@@ -2,6 +2,7 @@
 // order. Input, output and gradients share one shape, so the flat index addresses all of them.
 #include "net/relu.h"
 
+// output = 0 when 0 > input, else input.
 void relu_forward_portable(ReluLayer& layer) {
   const int64_t count = element_count(layer.input);
   const float* in = layer.input.data;
@@ -9,6 +10,7 @@ void relu_forward_portable(ReluLayer& layer) {
   for (int64_t e = 0; e < count; ++e) out[e] = 0.0f > in[e] ? 0.0f : in[e];
 }
 
+// input_grad = 0 where the input was below zero, else next.
 void relu_backward_portable(ReluLayer& layer, const Tensor& next) {
   const int64_t count = element_count(layer.input);
   const float* in = layer.input.data;

@@ -106,10 +106,11 @@ struct ConvPair {
     auto same = same_results(a.kernels[k].data.get(), b.kernels[k].data.get(), count, nan);
     if (!same) return same << " in kernel " << k;
     for (int64_t e = 0; e < count; ++e) {
-      same = same_results(&a.kernel_grads[k].data[e].delta, &b.kernel_grads[k].data[e].delta, 1, nan);
+      const GradPair& pa = a.kernel_grads[k].data[e];
+      const GradPair& pb = b.kernel_grads[k].data[e];
+      same = same_results(&pa.delta, &pb.delta, 1, nan);
       if (!same) return same << " in delta " << e << " of kernel " << k;
-      same = same_results(&a.kernel_grads[k].data[e].velocity,
-                          &b.kernel_grads[k].data[e].velocity, 1, nan);
+      same = same_results(&pa.velocity, &pb.velocity, 1, nan);
       if (!same) return same << " in velocity " << e << " of kernel " << k;
     }
   }
@@ -141,12 +142,15 @@ TEST_P(ConvFast, BackwardMatchesReferenceBitwise) {
       run_forward(path(), p.fast);
       fill_unwritten(p.reference.input_grad, 1);
       fill_unwritten(p.fast.input_grad, 2);
+      // Deltas unwritten (a NaN payload no arithmetic makes), velocities to be left alone.
       TestValues values(13);
       for (size_t k = 0; k < p.fast.kernel_grads.size(); ++k)
         for (int64_t e = 0; e < element_count(p.fast.kernel_grads[k]); ++e) {
           const float velocity = mixed_value(m.data, values, -1.0f, 1.0f);
-          p.reference.kernel_grads[k].data[e] = GradPair{std::bit_cast<float>(0x7FA00001u), velocity};
-          p.fast.kernel_grads[k].data[e] = GradPair{std::bit_cast<float>(0x7FA00002u), velocity};
+          fill_unwritten(&p.reference.kernel_grads[k].data[e].delta, 1, 1);
+          fill_unwritten(&p.fast.kernel_grads[k].data[e].delta, 1, 2);
+          p.reference.kernel_grads[k].data[e].velocity = velocity;
+          p.fast.kernel_grads[k].data[e].velocity = velocity;
         }
       conv_backward_ref(p.reference, p.next);
       run_backward(path(), p.fast, p.next);

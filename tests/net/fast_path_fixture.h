@@ -81,7 +81,8 @@ inline float mixed_value(Mix mix, TestValues& values, float low, float high) {
     case Mix::Plain:
       return values.next(low, high);
     case Mix::OneNaN:
-      return values.next(0.0f, 6.0f) < 1.0f ? pick_bits(ONE_NAN_BITS, values) : values.next(low, high);
+      return values.next(0.0f, 6.0f) < 1.0f ? pick_bits(ONE_NAN_BITS, values)
+                                            : values.next(low, high);
     case Mix::Specials:
       return values.next(0.0f, 6.0f) < 1.0f ? special_value(values) : values.next(low, high);
     case Mix::Ties: {

@@ -48,8 +48,10 @@ std::vector<Picture> synthetic_pictures(int32_t count) {
   TestValues values(41);
   for (int32_t r = 0; r < count; ++r) {
     Picture p{make_tensor(32, 32, 3), static_cast<uint8_t>(r % 20), static_cast<uint8_t>(r % 100)};
-    for (int64_t k = 0; k < 3072; ++k)
-      p.input.data[k] = static_cast<float>(static_cast<int32_t>(values.next(0.0f, 256.0f))) / 255.0f;
+    for (int64_t k = 0; k < 3072; ++k) {
+      const auto byte = static_cast<int32_t>(values.next(0.0f, 256.0f));
+      p.input.data[k] = static_cast<float>(byte) / 255.0f;
+    }
     pictures.push_back(std::move(p));
   }
   return pictures;

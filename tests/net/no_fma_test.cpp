@@ -24,13 +24,15 @@ std::string disassembly() {
 struct ObjectCode {
   std::map<std::string, int> mnemonics;  // how often each occurs
   bool uses_ymm = false;                 // some instruction works on 256-bit registers
-  std::map<std::string, std::string> shared_avx;  // a function others may share: its first VEX instruction
+  // Functions other files may share, each with its first VEX instruction.
+  std::map<std::string, std::string> shared_avx;
 };
 
 // Functions only an AVX2 file can have: its entry points, its own helpers.
 bool is_avx2_only(const std::string& function) {
   return function.find("(anonymous namespace)") != std::string::npos ||
-         function.find("_avx2(") != std::string::npos || function.find("avx2::") != std::string::npos;
+         function.find("_avx2(") != std::string::npos ||
+         function.find("avx2::") != std::string::npos;
 }
 
 // The instructions of every object file of the archive.

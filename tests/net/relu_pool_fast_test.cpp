@@ -96,6 +96,7 @@ TEST_P(ReluFast, ForwardAndBackwardMatchReferenceBitwise) {
 TEST_P(PoolFast, ForwardAndBackwardMatchReferenceBitwise) {
   for (const Shape s : SHAPES)
     for (const Mix mix : MIXES) {
+      if (s.width < 2 || s.height < 2) continue;  // a pooling layer needs one whole block
       SCOPED_TRACE(::testing::Message() << s.width << "x" << s.height << "x" << s.depth << " "
                                         << mix_name(mix));
       TestValues values(32);

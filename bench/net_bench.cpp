@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "net/conv.h"
 #include "net/fc.h"
 #include "net/kernel_path.h"
 #include "net/pool.h"
-#include "net/random.h"
 #include "net/relu.h"
 #include "net/train.h"
 
@@ -161,22 +161,28 @@ void fc_update_pass(benchmark::State& state, KernelPath path, int32_t outputs) {
   }
 }
 
-// One train_sample on a four-layer network as the program builds it, on one picture.
+// One train_sample on a four-layer network as the program builds it, the steps cycling
+// through 64 pictures and their one-hot targets as training cycles through its samples.
 void train_step(benchmark::State& state, KernelPath path, int32_t outputs) {
   if (!use_path(state, path)) return;
   Network network;
-  ConvLayer conv = make_conv_layer(32, 32, 3);
-  ReluLayer relu = make_relu_layer(28, 28, 8);
-  PoolLayer pool = make_pool_layer(28, 28, 8);
-  FcLayer fc = make_fc_layer(14, 14, 8, outputs);
-  append_layer(network, std::move(conv));
-  append_layer(network, std::move(relu));
-  append_layer(network, std::move(pool));
-  append_layer(network, std::move(fc));
-  const Tensor input = filled(32, 32, 3, 15, 0.0f, 1.0f);
-  Tensor target = make_tensor(outputs, 1, 1);
-  for (int32_t k = 0; k < outputs; ++k) target.data[k] = k == 1 ? 1.0f : 0.0f;
-  for (auto _ : state) benchmark::DoNotOptimize(train_sample(network, input, target));
+  append_layer(network, make_conv_layer(32, 32, 3));
+  append_layer(network, make_relu_layer(28, 28, 8));
+  append_layer(network, make_pool_layer(28, 28, 8));
+  append_layer(network, make_fc_layer(14, 14, 8, outputs));
+  constexpr int32_t PICTURES = 64;
+  std::vector<Tensor> inputs, targets;
+  for (int32_t p = 0; p < PICTURES; ++p) {
+    inputs.push_back(filled(32, 32, 3, 15 + static_cast<uint32_t>(p), 0.0f, 1.0f));
+    Tensor target = make_tensor(outputs, 1, 1);
+    for (int32_t k = 0; k < outputs; ++k) target.data[k] = k == p % outputs ? 1.0f : 0.0f;
+    targets.push_back(std::move(target));
+  }
+  int32_t p = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(train_sample(network, inputs[p], targets[p]));
+    p = (p + 1) % PICTURES;
+  }
   state.counters["steps_per_second"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }

@@ -1,4 +1,5 @@
-// Helpers shared by the AVX2 fast paths. Include only from files built for AVX2.
+// Helpers shared by the AVX2 fast paths. Include only from files built for AVX2; every file
+// gets its own copy (internal linkage), so no other file can end up with AVX code.
 #pragma once
 
 #include <immintrin.h>
@@ -6,6 +7,7 @@
 #include <cstdint>
 
 namespace avx2 {
+namespace {
 
 constexpr int32_t LANES = 8;
 
@@ -42,4 +44,5 @@ inline void transpose8(__m256 rows[8]) {
   rows[7] = _mm256_permute2f128_ps(s3, s7, 0x31);
 }
 
+}  // namespace
 }  // namespace avx2

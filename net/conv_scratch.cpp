@@ -13,7 +13,7 @@ bool conv_pack_kernels(ConvLayer& layer) {
     for (int32_t e = 0; e < count; ++e) {
       packed[step_of[e] * CONV_KERNELS + k] = weights[e];
       // Infinities and NaNs are the values whose exponent bits are all ones.
-      finite &= (std::bit_cast<uint32_t>(weights[e]) & 0x7F800000u) != 0x7F800000u;
+      if ((std::bit_cast<uint32_t>(weights[e]) & 0x7F800000u) == 0x7F800000u) finite = false;
     }
   }
   return finite;

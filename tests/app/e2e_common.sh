@@ -2,7 +2,7 @@
 # file, an Xvfb server, waiting with a time limit. Exit status 77 means "skipped".
 
 SKIP=77
-RECORDS=40           # two of every coarse class
+RECORDS=3            # coarse classes 0 to 2: four networks train, the others have no sample
 TRAINING_LIMIT=1500  # seconds allowed for the whole training
 
 fail() { echo "FAIL: $*" >&2; exit 1; }

@@ -13,18 +13,6 @@
 
 namespace {
 
-// The canvas Tab would show for the record at `at`: blue, green, red bytes of each pixel.
-Canvas canvas_of(const uint8_t* record) {
-  Canvas canvas;
-  clear_canvas(canvas);
-  for (int64_t p = 0; p < PLANE_BYTES; ++p) {
-    canvas.bytes[4 * p + 0] = record[BLUE_OFFSET + p];
-    canvas.bytes[4 * p + 1] = record[GREEN_OFFSET + p];
-    canvas.bytes[4 * p + 2] = record[RED_OFFSET + p];
-  }
-  return canvas;
-}
-
 std::vector<std::string> lines_of(const std::vector<uint8_t>& bytes) {
   std::istringstream in(std::string(bytes.begin(), bytes.end()));
   std::vector<std::string> lines;
@@ -35,8 +23,8 @@ std::vector<std::string> lines_of(const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 // 10,000 records: every network takes exactly 100,000 steps (10 passes of the coarse
-// network's 10,000 samples, 200 of each fine network's 500), so 100 lines each, flushed by
-// the time after_each runs. The trained bank then names the classes of most training
+// network's 10,000 samples, 200 of each fine network's 500), so 100 lines each, all out by
+// the time after_each runs, and none of a later network's, though several train at once. The trained bank then names the classes of most training
 // pictures.
 TEST(SynthDemoLong, TrainedNetworksNameMostTrainingPictures) {
   TempFolder folder;
@@ -59,7 +47,7 @@ TEST(SynthDemoLong, TrainedNetworksNameMostTrainingPictures) {
                 << "network " << index << ": " << line;
           }
         },
-        folder / "train.bin");
+        folder / "train.bin", 0);
   }
   ASSERT_EQ(order.size(), 21u);
   for (int32_t k = 0; k < 21; ++k) EXPECT_EQ(order[k], k);
@@ -70,7 +58,10 @@ TEST(SynthDemoLong, TrainedNetworksNameMostTrainingPictures) {
   ConfidenceTable table{};
   for (int64_t r = 0; r < record_count(*file); ++r) {
     const uint8_t* record = file->bytes.data() + r * RECORD_BYTES;
-    const ClassResult result = classify_two_stage(bank, canvas_of(record), table);
+    Canvas canvas;
+    clear_canvas(canvas);
+    copy_record_picture(record, canvas);
+    const ClassResult result = classify_two_stage(bank, canvas, table);
     right += result.coarse == record[0] && result.fine == record[1];
   }
   EXPECT_GT(right, record_count(*file) * 95 / 100) << right << " of " << record_count(*file);

@@ -12,16 +12,41 @@ namespace {
 struct ScheduleRun {
   std::vector<uint8_t> printed;
   std::vector<int32_t> calls;
+  std::vector<std::size_t> printed_at_call;  // bytes out when after_each(index) ran
 };
 
 ScheduleRun run_schedule(NetworkBank& bank, const std::filesystem::path& folder, int32_t jobs) {
   ScheduleRun run;
   random_reset();
   StdoutToFile out(folder / "stdout.txt");
-  train_schedule(bank, [&](int32_t index) { run.calls.push_back(index); }, folder / "train.bin", jobs);
+  std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);  // only the schedule's own flushes count
+  train_schedule(
+      bank,
+      [&](int32_t index) {
+        run.calls.push_back(index);
+        run.printed_at_call.push_back(read_bytes(folder / "stdout.txt").size());
+      },
+      folder / "train.bin", jobs);
   std::fflush(stdout);
   run.printed = read_bytes(folder / "stdout.txt");
   return run;
+}
+
+// Where each network's lines end in the one-job output: after the last line of network i.
+std::vector<std::size_t> network_ends(const std::vector<uint8_t>& printed,
+                                      const std::filesystem::path& file) {
+  std::vector<std::size_t> ends;
+  std::size_t at = 0;
+  for (int32_t index = 0; index < NETWORK_COUNT; ++index) {
+    const std::size_t samples = load_samples(index, file).size();
+    const std::size_t steps =
+        samples == 0 ? 0 : samples * ((MIN_TRAINING_STEPS + samples - 1) / samples);
+    for (std::size_t line = 0; line < steps / STEPS_PER_PROGRESS_LINE; ++line)
+      while (at < printed.size() && printed[at++] != '\n') {
+      }
+    ends.push_back(at);
+  }
+  return ends;
 }
 
 }  // namespace
@@ -42,6 +67,11 @@ TEST(ParallelScheduleLong, SameOutputAndWeightsAsOneJob) {
   EXPECT_EQ(std::string(four.printed.begin(), four.printed.end()),
             std::string(one.printed.begin(), one.printed.end()));
   EXPECT_EQ(four.calls, one.calls);
+  // When after_each(i) runs, every line of networks 0..i is out and none of a later one's,
+  // though later networks train meanwhile.
+  const std::vector<std::size_t> ends = network_ends(one.printed, folder / "train.bin");
+  EXPECT_EQ(one.printed_at_call, ends);
+  EXPECT_EQ(four.printed_at_call, ends);
   for (int32_t index = 0; index < NETWORK_COUNT; ++index)
     EXPECT_TRUE(same_weights((*parallel)[index], (*serial)[index])) << "network " << index;
 }

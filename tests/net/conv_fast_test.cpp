@@ -33,45 +33,18 @@ bool any_nan(Mixes m) { return payloads_meet(m.data) || payloads_meet(m.kernels)
 }
 
 void run_forward(KernelPath path, ConvLayer& layer) {
-  switch (path) {
-    case KernelPath::Reference:
-      conv_forward_ref(layer);
-      return;
-    case KernelPath::Portable:
-      conv_forward_portable(layer);
-      return;
-    case KernelPath::Avx2:
-      conv_forward_avx2(layer);
-      return;
-  }
+  set_kernel_path(path);
+  conv_forward(layer);
 }
 
 void run_backward(KernelPath path, ConvLayer& layer, const Tensor& next) {
-  switch (path) {
-    case KernelPath::Reference:
-      conv_backward_ref(layer, next);
-      return;
-    case KernelPath::Portable:
-      conv_backward_portable(layer, next);
-      return;
-    case KernelPath::Avx2:
-      conv_backward_avx2(layer, next);
-      return;
-  }
+  set_kernel_path(path);
+  conv_backward(layer, next);
 }
 
 void run_update(KernelPath path, ConvLayer& layer) {
-  switch (path) {
-    case KernelPath::Reference:
-      conv_update_ref(layer);
-      return;
-    case KernelPath::Portable:
-      conv_update_portable(layer);
-      return;
-    case KernelPath::Avx2:
-      conv_update_avx2(layer);
-      return;
-  }
+  set_kernel_path(path);
+  conv_update(layer);
 }
 
 // The same layer twice (the generator reset before each), the same input and gradient.

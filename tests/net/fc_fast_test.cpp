@@ -20,45 +20,18 @@ constexpr Shape SHAPES[] = {{14, 14, 8, 5}, {14, 14, 8, 20}, {1, 1, 1, 1},  {3, 
 constexpr Mix MIXES[] = {Mix::Plain, Mix::OneNaN, Mix::Specials, Mix::Ties};
 
 void run_forward(KernelPath path, FcLayer& layer) {
-  switch (path) {
-    case KernelPath::Reference:
-      fc_forward_ref(layer);
-      return;
-    case KernelPath::Portable:
-      fc_forward_portable(layer);
-      return;
-    case KernelPath::Avx2:
-      fc_forward_avx2(layer);
-      return;
-  }
+  set_kernel_path(path);
+  fc_forward(layer);
 }
 
 void run_backward(KernelPath path, FcLayer& layer, const Tensor& next) {
-  switch (path) {
-    case KernelPath::Reference:
-      fc_backward_ref(layer, next);
-      return;
-    case KernelPath::Portable:
-      fc_backward_portable(layer, next);
-      return;
-    case KernelPath::Avx2:
-      fc_backward_avx2(layer, next);
-      return;
-  }
+  set_kernel_path(path);
+  fc_backward(layer, next);
 }
 
 void run_update(KernelPath path, FcLayer& layer) {
-  switch (path) {
-    case KernelPath::Reference:
-      fc_update_ref(layer);
-      return;
-    case KernelPath::Portable:
-      fc_update_portable(layer);
-      return;
-    case KernelPath::Avx2:
-      fc_update_avx2(layer);
-      return;
-  }
+  set_kernel_path(path);
+  fc_update(layer);
 }
 
 // The same layer twice, with the same weights, input and gradient, all drawn from `mix`.

@@ -20,48 +20,19 @@ constexpr Shape SHAPES[] = {{28, 28, 8}, {7, 9, 2}, {3, 1, 1}, {2, 2, 1}, {5, 3,
 constexpr Mix MIXES[] = {Mix::Plain, Mix::OneNaN, Mix::Specials, Mix::Ties};
 
 void run_relu(KernelPath path, ReluLayer& layer, const Tensor& next) {
-  switch (path) {
-    case KernelPath::Reference:
-      relu_forward_ref(layer);
-      relu_backward_ref(layer, next);
-      return;
-    case KernelPath::Portable:
-      relu_forward_portable(layer);
-      relu_backward_portable(layer, next);
-      return;
-    case KernelPath::Avx2:
-      relu_forward_avx2(layer);
-      relu_backward_avx2(layer, next);
-      return;
-  }
+  set_kernel_path(path);
+  relu_forward(layer);
+  relu_backward(layer, next);
 }
 
 void run_pool_forward(KernelPath path, PoolLayer& layer) {
-  switch (path) {
-    case KernelPath::Reference:
-      pool_forward_ref(layer);
-      return;
-    case KernelPath::Portable:
-      pool_forward_portable(layer);
-      return;
-    case KernelPath::Avx2:
-      pool_forward_avx2(layer);
-      return;
-  }
+  set_kernel_path(path);
+  pool_forward(layer);
 }
 
 void run_pool_backward(KernelPath path, PoolLayer& layer, const Tensor& next) {
-  switch (path) {
-    case KernelPath::Reference:
-      pool_backward_ref(layer, next);
-      return;
-    case KernelPath::Portable:
-      pool_backward_portable(layer, next);
-      return;
-    case KernelPath::Avx2:
-      pool_backward_avx2(layer, next);
-      return;
-  }
+  set_kernel_path(path);
+  pool_backward(layer, next);
 }
 
 class ReluFast : public FastPathTest {};

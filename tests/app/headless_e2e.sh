@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Headless run with the real training on a small generated file: the status lines in
-# order around the progress lines, and a screenshot of the record Tab picked.
+# order around the progress lines, a screenshot of the record Tab picked, and the same
+# standard output, byte for byte, with one job as with four.
 # Usage: headless_e2e.sh CNN_DEMO E2E_TOOL
 set -euo pipefail
 demo=$1 tool=$2
@@ -32,5 +33,12 @@ last_case=$(grep -n '^case ' out.txt | tail -n1 | cut -d: -f1)
 
 "$tool" check-screenshot shot.png data/train.bin || fail "the screenshot does not show the record"
 [ ! -e shot.png.tmp ] || fail "the temporary screenshot was left behind"
+
+for jobs in 1 4; do
+  "$demo" --headless --jobs "$jobs" --keys Tab,Enter,Space,x >"out-$jobs.txt" ||
+    fail "cnn-demo --headless --jobs $jobs exited with $?"
+done
+cmp -s out-1.txt out-4.txt || fail "--jobs 1 and --jobs 4 print different output: $(cmp out-1.txt out-4.txt)"
+cmp -s out-1.txt out.txt || fail "--jobs 0 prints other output than --jobs 1: $(cmp out-1.txt out.txt)"
 echo "${status[3]}"
 echo "PASS"

@@ -32,6 +32,14 @@ float fc_sigmoid(float sum) {
   return 1.0f / (e + 1.0f);
 }
 
+void fc_unit_deltas(FcLayer& layer, const Tensor& next) {
+  const int32_t outputs = layer.output.width;
+  for (int32_t n = 0; n < outputs; ++n) {
+    const float s = fc_sigmoid(layer.pre_activation[n]);
+    layer.unit_grads[n].delta = ((1.0f - s) * s) * next.data[n];
+  }
+}
+
 void fc_forward(FcLayer& layer) {
   switch (active_kernel_path()) {
     case KernelPath::Reference:

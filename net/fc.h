@@ -26,6 +26,10 @@ FcLayer make_fc_layer(int32_t width, int32_t height, int32_t depth, int32_t outp
 // 1 / (e + 1) with e = exp(−sum) evaluated in double and rounded to single.
 float fc_sigmoid(float sum);
 
+// delta[n] = ((1 − s) × s) × next[n], s the sigmoid recomputed from pre_activation[n]; the
+// first step of every fast backward pass.
+void fc_unit_deltas(FcLayer& layer, const Tensor& next);
+
 void fc_forward(FcLayer& layer);
 void fc_backward(FcLayer& layer, const Tensor& next);
 void fc_update(FcLayer& layer);

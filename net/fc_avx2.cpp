@@ -133,11 +133,7 @@ void fc_forward_avx2(FcLayer& layer) {
 // The deltas by the reference's scalar expression, then input_grad in blocks of 4 × 8 inputs,
 // then single blocks, then a last partial one.
 void fc_backward_avx2(FcLayer& layer, const Tensor& next) {
-  const int32_t outputs = layer.output.width;
-  for (int32_t n = 0; n < outputs; ++n) {
-    const float s = fc_sigmoid(layer.pre_activation[n]);
-    layer.unit_grads[n].delta = ((1.0f - s) * s) * next.data[n];
-  }
+  fc_unit_deltas(layer, next);
   const int32_t inputs = layer.weights.width;
   const __m256i unused = _mm256_setzero_si256();
   int32_t m = 0;

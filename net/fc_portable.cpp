@@ -51,11 +51,8 @@ void fc_forward_portable(FcLayer& layer) {
 
 // input_grad: lanes are inputs m, each adding w(m, n) × delta[n] for n ascending from 0.
 void fc_backward_portable(FcLayer& layer, const Tensor& next) {
+  fc_unit_deltas(layer, next);
   const int32_t outputs = layer.output.width;
-  for (int32_t n = 0; n < outputs; ++n) {
-    const float s = fc_sigmoid(layer.pre_activation[n]);
-    layer.unit_grads[n].delta = ((1.0f - s) * s) * next.data[n];
-  }
   const int32_t inputs = layer.weights.width;
   const float* w = layer.weights.data.get();
   float* grad = layer.input_grad.data.get();

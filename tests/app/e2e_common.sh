@@ -75,3 +75,18 @@ check_window_screenshot() {
     sleep 1
   done
 }
+
+# Presses Tab in window $1 while the first timer message trains (it waits in the queue until
+# training ends), checks the screenshot of the record it picked, closes the window and
+# expects exit status 0. Needs $demo_pid, $close_window and the program's out.txt, err.txt.
+tab_during_training_then_close() {
+  local wid=$1 status=0
+  wait_for 600 grep -q '^case ' out.txt || fail "training did not start: $(cat err.txt)"
+  xdotool windowfocus --sync "$wid"
+  xdotool key Tab
+  wait_for_training "$demo_pid" out.txt "$("$tool" progress-lines data/train.bin)"
+  check_window_screenshot "$wid" shot.png
+  "$close_window" "$wid"
+  wait "$demo_pid" || status=$?
+  [ "$status" -eq 0 ] || fail "exit status $status after closing the window"
+}

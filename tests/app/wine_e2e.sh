@@ -28,16 +28,7 @@ pids+=("$demo_pid")
 wid=$(find_window) || true
 [ -n "$wid" ] || fail "no window titled 'Neural Network CFAR100 B': $(cat err.txt)"
 
-wait_for 600 grep -q '^case ' out.txt || fail "training did not start: $(cat err.txt)"
-xdotool windowfocus --sync "$wid"
-xdotool key Tab
-wait_for_training "$demo_pid" out.txt "$("$tool" progress-lines data/train.bin)"
-check_window_screenshot "$wid" shot.png
-
-"$close_window" "$wid"
-status=0
-wait "$demo_pid" || status=$?
-[ "$status" -eq 0 ] || fail "exit status $status after closing the window"
+tab_during_training_then_close "$wid"
 
 # The same training on Linux prints the same lines: every result is defined to the bit.
 "$demo" --headless --jobs 0 >linux.txt

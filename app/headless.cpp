@@ -1,13 +1,11 @@
 #include "app/headless.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <string>
-#include <system_error>
+#include <stdexcept>
 
 #include "app/frame.h"
 #include "app/png_file.h"
+#include "io/atomic_file.h"
 
 namespace {
 
@@ -57,48 +55,17 @@ void paint_if_invalidated(App& app, HeadlessScreen& screen) {
   if (screen.invalidated) handle_message(app, {MessageKind::Paint});
 }
 
-// Written beside the target and renamed over it, so a failed run leaves an earlier
-// screenshot as it was.
-std::filesystem::path temporary_path(const std::filesystem::path& path) {
-  std::filesystem::path temporary = path;
-  temporary += ".tmp";
-  return temporary;
-}
-
-// The frame as PNG into the temporary file, renamed over `path` once complete; on any
-// failure the temporary file is removed and `path` is left as it was.
-bool save_screenshot(const Frame& frame, const std::filesystem::path& path) {
-  const std::filesystem::path temporary = temporary_path(path);
-  std::FILE* file = std::fopen(temporary.string().c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool written = write_png(file, frame);
-  const bool closed = std::fclose(file) == 0;
-  std::error_code error;
-  if (written && closed) {
-    std::filesystem::rename(temporary, path, error);
-    if (!error) return true;
-  }
-  std::filesystem::remove(temporary, error);
-  return false;
-}
-
 }  // namespace
 
-// Whether the screenshot's temporary file can be made is tried before training, so a bad
-// path is reported at once rather than after the whole training; the file is made again
-// only at the end, so an interrupted run leaves nothing behind.
+// A screenshot that cannot be written is reported before training, not after it.
 int run_headless(App& app, const Options& options) {
-  const std::filesystem::path shot_temporary = temporary_path(options.screenshot);
   if (!options.screenshot.empty()) {
-    std::FILE* probe = std::fopen(shot_temporary.string().c_str(), "wb");
-    if (probe == nullptr) {
-      std::fprintf(stderr, "cnn-demo: cannot write %s: %s\n", shot_temporary.string().c_str(),
-                   std::strerror(errno));
+    try {
+      check_output_file(options.screenshot);
+    } catch (const std::runtime_error& error) {
+      std::fprintf(stderr, "cnn-demo: cannot write the screenshot: %s\n", error.what());
       return 1;
     }
-    std::fclose(probe);
-    std::error_code error;
-    std::filesystem::remove(shot_temporary, error);
   }
 
   HeadlessScreen screen;
@@ -117,10 +84,15 @@ int run_headless(App& app, const Options& options) {
   }
   handle_message(app, {MessageKind::Destroy});
 
-  if (!options.screenshot.empty() && !save_screenshot(screen.frame, options.screenshot)) {
-    std::fprintf(stderr, "cnn-demo: cannot write the screenshot %s\n",
-                 options.screenshot.string().c_str());
-    return 1;
+  if (!options.screenshot.empty()) {
+    try {
+      write_file_atomically(options.screenshot, [&screen](std::FILE* file) {
+        if (!write_png(file, screen.frame)) throw std::runtime_error("the PNG encoder failed");
+      });
+    } catch (const std::runtime_error& error) {
+      std::fprintf(stderr, "cnn-demo: cannot write the screenshot: %s\n", error.what());
+      return 1;
+    }
   }
   return screen.exit_code;
 }

@@ -6,7 +6,7 @@
 
 #include "tools/convert.h"
 #include "tools/evaluate.h"
-#include "tools/file_io.h"
+#include "io/read_file.h"
 #include "tools/info.h"
 #include "tools/sheet.h"
 #include "tools/synth.h"

@@ -3,7 +3,8 @@
 #include <stdexcept>
 
 #include "dataset/training_file.h"
-#include "tools/file_io.h"
+#include "io/atomic_file.h"
+#include "io/read_file.h"
 #include "tools/mapping.h"
 
 namespace {

@@ -6,7 +6,8 @@
 
 #include "classifier/parallel_schedule.h"
 #include "tools/eval_report.h"
-#include "tools/file_io.h"
+#include "io/atomic_file.h"
+#include "io/read_file.h"
 #include "tools/heat_map.h"
 #include "tools/info.h"
 #include "tools/mistake_sheet.h"

@@ -1,7 +1,7 @@
 #include "tools/png.h"
 
 #include "app/png_encode.h"
-#include "tools/file_io.h"
+#include "io/atomic_file.h"
 
 std::vector<uint8_t> png_of(const RgbImage& image) {
   return encode_png(image.width, image.height, image.rgb.data());

@@ -4,7 +4,8 @@
 #include <string>
 
 #include "dataset/training_file.h"
-#include "tools/file_io.h"
+#include "io/atomic_file.h"
+#include "io/read_file.h"
 #include "tools/png.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "dataset/training_file.h"
-#include "tools/file_io.h"
+#include "io/atomic_file.h"
 #include "tools/synth_picture.h"
 
 namespace {

@@ -32,7 +32,7 @@ last_case=$(grep -n '^case ' out.txt | tail -n1 | cut -d: -f1)
 [ "$first_after" -gt "$last_case" ] || fail "a result line came before training ended"
 
 "$tool" check-screenshot shot.png data/train.bin || fail "the screenshot does not show the record"
-[ ! -e shot.png.tmp ] || fail "the temporary screenshot was left behind"
+[ -z "$(find . -maxdepth 1 -name '*.tmp')" ] || fail "a temporary screenshot was left behind"
 
 for jobs in 1 4; do
   "$demo" --headless --jobs "$jobs" --keys Tab,Enter,Space,x >"out-$jobs.txt" ||

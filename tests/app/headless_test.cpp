@@ -11,6 +11,12 @@
 
 namespace {
 
+int files_in(const std::filesystem::path& folder) {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++count;
+  return count;
+}
+
 class Headless : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -24,7 +30,7 @@ class Headless : public ::testing::Test {
     app.train = [this](NetworkBank& bank, const std::function<void(int32_t)>& after_each,
                        const std::filesystem::path&, int32_t) {
       training_runs += 1;
-      temporary_during_training = std::filesystem::exists(folder / "shot.png.tmp");
+      temporary_during_training = files_in(folder) != 1;  // train.bin alone
       for (int32_t index = 0; index < NETWORK_COUNT; ++index) {
         build_network(bank[index], index, CANVAS_SIDE, CANVAS_SIDE, 3);
         after_each(index);
@@ -106,7 +112,7 @@ TEST_F(Headless, ScreenshotIsTheLastPaintedClientArea) {
   EXPECT_EQ(shot.pixels[0], WHITE_PIXEL);                      // text cell background
   EXPECT_NE(shot.pixels.back(), WHITE_PIXEL);  // picture
   EXPECT_FALSE(temporary_during_training);
-  EXPECT_FALSE(std::filesystem::exists(folder / "shot.png.tmp"));
+  EXPECT_EQ(files_in(folder), 2);  // train.bin and the screenshot, no temporary file
 }
 
 TEST_F(Headless, UnwritableScreenshotFailsBeforeTraining) {

@@ -15,14 +15,6 @@
 #include "data_files.h"
 #include "tools/mapping.h"
 
-// Names of everything in the folder.
-inline std::set<std::string> listing(const std::filesystem::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.insert(entry.path().filename().string());
-  return names;
-}
-
 // Rank of `fine` among the fine labels that share its coarse class, counted from the mapping
 // function alone: the number of smaller labels with the same coarse class.
 inline int32_t rank_within_coarse(const std::vector<int32_t>& fine_to_coarse, int32_t fine) {

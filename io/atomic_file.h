@@ -1,5 +1,5 @@
-// File access for the data tools. Every failure is a std::runtime_error whose message names
-// the file and the reason; a failed write leaves the destination as it was.
+// Writing an output file safely: every failure is a std::runtime_error whose message names
+// the file and the reason, and a failed write leaves the destination as it was.
 #pragma once
 
 #include <cstdint>
@@ -8,11 +8,12 @@
 #include <functional>
 #include <vector>
 
-// The whole file.
-std::vector<uint8_t> read_whole_file(const std::filesystem::path& path);
-
 // Fails when `out` exists and is the same file as `in`.
 void check_not_input(const std::filesystem::path& in, const std::filesystem::path& out);
+
+// Fails unless `out` could be written now: not a folder, in a folder that exists and takes
+// a new file. For checking an output before long work rather than after it.
+void check_output_file(const std::filesystem::path& out);
 
 // Creates the folder of `out` if needed, lets `write` fill a new temporary file in that
 // folder, and renames it over `out` once it is complete and closed. On any failure, the

@@ -1,10 +1,11 @@
-#include "tools/file_io.h"
+#include "io/atomic_file.h"
+#include "io/read_file.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-#include "tool_fixture.h"
+#include "data_files.h"
 
 namespace {
 

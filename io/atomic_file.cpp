@@ -1,8 +1,7 @@
-#include "tools/file_io.h"
+#include "io/atomic_file.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -35,30 +34,26 @@ fs::path free_temporary_name(const fs::path& out) {
 
 }  // namespace
 
-// Streams the file in chunks, so pipes and files whose size the system does not report
-// read as well as ordinary files.
-std::vector<uint8_t> read_whole_file(const fs::path& path) {
-  std::error_code error;
-  const fs::file_status status = fs::status(path, error);
-  if (!fs::exists(status)) throw std::runtime_error(path.string() + ": no such file");
-  if (fs::is_directory(status))
-    throw std::runtime_error(path.string() + ": is a folder, not a file");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error(path.string() + ": cannot be opened: " + reason_of(errno));
-  std::vector<uint8_t> bytes;
-  const uintmax_t size = fs::file_size(path, error);
-  if (!error) bytes.reserve(static_cast<std::size_t>(size));
-  char chunk[1 << 16];
-  while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
-    bytes.insert(bytes.end(), chunk, chunk + in.gcount());
-  if (in.bad()) throw std::runtime_error(path.string() + ": read failed: " + reason_of(errno));
-  return bytes;
-}
-
 void check_not_input(const fs::path& in, const fs::path& out) {
   std::error_code error;
   if (fs::exists(out, error) && fs::equivalent(in, out, error))
     throw std::runtime_error(out.string() + ": is the input file; choose another output");
+}
+
+void check_output_file(const fs::path& out) {
+  std::error_code error;
+  if (fs::is_directory(out, error))
+    throw std::runtime_error(out.string() + ": is a folder; give a file name");
+  const fs::path folder = out.parent_path().empty() ? fs::path(".") : out.parent_path();
+  if (!fs::is_directory(folder, error))
+    throw std::runtime_error(out.string() + ": its folder " + folder.string() + " does not exist");
+  const fs::path probe = free_temporary_name(out);
+  std::FILE* file = std::fopen(probe.string().c_str(), "wb");
+  if (!file)
+    throw std::runtime_error(out.string() +
+                             ": cannot create a file in its folder: " + reason_of(errno));
+  std::fclose(file);
+  fs::remove(probe, error);
 }
 
 void write_file_atomically(const fs::path& out, const std::function<void(std::FILE* file)>& write) {

@@ -32,6 +32,19 @@ fs::path free_temporary_name(const fs::path& out) {
   throw std::runtime_error(out.string() + ": no free temporary file name in its folder");
 }
 
+// The folder of `out` must exist already, as cp wants it: names the nearest part of the
+// path that is a file instead of a folder, or the folder that is missing.
+void check_folder_of(const fs::path& out) {
+  const fs::path folder = out.parent_path().empty() ? fs::path(".") : out.parent_path();
+  std::error_code error;
+  if (fs::is_directory(folder, error)) return;
+  fs::path existing = folder;
+  while (!existing.empty() && !fs::exists(existing, error)) existing = existing.parent_path();
+  if (!existing.empty() && !fs::is_directory(existing, error))
+    throw std::runtime_error(out.string() + ": " + existing.string() + " is a file, not a folder");
+  throw std::runtime_error(out.string() + ": its folder " + folder.string() + " does not exist");
+}
+
 }  // namespace
 
 void check_not_input(const fs::path& in, const fs::path& out) {
@@ -44,9 +57,7 @@ void check_output_file(const fs::path& out) {
   std::error_code error;
   if (fs::is_directory(out, error))
     throw std::runtime_error(out.string() + ": is a folder; give a file name");
-  const fs::path folder = out.parent_path().empty() ? fs::path(".") : out.parent_path();
-  if (!fs::is_directory(folder, error))
-    throw std::runtime_error(out.string() + ": its folder " + folder.string() + " does not exist");
+  check_folder_of(out);
   const fs::path probe = free_temporary_name(out);
   std::FILE* file = std::fopen(probe.string().c_str(), "wb");
   if (!file)
@@ -60,9 +71,7 @@ void write_file_atomically(const fs::path& out, const std::function<void(std::FI
   std::error_code error;
   if (fs::is_directory(out, error))
     throw std::runtime_error(out.string() + ": is a folder; give a file name");
-  const fs::path folder = out.parent_path();
-  if (!folder.empty() && !fs::exists(folder, error) && !fs::create_directories(folder, error))
-    throw std::runtime_error(out.string() + ": cannot create its folder: " + error.message());
+  check_folder_of(out);
 
   const fs::path temporary = free_temporary_name(out);
   std::FILE* file = std::fopen(temporary.string().c_str(), "wb");

@@ -12,10 +12,10 @@
 void check_not_input(const std::filesystem::path& in, const std::filesystem::path& out);
 
 // Fails unless `out` could be written now: not a folder, in a folder that exists and takes
-// a new file. For checking an output before long work rather than after it.
+// a new file (checked by making and removing one). For checking an output before long work rather than after it.
 void check_output_file(const std::filesystem::path& out);
 
-// Creates the folder of `out` if needed, lets `write` fill a new temporary file in that
+// Refuses `out` in a folder that does not exist, as cp does; lets `write` fill a new temporary file in that
 // folder, and renames it over `out` once it is complete and closed. On any failure, the
 // temporary file is removed and `out` is untouched.
 void write_file_atomically(const std::filesystem::path& out,

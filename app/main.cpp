@@ -1,10 +1,13 @@
 // cnn-demo away from Windows: the X11 window, or the headless screen with --headless.
 #include <cstdio>
+#include <iostream>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "app/handler.h"
+#include "classifier/training_display.h"
+#include "host/terminal.h"
 #include "app/headless.h"
 #include "app/options.h"
 #ifdef CNN_HAVE_X11
@@ -40,6 +43,11 @@ int main(int argc, char** argv) {
 
   static App app;  // one for the life of the process, as the window's state
   app.jobs = options.jobs;  // 0 is resolved by the schedule
+  const ProgressMode progress = progress_mode(is_terminal(2), is_terminal(1));
+  app.train = [progress](NetworkBank& bank, const std::function<void(int32_t)>& after_each,
+                         const std::filesystem::path& file, int32_t jobs) {
+    train_schedule_shown(bank, after_each, file, jobs, progress, std::cerr);
+  };
   warn_when_no_training_file(app.file);
   if (options.headless) return run_headless(app, options);
 #ifdef CNN_HAVE_X11

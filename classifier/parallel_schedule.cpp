@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "classifier/ordered_output.h"
+#include "classifier/training_steps.h"
 #include "host/usable_cores.h"
 
 namespace {
@@ -24,7 +25,8 @@ int32_t schedule_jobs(int32_t requested) {
 }
 
 void train_schedule_parallel(NetworkBank& bank, const std::function<void(int32_t index)>& after_each,
-                             const std::filesystem::path& file, int32_t jobs) {
+                             const std::filesystem::path& file, int32_t jobs,
+                             const StepWatch& watch) {
   for (int32_t index = 0; index < NETWORK_COUNT; ++index) build_network(bank[index], index, 32, 32, 3);
 
   OrderedOutput output(print_progress);
@@ -34,7 +36,9 @@ void train_schedule_parallel(NetworkBank& bank, const std::function<void(int32_t
       const int32_t index = CLAIM_ORDER[claim];
       {
         const std::vector<Sample> samples = load_samples(index, file);
-        run_training(bank[index], samples, [&](std::string_view line) { output.line(index, line); });
+        const ProgressSink to_output = [&](std::string_view line) { output.line(index, line); };
+        run_training(bank[index], samples, watched_progress(to_output, index, watch));
+        if (watch) watch(index, training_steps(static_cast<int64_t>(samples.size())), true);
       }  // the samples go before the next network's arrive
       output.finish(index);
     }

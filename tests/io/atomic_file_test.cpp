@@ -84,6 +84,18 @@ TEST(WriteFileAtomically, MakesMissingFoldersAndRefusesAFolderAsOutput) {
   EXPECT_EQ(listing(folder.path()), (std::set<std::string>{"a", "plain"}));
 }
 
+// The temporary name does not grow with OUT's: the longest name the folder takes works.
+TEST(WriteFileAtomically, TakesTheLongestFileName) {
+  TempFolder folder;
+  const std::string longest(255, 'n');
+  const std::vector<uint8_t> bytes(10, 4);
+  check_output_file(folder / longest);
+  write_file_atomically(folder / longest,
+                        [&](std::FILE* file) { put_bytes(file, bytes.data(), bytes.size()); });
+  EXPECT_EQ(read_bytes(folder / longest), bytes);
+  EXPECT_EQ(listing(folder.path()), (std::set<std::string>{longest}));
+}
+
 TEST(ReadWholeFile, NamesTheFileAndTheReason) {
   TempFolder folder;
   std::filesystem::create_directory(folder / "sub");

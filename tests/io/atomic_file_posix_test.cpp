@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "data_files.h"
+#include "failure_of.h"
 #include "io/atomic_file.h"
 #include "io/file_system.h"
 #include "io/read_file.h"
@@ -22,15 +23,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string failure_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::runtime_error& error) {
-    return error.what();
-  }
-  return "";
-}
 
 // A node of the kind asked for at `path`; false when this system or user cannot make one
 // (device nodes need root).

@@ -6,19 +6,7 @@
 #include <stdexcept>
 
 #include "data_files.h"
-
-namespace {
-
-std::string failure_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::runtime_error& error) {
-    return error.what();
-  }
-  return "";
-}
-
-}  // namespace
+#include "failure_of.h"
 
 // While the new contents are written, OUT still holds the old ones and the new ones sit in a
 // temporary file beside it; afterwards only OUT remains, with the new contents.

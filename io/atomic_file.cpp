@@ -85,6 +85,19 @@ std::string finish_writing(std::FILE* file) {
   return failure;
 }
 
+// The folder of `out` must exist already, as cp wants it: names the nearest part of the
+// path that is a file instead of a folder, or the folder that is missing.
+void check_folder_of(const fs::path& out) {
+  const fs::path folder = out.parent_path().empty() ? fs::path(".") : out.parent_path();
+  std::error_code error;
+  if (fs::is_directory(folder, error)) return;
+  fs::path existing = folder;
+  while (!existing.empty() && !fs::exists(existing, error)) existing = existing.parent_path();
+  if (!existing.empty() && !fs::is_directory(existing, error))
+    throw std::runtime_error(out.string() + ": " + existing.string() + " is a file, not a folder");
+  throw std::runtime_error(out.string() + ": its folder " + folder.string() + " does not exist");
+}
+
 }  // namespace
 
 void check_not_input(const fs::path& in, const fs::path& out) {
@@ -95,10 +108,8 @@ void check_not_input(const fs::path& in, const fs::path& out) {
 
 void check_output_file(const fs::path& out) {
   check_replaceable(out);
+  check_folder_of(out);
   std::error_code error;
-  const fs::path folder = out.parent_path().empty() ? fs::path(".") : out.parent_path();
-  if (!fs::is_directory(folder, error))
-    throw std::runtime_error(out.string() + ": its folder " + folder.string() + " does not exist");
   const Temporary probe = create_temporary_beside(out);
   std::fclose(probe.file);
   fs::remove(probe.path, error);
@@ -106,10 +117,7 @@ void check_output_file(const fs::path& out) {
 
 void write_file_atomically(const fs::path& out, const std::function<void(std::FILE* file)>& write) {
   check_replaceable(out);
-  std::error_code error;
-  const fs::path folder = out.parent_path();
-  if (!folder.empty() && !fs::exists(folder, error) && !fs::create_directories(folder, error))
-    throw std::runtime_error(out.string() + ": cannot create its folder: " + error.message());
+  check_folder_of(out);
 
   const Temporary temporary = create_temporary_beside(out);
   arm_interrupt_cleanup(temporary.path.c_str());

@@ -13,12 +13,12 @@
 void check_not_input(const std::filesystem::path& in, const std::filesystem::path& out);
 
 // Fails unless `out` could be written now: not a folder, device, FIFO or socket, in a folder
-// that exists and takes a new file. For checking an output before long work rather than
-// after it.
+// that exists and takes a new file (checked by making and removing one). For checking an
+// output before long work rather than after it.
 void check_output_file(const std::filesystem::path& out);
 
-// Refuses an `out` that exists and is not a regular file, creates the folder of `out` if
-// needed, lets `write` fill a new temporary file created exclusively in that folder (a
+// Refuses an `out` that exists and is not a regular file, or whose folder does not exist (as
+// cp does); lets `write` fill a new temporary file created exclusively in that folder (a
 // hidden name of fixed length, never through a symbolic link), pushes it to the disk and
 // renames it over `out`, then pushes the folder to the disk. On any failure, and on SIGINT,
 // SIGTERM or SIGHUP meanwhile, the temporary file is removed and `out` is untouched.

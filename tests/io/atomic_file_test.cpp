@@ -6,19 +6,7 @@
 #include <stdexcept>
 
 #include "data_files.h"
-
-namespace {
-
-std::string failure_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::runtime_error& error) {
-    return error.what();
-  }
-  return "";
-}
-
-}  // namespace
+#include "failure_of.h"
 
 // While the new contents are written, OUT still holds the old ones and the new ones sit in a
 // temporary file beside it; afterwards only OUT remains, with the new contents.
@@ -93,6 +81,18 @@ TEST(WriteFileAtomically, RefusesAMissingFolderAndAFolderAsOutput) {
   }
   EXPECT_EQ(listing(folder.path()), (std::set<std::string>{"a", "plain"}));
   EXPECT_TRUE(std::filesystem::is_empty(folder / "a"));
+}
+
+// The temporary name does not grow with OUT's: the longest name the folder takes works.
+TEST(WriteFileAtomically, TakesTheLongestFileName) {
+  TempFolder folder;
+  const std::string longest(255, 'n');
+  const std::vector<uint8_t> bytes(10, 4);
+  check_output_file(folder / longest);
+  write_file_atomically(folder / longest,
+                        [&](std::FILE* file) { put_bytes(file, bytes.data(), bytes.size()); });
+  EXPECT_EQ(read_bytes(folder / longest), bytes);
+  EXPECT_EQ(listing(folder.path()), (std::set<std::string>{longest}));
 }
 
 TEST(ReadWholeFile, NamesTheFileAndTheReason) {

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "evaluation_fixture.h"
+#include "failure_of.h"
 #include "picture_fixture.h"
 #include "tool_fixture.h"
 #include "tools/heat_map.h"
@@ -13,14 +14,6 @@
 
 namespace {
 
-std::string failure_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::runtime_error& error) {
-    return error.what();
-  }
-  return "";
-}
 
 // Every label in range: two records of each coarse class.
 std::vector<Labels> every_class_twice() {

@@ -105,17 +105,20 @@ void TrainingDisplay::show() {
   err_ << "\r" << text << std::flush;
 }
 
-// The file is read once here for the step counts; a file that cannot be read trains nothing.
+// The file is read once here for the step counts. A file that gives no step (unreadable,
+// empty) shows nothing: there is no progress to show, and the caller says why.
 void train_schedule_shown(NetworkBank& bank, const std::function<void(int32_t index)>& after_each,
                           const std::filesystem::path& file, int32_t jobs, ProgressMode mode,
                           std::ostream& err) {
-  if (mode == ProgressMode::Off) {
+  const std::array<int64_t, NETWORK_COUNT> steps =
+      mode == ProgressMode::Off ? std::array<int64_t, NETWORK_COUNT>{}
+                                : schedule_steps(network_samples(file));
+  int64_t total = 0;
+  for (int64_t n : steps) total += n;
+  if (total == 0) {
     train_schedule(bank, after_each, file, jobs);
     return;
   }
-  const std::array<int64_t, NETWORK_COUNT> steps = schedule_steps(network_samples(file));
-  int64_t total = 0;
-  for (int64_t n : steps) total += n;
   const int32_t threads = schedule_jobs(jobs);
   err << "training " << NETWORK_COUNT << " networks on " << file.string() << ": " << total
       << " steps, " << threads << (threads == 1 ? " job" : " jobs") << " at once\n"

@@ -1,5 +1,8 @@
 #include "classifier/training_steps.h"
 
+#include <fstream>
+#include <vector>
+
 #include "dataset/training_file.h"
 
 // The smallest whole number of passes p with p × samples ≥ 100,000.
@@ -21,10 +24,19 @@ std::array<int64_t, NETWORK_COUNT> network_samples(const uint8_t* bytes, int64_t
   return samples;
 }
 
+// Read a block of whole records at a time, so counting needs no copy of the whole file.
 std::array<int64_t, NETWORK_COUNT> network_samples(const std::filesystem::path& file) {
-  const std::optional<TrainingFile> contents = read_training_file(file);
-  if (!contents) return {};
-  return network_samples(contents->bytes.data(), contents->length);
+  std::array<int64_t, NETWORK_COUNT> samples{};
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error)) return samples;
+  std::ifstream in(file, std::ios::binary);
+  std::vector<uint8_t> block(static_cast<std::size_t>(RECORD_BYTES) * 1024);
+  while (in) {
+    in.read(reinterpret_cast<char*>(block.data()), static_cast<std::streamsize>(block.size()));
+    const std::array<int64_t, NETWORK_COUNT> counts = network_samples(block.data(), in.gcount());
+    for (int32_t index = 0; index < NETWORK_COUNT; ++index) samples[index] += counts[index];
+  }
+  return samples;
 }
 
 std::array<int64_t, NETWORK_COUNT> schedule_steps(const std::array<int64_t, NETWORK_COUNT>& samples) {

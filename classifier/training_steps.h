@@ -16,7 +16,7 @@ int64_t training_steps(int64_t samples);
 // whole record.
 std::array<int64_t, NETWORK_COUNT> network_samples(const uint8_t* bytes, int64_t length);
 
-// network_samples of the file; all 0 when it cannot be read.
+// network_samples of the file; all 0 when it is not a regular file.
 std::array<int64_t, NETWORK_COUNT> network_samples(const std::filesystem::path& file);
 
 // training_steps of each network's samples.

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "classifier/parallel_schedule.h"
+#include "classifier/training_steps.h"
 #include "tools/eval_report.h"
 #include "io/atomic_file.h"
 #include "io/read_file.h"
@@ -22,18 +23,37 @@ std::string record_at(const std::string& name, int64_t record) {
          std::to_string(record * RECORD_BYTES) + "): ";
 }
 
-// An output may not be an input, may not be a folder, and may not lie in a file taken for
-// a folder: each would only fail once the training is over.
+// An output may not be an input and must be writable now (io's check): each would only
+// fail once the training is over.
 void check_output(const fs::path& out, const EvaluateOptions& options) {
   check_not_input(options.train, out);
   check_not_input(options.test, out);
+  check_output_file(out);
+}
+
+// The pictures' folder is made when they are written, with any folders missing above it;
+// until then it must be a folder already, or its nearest existing part a folder that
+// takes new files.
+void check_picture_folder(const EvaluateOptions& options) {
+  const fs::path& folder = options.out_dir;
   std::error_code error;
-  if (fs::is_directory(out, error))
-    throw std::runtime_error(out.string() + ": is a folder; give a file name");
-  for (fs::path folder = out.parent_path(); !folder.empty() && folder != folder.parent_path();
-       folder = folder.parent_path())
-    if (fs::exists(folder, error) && !fs::is_directory(folder, error))
-      throw std::runtime_error(out.string() + ": " + folder.string() + " is a file, not a folder");
+  if (fs::is_directory(folder, error)) {
+    check_output(folder / CONFUSION_FILE, options);
+    check_output(folder / MISTAKES_FILE, options);
+    return;
+  }
+  fs::path existing = folder;
+  while (!existing.empty() && !fs::exists(existing, error)) existing = existing.parent_path();
+  if (existing.empty()) existing = ".";
+  if (!fs::is_directory(existing, error))
+    throw std::runtime_error(folder.string() + ": " +
+                             (existing == folder ? std::string("is a file, not a folder")
+                                                 : existing.string() + " is a file, not a folder"));
+  try {
+    check_output_file(existing / folder.lexically_relative(existing).begin()->string());
+  } catch (const std::runtime_error& failure) {
+    throw std::runtime_error(folder.string() + ": cannot be made: " + failure.what());
+  }
 }
 
 // Where the report finds a picture: relative to the report's folder when it goes to a file,
@@ -43,13 +63,6 @@ std::string link_to(const fs::path& picture, const EvaluateOptions& options) {
   const fs::path relative =
       fs::absolute(picture).lexically_relative(fs::absolute(options.report).parent_path());
   return relative.empty() ? fs::absolute(picture).generic_string() : relative.generic_string();
-}
-
-// The records of each coarse class, for the display's step counts.
-std::array<int64_t, COARSE_CLASSES> per_coarse_class(const std::vector<uint8_t>& records) {
-  std::array<int64_t, COARSE_CLASSES> counts{};
-  for (std::size_t at = 0; at < records.size(); at += RECORD_BYTES) ++counts[records[at]];
-  return counts;
 }
 
 }  // namespace
@@ -91,13 +104,13 @@ EvaluationInputs read_evaluation_inputs(const EvaluateOptions& options) {
                              ": not a regular file; the training reads it once per network");
   inputs.test = read_whole_file(options.test);
   check_records(inputs.test, options.test.string());
-  if (!options.report.empty()) check_output(options.report, options);
-  if (!options.out_dir.empty()) {
-    if (fs::exists(options.out_dir, error) && !fs::is_directory(options.out_dir, error))
-      throw std::runtime_error(options.out_dir.string() + ": is a file, not a folder");
-    check_output(options.out_dir / CONFUSION_FILE, options);
-    check_output(options.out_dir / MISTAKES_FILE, options);
-  }
+  if (!options.out_dir.empty()) check_picture_folder(options);
+  // A report beside the pictures goes into the folder made for them.
+  const bool beside_pictures =
+      !options.out_dir.empty() && !fs::exists(options.out_dir, error) &&
+      (options.report.parent_path() / "").lexically_normal() ==
+          (options.out_dir / "").lexically_normal();
+  if (!options.report.empty() && !beside_pictures) check_output(options.report, options);
   return inputs;
 }
 
@@ -115,6 +128,11 @@ void write_evaluation_outputs(const Evaluation& evaluation, const EvaluationInpu
     context.shown_mistakes = surest_mistakes(evaluation, MISTAKE_ROWS);
     const fs::path confusion = options.out_dir / CONFUSION_FILE;
     const fs::path mistakes = options.out_dir / MISTAKES_FILE;
+    std::error_code error;
+    fs::create_directories(options.out_dir, error);
+    if (error)
+      throw std::runtime_error(options.out_dir.string() + ": cannot make the folder: " +
+                               error.message());
     write_png(confusion, confusion_heat_map(evaluation));
     write_png(mistakes, mistake_sheet(context.shown_mistakes, inputs.test, inputs.train));
     context.confusion_link = link_to(confusion, options);
@@ -132,21 +150,17 @@ void write_evaluation_outputs(const Evaluation& evaluation, const EvaluationInpu
 
 Evaluation run_evaluate(const EvaluateOptions& options, std::ostream& out, std::ostream& err) {
   const EvaluationInputs inputs = read_evaluation_inputs(options);
-  const std::array<int64_t, COARSE_CLASSES> per_coarse = per_coarse_class(inputs.train);
+  const std::array<int64_t, NETWORK_COUNT> samples =
+      network_samples(inputs.train.data(), static_cast<int64_t>(inputs.train.size()));
   std::string missing;
   for (int32_t c = 0; c < COARSE_CLASSES; ++c)
-    if (per_coarse[c] == 0) missing.append(" ").append(std::to_string(c));
+    if (samples[c] == 0) missing.append(" ").append(std::to_string(c));
   if (!missing.empty())
     err << "cnn-data: warning: " << options.train.string() << " has no picture of coarse class"
         << missing << "; those fine networks learn nothing\n";
   auto bank = std::make_unique<NetworkBank>();
   const auto start = std::chrono::steady_clock::now();
-  {
-    TrainingDisplay display(options.progress, schedule_steps(per_coarse), err);
-    train_schedule(
-        *bank, [&display](int32_t index) { display.network_done(index); }, options.train,
-        options.jobs);
-  }
+  train_schedule_shown(*bank, [](int32_t) {}, options.train, options.jobs, options.progress, err);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ConfidenceTable table{};

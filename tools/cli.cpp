@@ -8,6 +8,7 @@
 #include "tools/convert.h"
 #include "tools/evaluate.h"
 #include "io/read_file.h"
+#include "net/kernel_path.h"
 #include "tools/info.h"
 #include "tools/sheet.h"
 #include "tools/synth.h"
@@ -32,7 +33,7 @@ commands:
                          status 1 when it is not ready for training
   sheet FILE OUT.png     draw the first 4 pictures of every class as a PNG: a row per
                          coarse class, five groups of columns for fine positions 0-4
-  evaluate TRAIN TEST [--jobs N] [--out DIR] [--report FILE.md]
+  evaluate TRAIN TEST [--jobs N] [--code-path PATH] [--out DIR] [--report FILE.md]
                          train the 21 networks on TRAIN exactly as the program does, name
                          every picture of TEST as Enter does, and report the accuracies
                          (coarse, fine within the right coarse class, end to end, each
@@ -40,6 +41,9 @@ commands:
                          confidence of right and wrong answers, in Markdown.
                          --jobs N   networks trained at once, as the program's --jobs
                                     (default 1; 0: one per core); the results are the same
+                         --code-path PATH  reference (the literal loops, some 40 times
+                                    slower), portable or avx2; default the fastest this
+                                    processor runs; the results are the same
                          --out DIR  also draw DIR/confusion.png, the coarse confusion
                                     matrix, and DIR/mistakes.png, wrongly named pictures
                                     beside pictures of their true and named classes
@@ -159,19 +163,25 @@ int sheet_command(const std::vector<std::string>& args, std::ostream& out) {
 }
 
 int evaluate_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  const Arguments arguments = split(args, {"--jobs", "--out", "--report"});
+  const Arguments arguments = split(args, {"--jobs", "--out", "--report", "--code-path"});
   expect_positional(arguments, "evaluate", 2, "TRAIN TEST");
   EvaluateOptions options;
   options.train = arguments.positional[0];
   options.test = arguments.positional[1];
+  KernelPath code_path = best_kernel_path();
   for (const auto& [name, value] : arguments.options) {
-    if (name == "--jobs")
+    if (name == "--jobs") {
       options.jobs = parse_number<int32_t>(value, name, 0, MAX_EVALUATE_JOBS);
-    else if (name == "--out")
+    } else if (name == "--code-path") {
+      const std::string error = parse_code_path(value, code_path);
+      if (!error.empty()) throw UsageError{error};
+    } else if (name == "--out") {
       options.out_dir = value;
-    else
+    } else {
       options.report = value;
+    }
   }
+  set_kernel_path(code_path);
   options.progress = progress_mode(is_terminal(2), is_terminal(1));
   run_evaluate(options, out, err);
   return 0;

@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "net/kernel_path.h"
 #include "stdout_file.h"
 #include "tool_fixture.h"
 #include "tools/synth.h"
@@ -31,7 +32,7 @@ TEST(Cli, HelpPrintsTheUsageAndSucceeds) {
     EXPECT_EQ(r.out.rfind("usage: cnn-data COMMAND ARGUMENTS\n", 0), 0u) << r.out;
     for (const char* command :
          {"convert IN OUT", "synth OUT [--records N] [--seed S]", "info FILE", "sheet FILE OUT.png",
-          "evaluate TRAIN TEST [--jobs N] [--out DIR] [--report FILE.md]"})
+          "evaluate TRAIN TEST [--jobs N] [--code-path PATH] [--out DIR] [--report FILE.md]"})
       EXPECT_NE(r.out.find(command), std::string::npos) << command;
     EXPECT_EQ(r.err, "");
   }
@@ -69,6 +70,8 @@ TEST(Cli, BadCommandLinesExitWithStatus2AndWriteNothing) {
       {{"evaluate", "a", "b", "--jobs", "-1"},
        "--jobs takes a whole number from 0 to 1024, not '-1'"},
       {{"evaluate", "a", "b", "--jobs", "1025"}, "not '1025'"},
+      {{"evaluate", "a", "b", "--code-path", "fast"},
+       "--code-path takes reference, portable or avx2, not 'fast'"},
       {{"evaluate", "a", "b", "--out"}, "evaluate: --out needs a value"},
       {{"evaluate", "a", "b", "--records", "5"}, "evaluate: unknown option --records"},
   };
@@ -247,4 +250,17 @@ TEST(Cli, ConvertSynthAndSheetRefuseAMissingFolder) {
     EXPECT_EQ(r.err, message) << args[0];
   }
   EXPECT_EQ(listing(folder.path()), before);
+}
+
+// The path is chosen before anything is read, so even a run that fails on its input has
+// switched to it.
+TEST(Cli, EvaluateTakesTheCodePathItIsGiven) {
+  TempFolder folder;
+  const std::string missing = (folder / "missing.bin").string();
+  for (const KernelPath path : {KernelPath::Portable, KernelPath::Reference}) {
+    const Outcome r = run({"evaluate", missing, missing, "--code-path", kernel_path_name(path)});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(active_kernel_path(), path);
+  }
+  set_kernel_path(best_kernel_path());
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 #include "app/app_state.h"
 #include "app/message.h"
@@ -36,6 +37,7 @@ struct App {
   std::filesystem::path file = TRAINING_FILE;
   int32_t jobs = 1;
   TrainingRun train = train_schedule;
+  std::string failure;  // what went wrong after the window opened; the exit status is then 1
 };
 
 // Does what `message` asks of the window; every message here counts as handled. Enter

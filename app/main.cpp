@@ -1,10 +1,12 @@
 // cnn-demo away from Windows: the X11 window, or the headless screen with --headless.
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "app/bank_option.h"
 #include "app/handler.h"
 #include "app/headless.h"
 #include "app/options.h"
@@ -49,9 +51,21 @@ int main(int argc, char** argv) {
   static App app;  // one for the life of the process, as the window's state
   app.jobs = resolve_jobs(options.jobs);
   warn_when_no_training_file(app.file);
-  if (options.headless) return run_headless(app, options);
+  if (!options.bank.empty()) {
+    try {
+      prepare_bank_option(app, options.bank);
+    } catch (const std::runtime_error& error) {
+      std::fprintf(stderr, "cnn-demo: %s\n", error.what());
+      return 1;
+    }
+  }
+  if (options.headless) {
+    const int status = run_headless(app, options);
+    return app.failure.empty() ? status : 1;
+  }
 #ifdef CNN_HAVE_X11
-  return run_x11(app);
+  const int status = run_x11(app);
+  return app.failure.empty() ? status : 1;
 #else
   std::fprintf(stderr, "cnn-demo: built without X11; run \"cnn-demo --headless\"\n");
   return 1;

@@ -36,7 +36,9 @@ struct App {
   WindowServices services;
   std::filesystem::path file = TRAINING_FILE;
   int32_t jobs = 1;
-  TrainingRun train = train_schedule;
+  TrainingRun train = [](NetworkBank& bank, const std::function<void(int32_t)>& after_each,
+                         const std::filesystem::path& file,
+                         int32_t jobs) { train_schedule(bank, after_each, file, jobs); };
   std::string failure;  // what went wrong after the window opened; the exit status is then 1
 };
 

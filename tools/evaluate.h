@@ -11,7 +11,7 @@
 
 #include "classifier/bank_file.h"
 #include "classifier/evaluation.h"
-#include "tools/train_progress.h"
+#include "classifier/training_display.h"
 
 inline constexpr const char* CONFUSION_FILE = "confusion.png";
 inline constexpr const char* MISTAKES_FILE = "mistakes.png";

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <ostream>
 
-#include "tools/train_progress.h"
+#include "classifier/training_display.h"
 
 struct TrainOptions {
   std::filesystem::path train, bank;

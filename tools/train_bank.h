@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "classifier/bank.h"
-#include "tools/train_progress.h"
+#include "classifier/training_display.h"
 
 // `bytes`: the file's contents, already checked (whole records, labels in range). Warns on
 // `err` about coarse classes without a picture, whose fine networks learn nothing.

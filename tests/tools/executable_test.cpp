@@ -4,42 +4,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "run_program.h"
 #include "tool_fixture.h"
 
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
-
 namespace {
-
-struct Outcome {
-  int status;
-  std::string out, err;
-};
-
-// The path in double quotes, for the shell.
-std::string shell_quoted(const std::filesystem::path& path) {
-  std::string text(1, '"');
-  text.append(path.string()).push_back('"');
-  return text;
-}
 
 // Runs cnn-data with `args` (already quoted for the shell), its output into files of
 // `folder`.
 Outcome run_program(const TempFolder& folder, const std::string& args) {
-  const std::string out = (folder / "stdout.txt").string(), err = (folder / "stderr.txt").string();
-  const std::string command = shell_quoted(CNN_DATA_EXE) + " " + args + " > " + shell_quoted(out) +
-                              " 2> " + shell_quoted(err);
-  const int raw = std::system(command.c_str());
-#ifdef _WIN32
-  const int status = raw;
-#else
-  const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-#endif
-  const std::vector<uint8_t> o = read_bytes(out), e = read_bytes(err);
-  std::filesystem::remove(out);
-  std::filesystem::remove(err);
-  return {status, std::string(o.begin(), o.end()), std::string(e.begin(), e.end())};
+  return run_command(folder, shell_quoted(CNN_DATA_EXE) + " " + args);
 }
 
 }  // namespace
@@ -83,10 +56,17 @@ TEST(CnnDataProgram, ConvertsAndReports) {
   EXPECT_NE(r.out.find("converted 2 records"), std::string::npos);
   EXPECT_EQ(read_bytes(folder / "train.bin")[1], 1);  // fine label 30: second of coarse class 0
   r = run_program(folder, "info " + shell_quoted(folder / "train.bin"));
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);  // a script can stop here
   EXPECT_NE(r.out.find("not ready for training: no picture of coarse class 1 2 3"),
             std::string::npos)
       << r.out;
+
+  std::vector<Labels> every_class;
+  for (uint8_t c = 0; c < 20; ++c) every_class.push_back({c, 0});
+  write_bytes(folder / "ready.bin", test_records(every_class));
+  r = run_program(folder, "info " + shell_quoted(folder / "ready.bin"));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("\nready for training\n"), std::string::npos) << r.out;
 }
 
 TEST(CnnDataProgram, BadNumberIsAUsageError) {

@@ -14,22 +14,12 @@
 #include "io/sha256.h"
 #include "net/random.h"
 #include "picture_files.h"
+#include "run_cli.h"
 #include "stdout_file.h"
 #include "tool_fixture.h"
 #include "tools/cli.h"
 
 namespace {
-
-struct Outcome {
-  int status;
-  std::string out, err;
-};
-
-Outcome run(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int status = run_cnn_data(args, out, err);
-  return {status, out.str(), err.str()};
-}
 
 // A bank with the initial random weights, as the program builds it, saved to `path`.
 void write_untrained_bank(const std::filesystem::path& path) {
@@ -83,7 +73,7 @@ TEST(Classify, PicturesAreNamedAsTabOrSpaceThenEnter) {
   for (int64_t r = 0; r < 3; ++r) {
     const std::string png = f.path("record" + std::to_string(r) + ".png");
     write_bytes(png, png_of_record(f.records, r));
-    const Outcome o = run({"classify", f.bank.string(), png, "--record", f.train.string() + ":" + std::to_string(r)});
+    const Outcome o = run_cli({"classify", f.bank.string(), png, "--record", f.train.string() + ":" + std::to_string(r)});
     ASSERT_EQ(o.status, 0) << o.err;
     Canvas tab = white;
     copy_record_picture(f.records.data() + r * RECORD_BYTES, tab);
@@ -96,7 +86,7 @@ TEST(Classify, PicturesAreNamedAsTabOrSpaceThenEnter) {
   write_bytes(f.path("white.png"), png_of_pixels(45, 20, std::vector<uint8_t>(45 * 20 * 3, 255)));
   write_bytes(f.path("clear.png"), png_of_pixels(8, 8, std::vector<uint8_t>(8 * 8 * 4, 0), true));
   for (const char* name : {"white.png", "clear.png"}) {
-    const Outcome o = run({"classify", f.bank.string(), f.path(name)});
+    const Outcome o = run_cli({"classify", f.bank.string(), f.path(name)});
     EXPECT_EQ(first_line(o.out), f.path(name) + ": " + enter_text(f.bank, white));
   }
 }
@@ -105,7 +95,7 @@ TEST(Classify, PicturesAreNamedAsTabOrSpaceThenEnter) {
 // class; a record adds its true class.
 TEST(Classify, ListsTheBestClassesOfEachStage) {
   BankFolder f;
-  Outcome o = run({"classify", f.bank.string(), "--top", "4", "--record", f.train.string() + ":1"});
+  Outcome o = run_cli({"classify", f.bank.string(), "--top", "4", "--record", f.train.string() + ":1"});
   ASSERT_EQ(o.status, 0) << o.err;
   std::istringstream lines(o.out);
   std::string name, coarse, fine, truth;
@@ -139,8 +129,8 @@ TEST(Classify, ListsTheBestClassesOfEachStage) {
 TEST(Classify, JsonGivesOneObjectPerPicture) {
   BankFolder f;
   write_bytes(f.path("bad.png"), {'h', 'i'});
-  const Outcome text = run({"classify", f.bank.string(), "--record", f.train.string() + ":2"});
-  const Outcome o = run({"classify", f.bank.string(), "--json", "--record", f.train.string() + ":2", f.path("bad.png")});
+  const Outcome text = run_cli({"classify", f.bank.string(), "--record", f.train.string() + ":2"});
+  const Outcome o = run_cli({"classify", f.bank.string(), "--json", "--record", f.train.string() + ":2", f.path("bad.png")});
   EXPECT_EQ(o.status, 1);
   std::istringstream lines(o.out);
   std::string good, bad, more;
@@ -170,7 +160,7 @@ TEST(Classify, BadPicturesAreReportedAndTheOthersStillNamed) {
   write_bytes(f.path("text.png"), {'a', 'b', 'c', '\n'});
   write_bytes(f.path("empty.png"), {});
   std::filesystem::create_directory(f.folder / "folder.png");
-  const Outcome o = run({"classify", f.bank.string(), f.path("cut.png"), f.path("good.png"), f.path("cut.jpg"),
+  const Outcome o = run_cli({"classify", f.bank.string(), f.path("cut.png"), f.path("good.png"), f.path("cut.jpg"),
                          f.path("text.png"), f.path("good.jpg"), f.path("empty.png"), f.path("folder.png"),
                          f.path("missing.png"), "--record", f.train.string() + ":3"});
   EXPECT_EQ(o.status, 1);
@@ -217,7 +207,7 @@ TEST(Classify, BadBanksAreRefusedAndLeftAlone) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"classify", f.path(c.name), "--record", f.train.string() + ":0"},
           std::vector<std::string>{"evaluate", "--bank", f.path(c.name), f.train.string(), "--report", f.path("report.md")}}) {
-      const Outcome o = run(args);
+      const Outcome o = run_cli(args);
       EXPECT_EQ(o.status, 1) << c.name;
       EXPECT_EQ(o.out, "");
       EXPECT_EQ(o.err.find("cnn-data: " + f.path(c.name) + ": "), 0u) << o.err;
@@ -226,7 +216,7 @@ TEST(Classify, BadBanksAreRefusedAndLeftAlone) {
     }
   }
   std::filesystem::create_directory(f.folder / "folder.cnn");
-  const Outcome o = run({"classify", f.path("folder.cnn"), "--record", f.train.string() + ":0"});
+  const Outcome o = run_cli({"classify", f.path("folder.cnn"), "--record", f.train.string() + ":0"});
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err, "cnn-data: " + f.path("folder.cnn") + ": is a folder, not a file\n");
   EXPECT_EQ(read_bytes(f.path("report.md")), (std::vector<uint8_t>{'o', 'l', 'd'}));
@@ -240,7 +230,7 @@ TEST(Classify, EvaluateWithABankTrainsNothing) {
   TempFolder capture;
   {
     StdoutToFile to_file(capture / "stdout.txt");
-    o = run({"evaluate", "--bank", f.bank.string(), f.train.string(), "--report", f.path("report.md")});
+    o = run_cli({"evaluate", "--bank", f.bank.string(), f.train.string(), "--report", f.path("report.md")});
   }
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(read_bytes(capture / "stdout.txt"), std::vector<uint8_t>{});
@@ -273,7 +263,7 @@ TEST(Classify, TrainChecksItsFilesFirst) {
     Outcome o;
     {
       StdoutToFile to_file(capture / "stdout.txt");
-      o = run({"train", c.train, c.bank, "--jobs", "2"});
+      o = run_cli({"train", c.train, c.bank, "--jobs", "2"});
     }
     EXPECT_EQ(o.status, 1) << c.message;
     EXPECT_EQ(o.err.find("cnn-data: " + c.message), 0u) << o.err;
@@ -301,7 +291,7 @@ TEST(Classify, BadCommandLinesExitWithStatus2) {
       {{"evaluate", "--bank", "b.cnn", "a", "b"}, "evaluate --bank BANK: expected TEST, got 2 argument(s)"},
   };
   for (const Case& c : cases) {
-    const Outcome o = run(c.args);
+    const Outcome o = run_cli(c.args);
     EXPECT_EQ(o.status, EXIT_USAGE) << c.message;
     EXPECT_EQ(o.err.find("cnn-data: " + c.message), 0u) << o.err;
   }

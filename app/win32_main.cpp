@@ -10,6 +10,7 @@
 #include "app/bank_option.h"
 #include "app/handler.h"
 #include "app/options.h"
+#include "app/stderr_feedback.h"
 
 // windows.h defines many short macro names; it comes after every own header.
 #ifndef NOMINMAX
@@ -164,9 +165,10 @@ bool apply_command_line() {
 // message loop; the exit code is the quit message's, or 1 when the command line, the bank
 // file or saving it failed.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show_mode) {
-  if (!apply_command_line()) return 1;
   app.services = {&main_window, set_window_pos, set_timer, invalidate_rect, begin_paint,
                   draw_canvas,  draw_text,      end_paint, post_quit};
+  report_on_standard_error(app);  // seen when standard error is redirected
+  if (!apply_command_line()) return 1;  // after the display: a bank wraps that training
 
   WNDCLASSA window_class{};
   window_class.style = CS_HREDRAW | CS_VREDRAW;

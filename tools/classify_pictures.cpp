@@ -10,7 +10,7 @@
 #include "classifier/label_table.h"
 #include "dataset/training_file.h"
 #include "io/read_file.h"
-#include "tools/coarse_names.h"
+#include "classifier/coarse_names.h"
 #include "tools/picture_decode.h"
 #include "tools/picture_scale.h"
 

@@ -1,31 +1,15 @@
 // Covers an X window with another one for a moment and uncovers it again, so the server
 // asks it to repaint what it had shown (an Expose). Usage: x11_cover_window WINDOW_ID.
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <thread>
 
-#include <X11/Xlib.h>
+#include "x11_helper_start.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: x11_cover_window WINDOW_ID\n");
-    return 2;
-  }
-  char* end = nullptr;
-  const Window window = std::strtoul(argv[1], &end, 0);
-  if (end == argv[1] || *end != '\0') {
-    std::fprintf(stderr, "x11_cover_window: bad window id '%s'\n", argv[1]);
-    return 2;
-  }
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) {
-    std::fprintf(stderr, "x11_cover_window: cannot open the X display\n");
-    return 1;
-  }
+  const auto [display, window] = start_helper(argc, argv, "x11_cover_window");
   XWindowAttributes attributes;
   if (XGetWindowAttributes(display, window, &attributes) == 0) {
-    std::fprintf(stderr, "x11_cover_window: no window %s\n", argv[1]);
+    std::fprintf(stderr, "x11_cover_window: no window %lu\n", window);
     return 1;
   }
   int x = 0, y = 0;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The X11 window under Xvfb with the real training on a small generated file: title and
 # class; covered and uncovered during training it shows its loading line again, the same
-# pixels as before; Tab pressed during training is handled after it, with the screenshot
+# pixels as before; Alt+Tab is ignored; Tab pressed during training is handled after it, with the screenshot
 # of the record it picked, and exit status 0 after the window is closed. A second run
 # closed during training ends within two seconds, with status 0 and whole progress lines.
 # Usage: x11_e2e.sh CNN_DEMO E2E_TOOL X11_CLOSE_WINDOW X11_COVER_WINDOW
@@ -34,6 +34,10 @@ sleep 0.5
 differing=$(compare -metric AE before.png after.png null: 2>&1 || true)
 [ "$differing" = 0 ] || fail "uncovered during training, the window differs in $differing pixels"
 
+# Alt with a key is a system key on Windows, which the handler never sees: were Alt+Tab
+# handled, it would draw the record that the first Tab is checked for below.
+xdotool windowfocus --sync "$wid"
+xdotool key alt+Tab alt+Return
 tab_during_training_then_close "$wid"
 
 # Closed during training: the program ends at once with status 0.

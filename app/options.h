@@ -1,4 +1,4 @@
-// The command line of cnn-demo away from Windows.
+// The command line of cnn-demo. The Windows program takes --jobs and --bank only.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,7 @@ struct Options {
   std::filesystem::path screenshot;    // empty: none
   int32_t jobs = 1;                    // 0: one per core
   KernelPath code_path = best_kernel_path();  // the layer passes' implementation
+  std::filesystem::path bank;          // empty: train as always, save nothing
 };
 
 struct ParsedOptions {

@@ -80,13 +80,23 @@ void BM_ClassifyPicture(benchmark::State& state) {
 }
 BENCHMARK(BM_ClassifyPicture)->Args({32, 32})->Args({640, 480})->Unit(benchmark::kMillisecond);
 
-// The training file of 50,000 records (153.7 MB) that cnn-demo --bank hashes at start.
+// The training file of 50,000 records (153.7 MB) that cnn-demo --bank hashes at start, on
+// the portable path (0) and with the SHA extensions (1).
 void BM_Sha256TrainingFile(benchmark::State& state) {
+  const Sha256Path path = state.range(0) == 0 ? Sha256Path::Portable : Sha256Path::ShaNi;
+  if (!sha256_path_runs(path)) {
+    state.SkipWithError("this path does not run here");
+    return;
+  }
   const std::vector<uint8_t> file(std::size_t{3074} * 50000, 0x5A);
-  for (auto _ : state) benchmark::DoNotOptimize(sha256(file));
+  for (auto _ : state) {
+    Sha256 hash(path);
+    hash.update(file);
+    benchmark::DoNotOptimize(hash.finish());
+  }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(file.size()));
 }
-BENCHMARK(BM_Sha256TrainingFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sha256TrainingFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

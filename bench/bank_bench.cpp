@@ -2,7 +2,6 @@
 // picture with it, and the SHA-256 that ties a bank to its training file.
 //   bank_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
-#include <png.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "app/png_encode.h"
 #include "classifier/bank_file.h"
 #include "classifier/bank_store.h"
 #include "io/sha256.h"
@@ -39,17 +39,7 @@ const std::filesystem::path& bank_file() {
 std::vector<uint8_t> png_picture(int32_t width, int32_t height) {
   std::vector<uint8_t> rgb(std::size_t(width) * height * 3);
   for (std::size_t k = 0; k < rgb.size(); ++k) rgb[k] = static_cast<uint8_t>(k * 7 / 3);
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(width);
-  image.height = static_cast<png_uint_32>(height);
-  image.format = PNG_FORMAT_RGB;
-  png_alloc_size_t size = 0;
-  png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr);
-  std::vector<uint8_t> file(size);
-  png_image_write_to_memory(&image, file.data(), &size, 0, rgb.data(), 0, nullptr);
-  file.resize(size);
-  return file;
+  return encode_png(width, height, rgb.data());
 }
 
 // Reading, checking (CRC-32 and every size) and installing all 21 networks.

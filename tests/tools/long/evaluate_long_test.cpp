@@ -90,10 +90,21 @@ TEST(EvaluateLong, SyntheticTrainingSetNamedRightWhenTestedOnItself) {
   const std::vector<std::string> lines = lines_of(text_of(folder / "stdout.txt"));
   EXPECT_TRUE(are_progress_lines(lines));
   EXPECT_EQ(lines.size(), 2100u);
-  EXPECT_EQ(text_of(folder / "stderr.txt"),
-            "wrote " + (folder / "out" / CONFUSION_FILE).string() + " and " +
-                (folder / "out" / MISTAKES_FILE).string() + "\nwrote " +
-                (folder / "out" / "report.md").string() + "\n");
+  // Standard error, not a terminal: the display's first line, a line per network, then
+  // what was written.
+  const std::vector<std::string> notes = lines_of(text_of(folder / "stderr.txt"));
+  ASSERT_EQ(notes.size(), 24u) << text_of(folder / "stderr.txt");
+  EXPECT_EQ(notes[0].rfind("training 21 networks on " + (folder / "synth.bin").string() +
+                               ": 2100000 steps, ",
+                           0),
+            0u)
+      << notes[0];
+  for (int32_t k = 1; k <= NETWORK_COUNT; ++k)
+    EXPECT_EQ(notes[k].rfind("training: " + std::to_string(k) + "/21 networks, ", 0), 0u)
+        << notes[k];
+  EXPECT_EQ(notes[22], "wrote " + (folder / "out" / CONFUSION_FILE).string() + " and " +
+                           (folder / "out" / MISTAKES_FILE).string());
+  EXPECT_EQ(notes[23], "wrote " + (folder / "out" / "report.md").string());
 
   const std::string report = text_of(folder / "out" / "report.md");
   const auto [coarse, pictures] = right_of(report, "coarse class (20 classes)");

@@ -5,13 +5,14 @@
 #include <stdexcept>
 
 #include "classifier/parallel_schedule.h"
+#include "draw/png_write.h"
+#include "draw/text.h"
 #include "tools/eval_report.h"
 #include "io/atomic_file.h"
 #include "io/read_file.h"
 #include "tools/heat_map.h"
 #include "tools/info.h"
 #include "tools/mistake_sheet.h"
-#include "tools/png.h"
 
 namespace fs = std::filesystem;
 
@@ -95,6 +96,7 @@ EvaluationInputs read_evaluation_inputs(const EvaluateOptions& options) {
   if (!options.out_dir.empty()) {
     if (fs::exists(options.out_dir, error) && !fs::is_directory(options.out_dir, error))
       throw std::runtime_error(options.out_dir.string() + ": is a file, not a folder");
+    check_text_font();
     check_output(options.out_dir / CONFUSION_FILE, options);
     check_output(options.out_dir / MISTAKES_FILE, options);
   }

@@ -153,11 +153,11 @@ TEST(WriteEvaluationOutputs, ReportAndPicturesOfAKnownBank) {
     EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
   EXPECT_NE(report.find("(40 records; 2 networks at once, 12 s)"), std::string::npos);
 
-  const RgbImage confusion = read_png(folder / "pictures" / CONFUSION_FILE);
-  EXPECT_EQ(confusion.rgb, confusion_heat_map(e).rgb);
-  const RgbImage mistakes = read_png(folder / "pictures" / MISTAKES_FILE);
-  EXPECT_EQ(mistakes.rgb,
-            mistake_sheet(surest_mistakes(e, MISTAKE_ROWS), inputs.test, inputs.train).rgb);
+  const Image confusion = read_png(folder / "pictures" / CONFUSION_FILE);
+  EXPECT_EQ(confusion.pixels, confusion_heat_map(e).pixels);
+  const Image mistakes = read_png(folder / "pictures" / MISTAKES_FILE);
+  EXPECT_EQ(mistakes.pixels,
+            mistake_sheet(surest_mistakes(e, MISTAKE_ROWS), inputs.test, inputs.train).pixels);
   EXPECT_EQ(listing(folder / "pictures"), (std::set<std::string>{CONFUSION_FILE, MISTAKES_FILE}));
   EXPECT_EQ(listing(folder / "notes"), (std::set<std::string>{"report.md"}));
 }

@@ -2,7 +2,6 @@
 #include <cstdio>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "app/handler.h"
@@ -13,13 +12,6 @@
 #endif
 
 namespace {
-
-// --jobs 0 asks for one job per core.
-int32_t resolve_jobs(int32_t jobs) {
-  if (jobs != 0) return jobs;
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : static_cast<int32_t>(cores);
-}
 
 // Training on a missing file still runs, on nothing, so the reason is said up front.
 void warn_when_no_training_file(const std::filesystem::path& file) {
@@ -47,7 +39,7 @@ int main(int argc, char** argv) {
   }
 
   static App app;  // one for the life of the process, as the window's state
-  app.jobs = resolve_jobs(options.jobs);
+  app.jobs = options.jobs;  // 0 is resolved by the schedule
   warn_when_no_training_file(app.file);
   if (options.headless) return run_headless(app, options);
 #ifdef CNN_HAVE_X11

@@ -10,6 +10,7 @@
 
 #include "net/conv.h"
 #include "net/fc.h"
+#include "net/four_layer_network.h"
 #include "net/kernel_path.h"
 #include "net/pool.h"
 #include "net/relu.h"
@@ -166,10 +167,7 @@ void fc_update_pass(benchmark::State& state, KernelPath path, int32_t outputs) {
 void train_step(benchmark::State& state, KernelPath path, int32_t outputs) {
   if (!use_path(state, path)) return;
   Network network;
-  append_layer(network, make_conv_layer(32, 32, 3));
-  append_layer(network, make_relu_layer(28, 28, 8));
-  append_layer(network, make_pool_layer(28, 28, 8));
-  append_layer(network, make_fc_layer(14, 14, 8, outputs));
+  append_four_layers(network, 32, 32, 3, outputs);
   constexpr int32_t PICTURES = 64;
   std::vector<Tensor> inputs, targets;
   for (int32_t p = 0; p < PICTURES; ++p) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "classifier/ordered_output.h"
+#include "host/usable_cores.h"
 
 namespace {
 
@@ -19,8 +20,7 @@ constexpr std::array<int32_t, NETWORK_COUNT> CLAIM_ORDER = {20, 0,  1,  2,  3,  
 }  // namespace
 
 int32_t schedule_jobs(int32_t requested) {
-  const int32_t cores = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
-  return std::clamp(requested == 0 ? cores : requested, 1, NETWORK_COUNT);
+  return std::clamp(requested == 0 ? usable_cores() : requested, 1, NETWORK_COUNT);
 }
 
 void train_schedule_parallel(NetworkBank& bank, const std::function<void(int32_t index)>& after_each,

@@ -15,5 +15,6 @@
 void train_schedule_parallel(NetworkBank& bank, const std::function<void(int32_t index)>& after_each,
                              const std::filesystem::path& file, int32_t jobs);
 
-// Jobs for a --jobs value: 0 means one per core; never more than there are networks.
+// Jobs for a --jobs value, the one place that says what it means: 0 is one per usable core
+// (the CPU affinity, lowered to a cgroup CPU quota); never more than there are networks.
 int32_t schedule_jobs(int32_t requested);

@@ -1,5 +1,6 @@
 // Writing an output file safely: every failure is a std::runtime_error whose message names
-// the file and the reason, and a failed write leaves the destination as it was.
+// the file and the reason, and a failed or interrupted write leaves the destination as it
+// was. Only regular files are ever replaced; nothing the writer did not create is deleted.
 #pragma once
 
 #include <cstdint>
@@ -11,13 +12,16 @@
 // Fails when `out` exists and is the same file as `in`.
 void check_not_input(const std::filesystem::path& in, const std::filesystem::path& out);
 
-// Fails unless `out` could be written now: not a folder, in a folder that exists and takes
-// a new file. For checking an output before long work rather than after it.
+// Fails unless `out` could be written now: not a folder, device, FIFO or socket, in a folder
+// that exists and takes a new file (checked by making and removing one). For checking an
+// output before long work rather than after it.
 void check_output_file(const std::filesystem::path& out);
 
-// Creates the folder of `out` if needed, lets `write` fill a new temporary file in that
-// folder, and renames it over `out` once it is complete and closed. On any failure, the
-// temporary file is removed and `out` is untouched.
+// Refuses an `out` that exists and is not a regular file, or whose folder does not exist (as
+// cp does); lets `write` fill a new temporary file created exclusively in that folder (a
+// hidden name of fixed length, never through a symbolic link), pushes it to the disk and
+// renames it over `out`, then pushes the folder to the disk. On any failure, and on SIGINT,
+// SIGTERM or SIGHUP meanwhile, the temporary file is removed and `out` is untouched.
 void write_file_atomically(const std::filesystem::path& out,
                            const std::function<void(std::FILE* file)>& write);
 

@@ -1,10 +1,40 @@
-// Reading an input file whole. Every failure is a std::runtime_error whose message names
-// the file and the reason.
+// Reading an input file, whole or piece by piece, in bounded memory. Every failure is a
+// std::runtime_error whose message names the file and the reason.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <vector>
 
-// The whole file.
-std::vector<uint8_t> read_whole_file(const std::filesystem::path& path);
+// The most read from an input whose length is not known beforehand (a pipe, a FIFO, a
+// character device such as /dev/zero): 1 GiB. A longer one is an error, not a read without end.
+constexpr uint64_t UNSIZED_INPUT_LIMIT = uint64_t{1} << 30;
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// An input open for reading. `size` is known for a regular file, found before the first
+// byte is read; other inputs are read up to `limit` bytes.
+struct InputFile {
+  std::filesystem::path path;
+  std::unique_ptr<std::FILE, FileCloser> file;
+  std::optional<uint64_t> size;
+  uint64_t limit = UNSIZED_INPUT_LIMIT;
+  uint64_t consumed = 0;  // bytes read so far
+};
+
+// Opens `path`; fails when it is missing, a folder, or cannot be opened.
+InputFile open_input(const std::filesystem::path& path, uint64_t limit = UNSIZED_INPUT_LIMIT);
+
+// Reads up to `count` bytes into `bytes`: fewer only at the end of the input. Fails on a read
+// error, and when an input without a size goes past its limit.
+std::size_t read_some(InputFile& input, uint8_t* bytes, std::size_t count);
+
+// The whole file. Memory for a regular file is taken once, for its size; a failure to get it
+// names the file and the size.
+std::vector<uint8_t> read_whole_file(const std::filesystem::path& path,
+                                     uint64_t limit = UNSIZED_INPUT_LIMIT);

@@ -38,6 +38,8 @@ ConvLayer make_conv_layer(int32_t width, int32_t height, int32_t depth) {
   ConvLayer layer{};
   layer.kind = LayerKind::Conv;
   layer.input_grad = make_tensor(width, height, depth);
+  // Zeros until a backward pass writes it; a training step's fast paths never do.
+  for (int64_t k = 0; k < element_count(layer.input_grad); ++k) layer.input_grad.data[k] = 0.0f;
   layer.input = TensorView{nullptr, width, height, depth};
   layer.output = make_tensor(width - 4, height - 4, CONV_KERNELS);
   layer.stride = CONV_STRIDE;
@@ -78,16 +80,16 @@ void conv_forward(ConvLayer& layer) {
   }
 }
 
-void conv_backward(ConvLayer& layer, const Tensor& next) {
+void conv_backward(ConvLayer& layer, const Tensor& next, BackwardScope scope) {
   switch (active_kernel_path()) {
     case KernelPath::Reference:
       conv_backward_ref(layer, next);
       return;
     case KernelPath::Portable:
-      conv_backward_portable(layer, next);
+      conv_backward_portable(layer, next, scope);
       return;
     case KernelPath::Avx2:
-      conv_backward_avx2(layer, next);
+      conv_backward_avx2(layer, next, scope);
       return;
   }
 }

@@ -36,7 +36,9 @@ ConvLayer make_conv_layer(int32_t width, int32_t height, int32_t depth);
 OutputRange output_range(const ConvLayer& layer, int32_t x, int32_t y);
 
 void conv_forward(ConvLayer& layer);
-void conv_backward(ConvLayer& layer, const Tensor& next);
+// The reference path computes the input gradient whatever the scope.
+void conv_backward(ConvLayer& layer, const Tensor& next,
+                   BackwardScope scope = BackwardScope::WithInputGrad);
 void conv_update(ConvLayer& layer);
 
 // The literal loops: the reference every fast path must match bit for bit.
@@ -46,10 +48,10 @@ void conv_update_ref(ConvLayer& layer);
 
 // Plain C++ fast paths, for any processor.
 void conv_forward_portable(ConvLayer& layer);
-void conv_backward_portable(ConvLayer& layer, const Tensor& next);
+void conv_backward_portable(ConvLayer& layer, const Tensor& next, BackwardScope scope);
 void conv_update_portable(ConvLayer& layer);
 
 // AVX2 fast paths; only for processors that have it.
 void conv_forward_avx2(ConvLayer& layer);
-void conv_backward_avx2(ConvLayer& layer, const Tensor& next);
+void conv_backward_avx2(ConvLayer& layer, const Tensor& next, BackwardScope scope);
 void conv_update_avx2(ConvLayer& layer);

@@ -258,16 +258,18 @@ void conv_forward_avx2(ConvLayer& layer) {
   }
 }
 
-// The scratch first; then the input gradient, masked only for kernels that are not all
-// finite, and the kernel deltas.
-void conv_backward_avx2(ConvLayer& layer, const Tensor& next) {
-  const bool finite = conv_pack_kernels(layer);
-  pad_next(layer, next);
+// The scratch first; then the input gradient when wanted, masked only for kernels that are
+// not all finite, and the kernel deltas.
+void conv_backward_avx2(ConvLayer& layer, const Tensor& next, BackwardScope scope) {
+  if (scope == BackwardScope::WithInputGrad) {
+    const bool finite = conv_pack_kernels(layer);
+    pad_next(layer, next);
+    if (finite)
+      input_grad<false>(layer);
+    else
+      input_grad<true>(layer);
+  }
   transpose_next(layer, next);
-  if (finite)
-    input_grad<false>(layer);
-  else
-    input_grad<true>(layer);
   kernel_deltas(layer);
 }
 

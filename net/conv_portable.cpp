@@ -139,16 +139,18 @@ void conv_forward_portable(ConvLayer& layer) {
       forward_block(layer, x0, y, out_width - x0 < LANES ? out_width - x0 : LANES);
 }
 
-// The scratch first; then the input gradient, masked only for kernels that are not all
-// finite, and the kernel deltas.
-void conv_backward_portable(ConvLayer& layer, const Tensor& next) {
-  const bool finite = conv_pack_kernels(layer);
-  pad_next(layer, next);
+// The scratch first; then the input gradient when wanted, masked only for kernels that are
+// not all finite, and the kernel deltas.
+void conv_backward_portable(ConvLayer& layer, const Tensor& next, BackwardScope scope) {
+  if (scope == BackwardScope::WithInputGrad) {
+    const bool finite = conv_pack_kernels(layer);
+    pad_next(layer, next);
+    if (finite)
+      input_grad<false>(layer);
+    else
+      input_grad<true>(layer);
+  }
   transpose_next(layer, next);
-  if (finite)
-    input_grad<false>(layer);
-  else
-    input_grad<true>(layer);
   kernel_deltas(layer);
 }
 

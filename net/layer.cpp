@@ -40,10 +40,11 @@ void forward_layer(Layer& layer, TensorView input) {
   }
 }
 
-void backward_layer(Layer& layer, const Tensor& next) {
+// Only the convolution, always the first layer, has an input gradient worth skipping.
+void backward_layer(Layer& layer, const Tensor& next, BackwardScope scope) {
   switch (layer.kind) {
     case LayerKind::Conv:
-      conv_backward(static_cast<ConvLayer&>(layer), next);
+      conv_backward(static_cast<ConvLayer&>(layer), next, scope);
       return;
     case LayerKind::FullyConnected:
       fc_backward(static_cast<FcLayer&>(layer), next);

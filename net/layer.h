@@ -13,7 +13,7 @@ enum class LayerKind : int32_t { Conv = 0, FullyConnected = 1, Relu = 2, MaxPool
 
 struct Layer {
   LayerKind kind;
-  Tensor input_grad;  // shaped like the input; written by the backward pass
+  Tensor input_grad;  // shaped like the input; written by the backward pass unless skipped
   TensorView input;   // set by forward_layer; before that it only carries the input shape
   Tensor output;
 };
@@ -43,7 +43,13 @@ void append_layer(Network& network, KindRecord&& layer) {
 
 // Sets the layer's input view to `input`, then runs the kind's forward pass.
 void forward_layer(Layer& layer, TensorView input);
+// What a backward pass writes. Only the layer before reads the input gradient, so the first
+// layer of a training step can go without it; the convolution's fast paths then skip it (a
+// third of a step), while the reference loops write every gradient regardless.
+enum class BackwardScope : int32_t { WithInputGrad = 0, WeightGradsOnly = 1 };
+
 // `next`: gradient of the error with respect to the layer's output.
-void backward_layer(Layer& layer, const Tensor& next);
+void backward_layer(Layer& layer, const Tensor& next,
+                    BackwardScope scope = BackwardScope::WithInputGrad);
 // Rectifier and pooling layers have nothing to update.
 void update_layer(Layer& layer);

@@ -1,6 +1,7 @@
 #include "net/train.h"
 
 #include <cmath>
+#include <iterator>
 
 void run_forward(Network& network, const Tensor& input) {
   TensorView in = view_of(input);
@@ -17,9 +18,12 @@ float train_sample(Network& network, const Tensor& input, const Tensor& target) 
   const int64_t outputs = element_count(error);
   for (int64_t k = 0; k < outputs; ++k) error.data[k] = error.data[k] - target.data[k];
 
+  // Nothing reads the first layer's input gradient.
   const Tensor* next = &error;
   for (auto layer = network.layers.rbegin(); layer != network.layers.rend(); ++layer) {
-    backward_layer(**layer, *next);
+    const bool first = std::next(layer) == network.layers.rend();
+    backward_layer(**layer, *next,
+                   first ? BackwardScope::WeightGradsOnly : BackwardScope::WithInputGrad);
     next = &(*layer)->input_grad;
   }
   for (LayerPtr& layer : network.layers) update_layer(*layer);

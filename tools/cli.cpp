@@ -27,7 +27,8 @@ commands:
                          1000000) from seed S (default 1): 100 classes, each with its own
                          colours, shape and texture; the same N and S give the same file
   info FILE              count the records per class, trailing bytes and labels out of
-                         range, and say whether the program can train on FILE
+                         range, and say whether the program can train on FILE; exit
+                         status 1 when it is not ready for training
   sheet FILE OUT.png     draw the first 4 pictures of every class as a PNG: a row per
                          coarse class, five groups of columns for fine positions 0-4
   evaluate TRAIN TEST [--jobs N] [--out DIR] [--report FILE.md]
@@ -52,7 +53,11 @@ commands:
 convert, synth, sheet and evaluate write to a temporary file beside the output and rename it into
 place only when it is complete, so a failure leaves any earlier output as it was.
 
-exit status: 0 done, 1 the input or a file failed, 2 the command line was wrong
+convert, synth and sheet refuse an output in a folder that does not exist, as cp does;
+evaluate makes its --out folder.
+
+exit status: 0 done, 1 the input or a file failed (info: the file is not ready for
+training), 2 the command line was wrong
 )";
 
 constexpr int32_t MAX_EVALUATE_JOBS = 1024;  // as the program's --jobs
@@ -134,8 +139,9 @@ int info_command(const std::vector<std::string>& args, std::ostream& out) {
   const Arguments arguments = split(args, {});
   expect_positional(arguments, "info", 1, "FILE");
   const std::string& name = arguments.positional[0];
-  out << format_report(inspect_records(read_whole_file(name)), name);
-  return 0;
+  const FileReport report = inspect_records(read_whole_file(name));
+  out << format_report(report, name);
+  return ready_for_training(report) ? 0 : 1;  // so a script can stop before training
 }
 
 int sheet_command(const std::vector<std::string>& args, std::ostream& out) {

@@ -23,18 +23,37 @@ std::string record_at(const std::string& name, int64_t record) {
          std::to_string(record * RECORD_BYTES) + "): ";
 }
 
-// An output may not be an input, may not be a folder, and may not lie in a file taken for
-// a folder: each would only fail once the training is over.
+// An output may not be an input and must be writable now (io's check): each would only
+// fail once the training is over.
 void check_output(const fs::path& out, const EvaluateOptions& options) {
   check_not_input(options.train, out);
   check_not_input(options.test, out);
+  check_output_file(out);
+}
+
+// The pictures' folder is made when they are written, with any folders missing above it;
+// until then it must be a folder already, or its nearest existing part a folder that
+// takes new files.
+void check_picture_folder(const EvaluateOptions& options) {
+  const fs::path& folder = options.out_dir;
   std::error_code error;
-  if (fs::is_directory(out, error))
-    throw std::runtime_error(out.string() + ": is a folder; give a file name");
-  for (fs::path folder = out.parent_path(); !folder.empty() && folder != folder.parent_path();
-       folder = folder.parent_path())
-    if (fs::exists(folder, error) && !fs::is_directory(folder, error))
-      throw std::runtime_error(out.string() + ": " + folder.string() + " is a file, not a folder");
+  if (fs::is_directory(folder, error)) {
+    check_output(folder / CONFUSION_FILE, options);
+    check_output(folder / MISTAKES_FILE, options);
+    return;
+  }
+  fs::path existing = folder;
+  while (!existing.empty() && !fs::exists(existing, error)) existing = existing.parent_path();
+  if (existing.empty()) existing = ".";
+  if (!fs::is_directory(existing, error))
+    throw std::runtime_error(folder.string() + ": " +
+                             (existing == folder ? std::string("is a file, not a folder")
+                                                 : existing.string() + " is a file, not a folder"));
+  try {
+    check_output_file(existing / folder.lexically_relative(existing).begin()->string());
+  } catch (const std::runtime_error& failure) {
+    throw std::runtime_error(folder.string() + ": cannot be made: " + failure.what());
+  }
 }
 
 // Where the report finds a picture: relative to the report's folder when it goes to a file,
@@ -92,14 +111,16 @@ EvaluationInputs read_evaluation_inputs(const EvaluateOptions& options) {
                              ": not a regular file; the training reads it once per network");
   inputs.test = read_whole_file(options.test);
   check_records(inputs.test, options.test.string());
-  if (!options.report.empty()) check_output(options.report, options);
   if (!options.out_dir.empty()) {
-    if (fs::exists(options.out_dir, error) && !fs::is_directory(options.out_dir, error))
-      throw std::runtime_error(options.out_dir.string() + ": is a file, not a folder");
     check_text_font();
-    check_output(options.out_dir / CONFUSION_FILE, options);
-    check_output(options.out_dir / MISTAKES_FILE, options);
+    check_picture_folder(options);
   }
+  // A report beside the pictures goes into the folder made for them.
+  const bool beside_pictures =
+      !options.out_dir.empty() && !fs::exists(options.out_dir, error) &&
+      (options.report.parent_path() / "").lexically_normal() ==
+          (options.out_dir / "").lexically_normal();
+  if (!options.report.empty() && !beside_pictures) check_output(options.report, options);
   return inputs;
 }
 
@@ -117,6 +138,11 @@ void write_evaluation_outputs(const Evaluation& evaluation, const EvaluationInpu
     context.shown_mistakes = surest_mistakes(evaluation, MISTAKE_ROWS);
     const fs::path confusion = options.out_dir / CONFUSION_FILE;
     const fs::path mistakes = options.out_dir / MISTAKES_FILE;
+    std::error_code error;
+    fs::create_directories(options.out_dir, error);
+    if (error)
+      throw std::runtime_error(options.out_dir.string() + ": cannot make the folder: " +
+                               error.message());
     write_png(confusion, confusion_heat_map(evaluation));
     write_png(mistakes, mistake_sheet(context.shown_mistakes, inputs.test, inputs.train));
     context.confusion_link = link_to(confusion, options);

@@ -6,19 +6,7 @@
 #include <stdexcept>
 
 #include "data_files.h"
-
-namespace {
-
-std::string failure_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::runtime_error& error) {
-    return error.what();
-  }
-  return "";
-}
-
-}  // namespace
+#include "failure_of.h"
 
 // While the new contents are written, OUT still holds the old ones and the new ones sit in a
 // temporary file beside it; afterwards only OUT remains, with the new contents.
@@ -62,26 +50,49 @@ TEST(WriteFileAtomically, FailureWhileWritingLeavesTheOutputAndNoTemporaryFile) 
   EXPECT_EQ(listing(folder.path()), (std::set<std::string>{"out.bin"}));
 }
 
-TEST(WriteFileAtomically, MakesMissingFoldersAndRefusesAFolderAsOutput) {
+// As cp: no folder is made for the output, and a folder or a file in the way is named.
+TEST(WriteFileAtomically, RefusesAMissingFolderAndAFolderAsOutput) {
   TempFolder folder;
   const std::vector<uint8_t> bytes(10, 4);
-  write_file_atomically(folder / "a" / "b" / "out.bin",
-                        [&](std::FILE* file) { put_bytes(file, bytes.data(), bytes.size()); });
-  EXPECT_EQ(read_bytes(folder / "a" / "b" / "out.bin"), bytes);
-
-  bool called = false;
-  const std::string message =
-      failure_of([&] { write_file_atomically(folder / "a", [&](std::FILE*) { called = true; }); });
-  EXPECT_EQ(message, (folder / "a").string() + ": is a folder; give a file name");
-  EXPECT_FALSE(called);
-
+  std::filesystem::create_directory(folder / "a");
   write_bytes(folder / "plain", bytes);
-  const std::string under_a_file = failure_of([&] {
-    write_file_atomically(folder / "plain" / "out.bin", [&](std::FILE*) { called = true; });
-  });
-  EXPECT_NE(under_a_file.find("cannot create"), std::string::npos) << under_a_file;
-  EXPECT_FALSE(called);
+  struct Case {
+    std::filesystem::path out;
+    std::string message;
+  };
+  const Case cases[] = {
+      {folder / "missing" / "b" / "out.bin",
+       (folder / "missing" / "b" / "out.bin").string() + ": its folder " +
+           (folder / "missing" / "b").string() + " does not exist"},
+      {folder / "a", (folder / "a").string() + ": is a folder; give a file name"},
+      {folder / "plain" / "out.bin",
+       (folder / "plain" / "out.bin").string() + ": " + (folder / "plain").string() +
+           " is a file, not a folder"},
+      {folder / "plain" / "sub" / "out.bin",
+       (folder / "plain" / "sub" / "out.bin").string() + ": " + (folder / "plain").string() +
+           " is a file, not a folder"},
+  };
+  for (const Case& c : cases) {
+    bool called = false;
+    EXPECT_EQ(failure_of([&] { write_file_atomically(c.out, [&](std::FILE*) { called = true; }); }),
+              c.message);
+    EXPECT_FALSE(called) << c.out;
+    EXPECT_EQ(failure_of([&] { check_output_file(c.out); }), c.message);
+  }
   EXPECT_EQ(listing(folder.path()), (std::set<std::string>{"a", "plain"}));
+  EXPECT_TRUE(std::filesystem::is_empty(folder / "a"));
+}
+
+// The temporary name does not grow with OUT's: the longest name the folder takes works.
+TEST(WriteFileAtomically, TakesTheLongestFileName) {
+  TempFolder folder;
+  const std::string longest(255, 'n');
+  const std::vector<uint8_t> bytes(10, 4);
+  check_output_file(folder / longest);
+  write_file_atomically(folder / longest,
+                        [&](std::FILE* file) { put_bytes(file, bytes.data(), bytes.size()); });
+  EXPECT_EQ(read_bytes(folder / longest), bytes);
+  EXPECT_EQ(listing(folder.path()), (std::set<std::string>{longest}));
 }
 
 TEST(ReadWholeFile, NamesTheFileAndTheReason) {

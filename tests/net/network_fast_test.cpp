@@ -69,12 +69,14 @@ Tensor one_hot(int32_t length, int32_t hot) {
   return same;
 }
 
-// Everything the two networks hold, layer by layer.
+// Everything the two networks hold, layer by layer, but the first layer's input gradient:
+// the reference step computes it, the fast paths skip it, since nothing reads it.
 ::testing::AssertionResult same_network(Network& a, Network& b) {
   for (size_t i = 0; i < a.layers.size(); ++i) {
     const std::string layer = "layer " + std::to_string(i);
     auto same = same_tensor(a.layers[i]->output, b.layers[i]->output, layer + " output");
     if (!same) return same;
+    if (i == 0) continue;
     same = same_tensor(a.layers[i]->input_grad, b.layers[i]->input_grad, layer + " input_grad");
     if (!same) return same;
   }

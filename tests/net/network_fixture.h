@@ -6,8 +6,7 @@
 
 #include "net/conv.h"
 #include "net/fc.h"
-#include "net/pool.h"
-#include "net/relu.h"
+#include "net/four_layer_network.h"
 #include "net/tensor.h"
 
 // Deterministic values in [low, high) without touching the process-wide generator.
@@ -32,16 +31,7 @@ inline Tensor test_tensor(int32_t width, int32_t height, int32_t depth, TestValu
 
 inline Network four_layer_network(int32_t width, int32_t height, int32_t depth, int32_t outputs) {
   Network network;
-  ConvLayer conv = make_conv_layer(width, height, depth);
-  const Tensor& c = conv.output;
-  ReluLayer relu = make_relu_layer(c.width, c.height, c.depth);
-  PoolLayer pool = make_pool_layer(c.width, c.height, c.depth);
-  const Tensor& p = pool.output;
-  FcLayer fc = make_fc_layer(p.width, p.height, p.depth, outputs);
-  append_layer(network, std::move(conv));
-  append_layer(network, std::move(relu));
-  append_layer(network, std::move(pool));
-  append_layer(network, std::move(fc));
+  append_four_layers(network, width, height, depth, outputs);
   return network;
 }
 

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 
 #include "bits.h"
+#include "net/kernel_path.h"
 #include "net/random.h"
 #include "network_fixture.h"
 
@@ -39,11 +41,7 @@ void expect_same_network(Network& a, Network& b) {
     EXPECT_SAME_BITS(fc_of(a).unit_grads[n].velocity, fc_of(b).unit_grads[n].velocity);
 }
 
-}  // namespace
-
-// Forward L0..L3, E = output − target, backward L3 (given E) down to L0 (each given the
-// next layer's input_grad), update L0..L3.
-TEST(TrainSample, ComposesForwardBackwardUpdateInOrder) {
+void compose_three_steps() {
   TestValues values(7);
   const Tensor input = test_tensor(12, 10, 3, values, 0.0f, 1.0f);
   const Tensor target = one_hot(5, 3);
@@ -66,13 +64,48 @@ TEST(TrainSample, ComposesForwardBackwardUpdateInOrder) {
     backward_layer(*by_hand.layers[3], e);
     backward_layer(*by_hand.layers[2], by_hand.layers[3]->input_grad);
     backward_layer(*by_hand.layers[1], by_hand.layers[2]->input_grad);
-    backward_layer(*by_hand.layers[0], by_hand.layers[1]->input_grad);
+    backward_layer(*by_hand.layers[0], by_hand.layers[1]->input_grad, BackwardScope::WeightGradsOnly);
     for (LayerPtr& layer : by_hand.layers) update_layer(*layer);
 
     EXPECT_SAME_BITS(error, expected_error);
     EXPECT_SAME_BITS(error, (1.0f - by_hand.layers[3]->output.data[3]) * 100.0f);
     expect_same_network(trained, by_hand);
   }
+}
+
+}  // namespace
+
+// Forward L0..L3, E = output − target, backward L3 (given E) down to L0 (each given the
+// next layer's input_grad; L0 without its own), update L0..L3.
+TEST(TrainSample, ComposesForwardBackwardUpdateInOrder) {
+  for (const KernelPath path : {KernelPath::Reference, best_kernel_path()}) {
+    SCOPED_TRACE(kernel_path_name(path));
+    set_kernel_path(path);
+    compose_three_steps();
+  }
+  set_kernel_path(best_kernel_path());
+}
+
+// The literal step computes every gradient, the first layer's input gradient included; the
+// fast paths leave it as construction made it, all zeros.
+TEST(TrainSample, OnlyTheReferenceStepWritesTheFirstLayersInputGradient) {
+  constexpr uint32_t UNWRITTEN = 0x7FA0BEEFu;  // a NaN no arithmetic makes
+  for (const KernelPath path : {KernelPath::Reference, best_kernel_path()}) {
+    TestValues values(8);
+    const Tensor input = test_tensor(12, 10, 3, values, 0.0f, 1.0f);
+    random_reset();
+    Network network = four_layer_network(12, 10, 3, 5);
+    Tensor& grad = network.layers[0]->input_grad;
+    for (int64_t k = 0; k < element_count(grad); ++k) EXPECT_SAME_BITS(grad.data[k], 0.0f);
+    for (int64_t k = 0; k < element_count(grad); ++k) grad.data[k] = std::bit_cast<float>(UNWRITTEN);
+    set_kernel_path(path);
+    train_sample(network, input, one_hot(5, 1));
+    int64_t unwritten = 0;
+    for (int64_t k = 0; k < element_count(grad); ++k) unwritten += bits_of(grad.data[k]) == UNWRITTEN;
+    EXPECT_EQ(unwritten, path == KernelPath::Reference ? 0 : element_count(grad))
+        << kernel_path_name(path);
+  }
+  set_kernel_path(best_kernel_path());
 }
 
 TEST(TrainSample, ErrorCountsOnlyTargetsAboveOneHalf) {

@@ -92,9 +92,10 @@ TEST(Cli, ConvertInfoSheetAndSynthReportWhatTheyDid) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "converted 3 records from " + raw + " to " + train + "\n");
 
-  r = run({"info", train});
-  EXPECT_EQ(r.status, 0) << r.err;
+  r = run({"info", train});  // coarse classes 1 to 18 have no picture
+  EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.out.find("records: 3 of 3074 bytes\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("not ready for training"), std::string::npos) << r.out;
 
   r = run({"sheet", train, (folder / "sheet.png").string()});
   EXPECT_EQ(r.status, 0) << r.err;
@@ -176,6 +177,74 @@ TEST(Cli, EvaluateChecksBothFilesBeforeTraining) {
     EXPECT_EQ(r.status, 1) << c.message;
     EXPECT_EQ(r.err.rfind("cnn-data: " + c.message, 0), 0u) << r.err;
     EXPECT_EQ(r.out, "");
+  }
+  EXPECT_EQ(listing(folder.path()), before);
+}
+
+// Every output is checked before the training, which on this file takes minutes: each bad
+// place is status 1 at once, with the place named, no progress line and nothing written.
+TEST(Cli, EvaluateChecksEveryOutputBeforeTraining) {
+  TempFolder folder;
+  std::vector<Labels> labels;
+  for (uint8_t c = 0; c < 20; ++c) labels.push_back({c, 0});
+  write_bytes(folder / "train.bin", test_records(labels));
+  write_bytes(folder / "a-file", {1});
+  std::filesystem::create_directories(folder / "pictures" / "confusion.png");
+  const std::set<std::string> before = listing(folder.path());
+  const std::string train = (folder / "train.bin").string();
+  struct Case {
+    std::vector<std::string> outputs;
+    std::string message;
+  };
+  std::vector<Case> cases = {
+      {{"--report", (folder / "missing" / "r.md").string()},
+       (folder / "missing" / "r.md").string() + ": its folder " + (folder / "missing").string() +
+           " does not exist"},
+      {{"--report", folder.path().string()}, folder.path().string() + ": is a folder"},
+      {{"--report", (folder / "a-file" / "r.md").string()},
+       (folder / "a-file").string() + " is a file, not a folder"},
+      {{"--report", train}, train + ": is the input file"},
+      {{"--out", (folder / "a-file").string()}, (folder / "a-file").string() + ": is a file"},
+      {{"--out", (folder / "a-file" / "sub").string()},
+       (folder / "a-file").string() + " is a file, not a folder"},
+      {{"--out", (folder / "pictures").string()},
+       (folder / "pictures" / "confusion.png").string() + ": is a folder"},
+  };
+  if (std::filesystem::is_directory("/proc"))  // no file can be made there, not even by root
+    cases.push_back({{"--report", "/proc/report.md"}, "/proc/report.md: cannot create a file"});
+  TempFolder capture;
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"evaluate", train, train};
+    args.insert(args.end(), c.outputs.begin(), c.outputs.end());
+    Outcome r;
+    {
+      StdoutToFile to_file(capture / "stdout.txt");
+      r = run(args);
+    }
+    EXPECT_EQ(r.status, 1) << c.message;
+    EXPECT_EQ(r.err.rfind("cnn-data: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(read_bytes(capture / "stdout.txt"), std::vector<uint8_t>{}) << c.message;
+  }
+  EXPECT_EQ(listing(folder.path()), before);
+}
+
+// As cp: the output's folder must be there; the error names it and nothing is made.
+TEST(Cli, ConvertSynthAndSheetRefuseAMissingFolder) {
+  TempFolder folder;
+  write_bytes(folder / "raw.bin", test_records({{0, 30}}));
+  write_bytes(folder / "train.bin", test_records({{0, 1}}));
+  const std::set<std::string> before = listing(folder.path());
+  const std::string out = (folder / "missing" / "out").string();
+  const std::string message = "cnn-data: " + out + ": its folder " +
+                              (folder / "missing").string() + " does not exist\n";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"convert", (folder / "raw.bin").string(), out},
+        {"synth", out, "--records", "5"},
+        {"sheet", (folder / "train.bin").string(), out}}) {
+    const Outcome r = run(args);
+    EXPECT_EQ(r.status, 1) << args[0];
+    EXPECT_EQ(r.err, message) << args[0];
   }
   EXPECT_EQ(listing(folder.path()), before);
 }

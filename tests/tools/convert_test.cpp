@@ -60,14 +60,16 @@ TEST(Convert, SecondByteBecomesThePositionAndEveryOtherByteStays) {
   EXPECT_EQ(listing(folder.path()), (std::set<std::string>{"published.bin", "train.bin"}));
 }
 
-TEST(Convert, ReplacesAnEarlierOutputAndMakesItsFolder) {
+TEST(Convert, ReplacesAnEarlierOutputButMakesNoFolder) {
   TempFolder folder;
   write_bytes(folder / "published.bin", test_records({{0, 30}, {4, 0}}));
   write_bytes(folder / "old.bin", std::vector<uint8_t>(100, 1));
   ASSERT_EQ(convert_error(folder / "published.bin", folder / "old.bin"), "");
   EXPECT_EQ(read_bytes(folder / "old.bin").size(), 2 * TEST_RECORD_BYTES);
-  ASSERT_EQ(convert_error(folder / "published.bin", folder / "data" / "deeper" / "train.bin"), "");
-  EXPECT_EQ(read_bytes(folder / "data" / "deeper" / "train.bin"), read_bytes(folder / "old.bin"));
+  EXPECT_EQ(convert_error(folder / "published.bin", folder / "data" / "train.bin"),
+            (folder / "data" / "train.bin").string() + ": its folder " +
+                (folder / "data").string() + " does not exist");
+  EXPECT_FALSE(std::filesystem::exists(folder / "data"));
 }
 
 // Each kind of bad input: a message naming the file (and the record), nothing at OUT, an

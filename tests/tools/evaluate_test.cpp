@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "evaluation_fixture.h"
+#include "failure_of.h"
 #include "picture_fixture.h"
 #include "tool_fixture.h"
 #include "tools/heat_map.h"
@@ -13,14 +14,6 @@
 
 namespace {
 
-std::string failure_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::runtime_error& error) {
-    return error.what();
-  }
-  return "";
-}
 
 // Every label in range: two records of each coarse class.
 std::vector<Labels> every_class_twice() {
@@ -103,10 +96,21 @@ TEST(ReadEvaluationInputs, EveryProblemBeforeTraining) {
   cases.push_back({options("train.bin", "test.bin"),
                    (folder / "a-file").string() + " is a file, not a folder"});
   cases.back().options.report = folder / "a-file" / "notes" / "report.md";
+  cases.push_back({options("train.bin", "test.bin"),
+                   (folder / "notes").string() + " does not exist"});
+  cases.back().options.report = folder / "notes" / "report.md";
+  cases.push_back({options("train.bin", "test.bin"),
+                   (folder / "a-file").string() + " is a file, not a folder"});
+  cases.back().options.out_dir = folder / "a-file" / "pictures";
+  cases.push_back({options("train.bin", "test.bin"),
+                   (folder / "a-folder" / CONFUSION_FILE).string() + ": is a folder"});
+  cases.back().options.out_dir = folder / "a-folder";
+  std::filesystem::create_directory(folder / "a-folder" / CONFUSION_FILE);
   for (const Case& c : cases) {
     const std::string message = failure_of([&] { read_evaluation_inputs(c.options); });
     EXPECT_NE(message.find(c.message), std::string::npos) << message << "\nexpected: " << c.message;
   }
+  std::filesystem::remove(folder / "a-folder" / CONFUSION_FILE);
   EXPECT_EQ(listing(folder.path()), before);
 
   EvaluateOptions good = options("train.bin", "test.bin");
@@ -115,6 +119,8 @@ TEST(ReadEvaluationInputs, EveryProblemBeforeTraining) {
   const EvaluationInputs inputs = read_evaluation_inputs(good);
   EXPECT_EQ(inputs.train, read_bytes(folder / "train.bin"));
   EXPECT_EQ(inputs.test, read_bytes(folder / "test.bin"));
+  good.report = good.out_dir / "report.md";  // into the folder made for the pictures
+  read_evaluation_inputs(good);
   EXPECT_EQ(listing(folder.path()), before);
 }
 
@@ -128,7 +134,8 @@ TEST(WriteEvaluationOutputs, ReportAndPicturesOfAKnownBank) {
   EvaluateOptions options;
   options.train = folder / "train.bin";
   options.test = folder / "test.bin";
-  options.out_dir = folder / "pictures";
+  options.out_dir = folder / "pictures";  // made with the pictures
+  std::filesystem::create_directory(folder / "notes");
   options.report = folder / "notes" / "report.md";
   options.jobs = 2;
   const EvaluationInputs inputs = read_evaluation_inputs(options);

@@ -83,10 +83,17 @@ TEST(CnnDataProgram, ConvertsAndReports) {
   EXPECT_NE(r.out.find("converted 2 records"), std::string::npos);
   EXPECT_EQ(read_bytes(folder / "train.bin")[1], 1);  // fine label 30: second of coarse class 0
   r = run_program(folder, "info " + shell_quoted(folder / "train.bin"));
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);  // a script can stop here
   EXPECT_NE(r.out.find("not ready for training: no picture of coarse class 1 2 3"),
             std::string::npos)
       << r.out;
+
+  std::vector<Labels> every_class;
+  for (uint8_t c = 0; c < 20; ++c) every_class.push_back({c, 0});
+  write_bytes(folder / "ready.bin", test_records(every_class));
+  r = run_program(folder, "info " + shell_quoted(folder / "ready.bin"));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("\nready for training\n"), std::string::npos) << r.out;
 }
 
 TEST(CnnDataProgram, BadNumberIsAUsageError) {

@@ -1,0 +1,5 @@
+// Whether an output goes to a terminal, for displays that redraw a line in place.
+#pragma once
+
+// File descriptor 1 is standard output, 2 standard error.
+bool is_terminal(int fd);

@@ -1,0 +1,26 @@
+// The platform's calls behind the safe writer: exclusive creation, flushing to the disk,
+// replacing a file in one step, and removing temporary files when the process is
+// interrupted. Defined once per platform (file_system_posix.cpp, file_system_win32.cpp).
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+// A new file at `path` opened for writing, with mode 0666 less the umask. Fails, with
+// `error` set, when anything exists at `path`; a symbolic link there is never followed.
+std::FILE* create_new_file(const std::filesystem::path& path, std::error_code& error);
+
+// Pushes what the stream holds to the disk (after fflush).
+std::error_code sync_file(std::FILE* file);
+
+// Renames `from` over `to` in one step.
+std::error_code replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Pushes the folder's entries, such as a rename just made, to the disk.
+std::error_code sync_folder(const std::filesystem::path& folder);
+
+// Makes SIGINT, SIGTERM and SIGHUP (Ctrl+C, Ctrl+Break and closing the console on Windows)
+// remove every file armed in interrupt_cleanup.h before the process ends as the signal
+// would end it. A signal that is ignored or handled elsewhere is left so.
+void install_interrupt_cleanup();

@@ -1,0 +1,79 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+
+#include "io/file_system.h"
+#include "io/interrupt_cleanup.h"
+
+namespace {
+
+std::error_code last_error() { return {errno, std::generic_category()}; }
+
+constexpr std::array<int, 3> CLEANUP_SIGNALS = {SIGINT, SIGTERM, SIGHUP};
+
+void unlink_name(const char* name) { unlink(name); }
+
+// Only async-signal-safe calls: unlink, then the signal again. SA_RESETHAND has put back the
+// default action, and the signal stays blocked until the handler returns, so the process
+// then ends exactly as it would have without the handler.
+extern "C" void remove_and_reraise(int signal_number) {
+  remove_armed_files(unlink_name);
+  raise(signal_number);
+}
+
+}  // namespace
+
+void install_interrupt_cleanup() {
+  for (int signal_number : CLEANUP_SIGNALS) {
+    struct sigaction previous {};
+    if (sigaction(signal_number, nullptr, &previous) != 0) continue;
+    const bool takes_default =
+        (previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_DFL;
+    if (!takes_default) continue;  // ignored (nohup, a background job) or someone else's
+    struct sigaction action {};
+    action.sa_handler = remove_and_reraise;
+    sigemptyset(&action.sa_mask);
+    for (int other : CLEANUP_SIGNALS) sigaddset(&action.sa_mask, other);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(signal_number, &action, nullptr);
+  }
+}
+
+std::FILE* create_new_file(const std::filesystem::path& path, std::error_code& error) {
+  const int descriptor =
+      open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (descriptor < 0) {
+    error = last_error();
+    return nullptr;
+  }
+  std::FILE* file = fdopen(descriptor, "wb");
+  if (!file) {
+    error = last_error();
+    close(descriptor);
+    unlink(path.c_str());
+    return nullptr;
+  }
+  error.clear();
+  return file;
+}
+
+std::error_code sync_file(std::FILE* file) {
+  return fsync(fileno(file)) == 0 ? std::error_code() : last_error();
+}
+
+std::error_code replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
+  return rename(from.c_str(), to.c_str()) == 0 ? std::error_code() : last_error();
+}
+
+// A file system that cannot flush a folder says EINVAL; its renames need no flush.
+std::error_code sync_folder(const std::filesystem::path& folder) {
+  const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return last_error();
+  const bool synced = fsync(descriptor) == 0 || errno == EINVAL;
+  const std::error_code error = synced ? std::error_code() : last_error();
+  close(descriptor);
+  return error;
+}

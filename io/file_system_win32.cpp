@@ -1,0 +1,62 @@
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include "io/file_system.h"
+#include "io/interrupt_cleanup.h"
+
+namespace {
+
+std::error_code last_error() {
+  return {static_cast<int>(GetLastError()), std::system_category()};
+}
+
+void delete_name(const wchar_t* name) { DeleteFileW(name); }
+
+// Runs on its own thread when Ctrl+C, Ctrl+Break or closing the console ends the process;
+// FALSE passes the event on to the default handler, which ends it.
+BOOL WINAPI remove_on_console_event(DWORD) {
+  remove_armed_files(delete_name);
+  return FALSE;
+}
+
+}  // namespace
+
+// FILE_FLAG_OPEN_REPARSE_POINT: a link at `path` is never followed; CREATE_NEW fails on it.
+std::FILE* create_new_file(const std::filesystem::path& path, std::error_code& error) {
+  const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    error = last_error();
+    return nullptr;
+  }
+  const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY | _O_WRONLY);
+  std::FILE* file = descriptor < 0 ? nullptr : _fdopen(descriptor, "wb");
+  if (!file) {
+    error = std::make_error_code(std::errc::too_many_files_open);
+    if (descriptor < 0)
+      CloseHandle(handle);
+    else
+      _close(descriptor);
+    DeleteFileW(path.c_str());
+    return nullptr;
+  }
+  error.clear();
+  return file;
+}
+
+std::error_code sync_file(std::FILE* file) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+  return FlushFileBuffers(handle) ? std::error_code() : last_error();
+}
+
+std::error_code replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
+  return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+             ? std::error_code()
+             : last_error();
+}
+
+// MOVEFILE_WRITE_THROUGH has already waited for the rename to reach the disk.
+std::error_code sync_folder(const std::filesystem::path&) { return {}; }
+
+void install_interrupt_cleanup() { SetConsoleCtrlHandler(remove_on_console_event, TRUE); }

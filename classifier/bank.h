@@ -38,9 +38,11 @@ void run_training(Network& network, const std::vector<Sample>& samples, const Pr
 void print_progress(std::string_view line);
 
 // Loads the network's samples, builds it (for a 32 × 32 × 3 input when there are none),
-// trains it with progress lines on standard output, flushed, and releases the samples.
+// trains it with its progress lines passed to `progress` (standard output, flushed, unless
+// told otherwise), and releases the samples.
 void train_network(Network& network, int32_t index,
-                   const std::filesystem::path& file = TRAINING_FILE);
+                   const std::filesystem::path& file = TRAINING_FILE,
+                   const ProgressSink& progress = print_progress);
 
 // Trains networks 0 to 20, calling `after_each` with the index of each network as it is
 // done. With one job this is train_network for 0, 1, ... 20 in turn. With more, every
@@ -49,3 +51,10 @@ void train_network(Network& network, int32_t index,
 // byte what one job gives.
 void train_schedule(NetworkBank& bank, const std::function<void(int32_t index)>& after_each,
                     const std::filesystem::path& file = TRAINING_FILE, int32_t jobs = 1);
+
+// train_schedule with the progress lines passed to `progress` instead of printed: the same
+// text in the same order, one or more whole lines a call, every line of a network before
+// `after_each` of that network and after `after_each` of the one before.
+void train_schedule_into(NetworkBank& bank, const std::function<void(int32_t index)>& after_each,
+                         const std::filesystem::path& file, int32_t jobs,
+                         const ProgressSink& progress);

@@ -24,10 +24,11 @@ int32_t schedule_jobs(int32_t requested) {
 }
 
 void train_schedule_parallel(NetworkBank& bank, const std::function<void(int32_t index)>& after_each,
-                             const std::filesystem::path& file, int32_t jobs) {
+                             const std::filesystem::path& file, int32_t jobs,
+                             const ProgressSink& progress) {
   for (int32_t index = 0; index < NETWORK_COUNT; ++index) build_network(bank[index], index, 32, 32, 3);
 
-  OrderedOutput output(print_progress);
+  OrderedOutput output(progress);
   std::atomic<size_t> next_claim = 0;
   auto worker = [&] {
     for (size_t claim = next_claim++; claim < CLAIM_ORDER.size(); claim = next_claim++) {

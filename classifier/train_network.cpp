@@ -12,7 +12,8 @@ void print_progress(std::string_view line) {
 // Builds for the first sample's input shape, or 32 × 32 × 3 when there is none, so an
 // empty list still draws this network's weights and leaves later networks' draws in
 // place; then trains, and releases the samples on return.
-void train_network(Network& network, int32_t index, const std::filesystem::path& file) {
+void train_network(Network& network, int32_t index, const std::filesystem::path& file,
+                   const ProgressSink& progress) {
   const std::vector<Sample> samples = load_samples(index, file);
   if (samples.empty()) {
     build_network(network, index, CANVAS_SIDE, CANVAS_SIDE, 3);
@@ -20,5 +21,5 @@ void train_network(Network& network, int32_t index, const std::filesystem::path&
     const Tensor& first = samples.front().input;
     build_network(network, index, first.width, first.height, first.depth);
   }
-  run_training(network, samples, print_progress);
+  run_training(network, samples, progress);
 }

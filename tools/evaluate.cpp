@@ -10,8 +10,10 @@
 #include "tools/eval_report.h"
 #include "io/atomic_file.h"
 #include "io/read_file.h"
+#include "tools/error_chart.h"
 #include "tools/heat_map.h"
 #include "tools/info.h"
+#include "tools/kernel_picture.h"
 #include "tools/mistake_sheet.h"
 
 namespace fs = std::filesystem;
@@ -38,8 +40,7 @@ void check_picture_folder(const EvaluateOptions& options) {
   const fs::path& folder = options.out_dir;
   std::error_code error;
   if (fs::is_directory(folder, error)) {
-    check_output(folder / CONFUSION_FILE, options);
-    check_output(folder / MISTAKES_FILE, options);
+    for (const char* picture : PICTURE_FILES) check_output(folder / picture, options);
     return;
   }
   fs::path existing = folder;
@@ -127,7 +128,7 @@ EvaluationInputs read_evaluation_inputs(const EvaluateOptions& options) {
 // The pictures first, so the report never links a picture that failed.
 void write_evaluation_outputs(const Evaluation& evaluation, const EvaluationInputs& inputs,
                               const EvaluateOptions& options, double training_seconds,
-                              std::ostream& out) {
+                              const TrainedBank& trained, std::ostream& out) {
   ReportContext context;
   context.train_name = options.train.string();
   context.test_name = options.test.string();
@@ -143,10 +144,16 @@ void write_evaluation_outputs(const Evaluation& evaluation, const EvaluationInpu
     if (error)
       throw std::runtime_error(options.out_dir.string() + ": cannot make the folder: " +
                                error.message());
+    const fs::path kernels = options.out_dir / KERNELS_FILE;
+    const fs::path training_error = options.out_dir / TRAINING_ERROR_FILE;
     write_png(confusion, confusion_heat_map(evaluation));
     write_png(mistakes, mistake_sheet(context.shown_mistakes, inputs.test, inputs.train));
+    write_png(kernels, kernels_picture(trained.bank));
+    write_png(training_error, training_error_chart(trained.curves));
     context.confusion_link = link_to(confusion, options);
     context.mistakes_link = link_to(mistakes, options);
+    context.kernels_link = link_to(kernels, options);
+    context.training_error_link = link_to(training_error, options);
   }
   const std::string report = evaluation_report(evaluation, context);
   if (options.report.empty()) {
@@ -168,21 +175,34 @@ Evaluation run_evaluate(const EvaluateOptions& options, std::ostream& out, std::
     err << "cnn-data: warning: " << options.train.string() << " has no picture of coarse class"
         << missing << "; those fine networks learn nothing\n";
   auto bank = std::make_unique<NetworkBank>();
+  CurveRecorder recorder;
   const auto start = std::chrono::steady_clock::now();
   {
     TrainingDisplay display(options.progress, schedule_steps(per_coarse), err);
-    train_schedule(
-        *bank, [&display](int32_t index) { display.network_done(index); }, options.train,
-        options.jobs);
+    // The lines still go to standard output as they come; the figures are kept beside.
+    train_schedule_into(
+        *bank,
+        [&](int32_t index) {
+          recorder.network_done(index);
+          display.network_done(index);
+        },
+        options.train, options.jobs,
+        [&recorder](std::string_view line) {
+          print_progress(line);
+          recorder.take(line);
+        });
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ConfidenceTable table{};
   const Evaluation evaluation = evaluate(*bank, inputs.test, table);
-  write_evaluation_outputs(evaluation, inputs, options, seconds, out);
+  const TrainingCurves curves = recorder.curves();
+  write_evaluation_outputs(evaluation, inputs, options, seconds, {*bank, curves}, out);
   if (!options.out_dir.empty())
-    err << "wrote " << (options.out_dir / CONFUSION_FILE).string() << " and "
-        << (options.out_dir / MISTAKES_FILE).string() << "\n";
+    err << "wrote " << (options.out_dir / CONFUSION_FILE).string() << ", "
+        << (options.out_dir / MISTAKES_FILE).string() << ", "
+        << (options.out_dir / KERNELS_FILE).string() << " and "
+        << (options.out_dir / TRAINING_ERROR_FILE).string() << "\n";
   if (!options.report.empty()) err << "wrote " << options.report.string() << "\n";
   return evaluation;
 }

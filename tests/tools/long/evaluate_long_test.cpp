@@ -91,8 +91,10 @@ TEST(EvaluateLong, SyntheticTrainingSetNamedRightWhenTestedOnItself) {
   EXPECT_TRUE(are_progress_lines(lines));
   EXPECT_EQ(lines.size(), 2100u);
   EXPECT_EQ(text_of(folder / "stderr.txt"),
-            "wrote " + (folder / "out" / CONFUSION_FILE).string() + " and " +
-                (folder / "out" / MISTAKES_FILE).string() + "\nwrote " +
+            "wrote " + (folder / "out" / CONFUSION_FILE).string() + ", " +
+                (folder / "out" / MISTAKES_FILE).string() + ", " +
+                (folder / "out" / KERNELS_FILE).string() + " and " +
+                (folder / "out" / TRAINING_ERROR_FILE).string() + "\nwrote " +
                 (folder / "out" / "report.md").string() + "\n");
 
   const std::string report = text_of(folder / "out" / "report.md");
@@ -105,6 +107,8 @@ TEST(EvaluateLong, SyntheticTrainingSetNamedRightWhenTestedOnItself) {
   EXPECT_NE(report.find("![coarse confusion matrix](confusion.png)"), std::string::npos);
   EXPECT_GT(read_png(folder / "out" / CONFUSION_FILE).width, 0);
   EXPECT_GT(read_png(folder / "out" / MISTAKES_FILE).width, 0);
+  EXPECT_GT(read_png(folder / "out" / KERNELS_FILE).width, 0);
+  EXPECT_GT(read_png(folder / "out" / TRAINING_ERROR_FILE).width, 0);
   std::printf("synthetic set tested on itself: coarse %lld, end to end %lld of %lld\n",
               static_cast<long long>(coarse), static_cast<long long>(fine),
               static_cast<long long>(pictures));

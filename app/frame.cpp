@@ -40,8 +40,6 @@ void draw_status_text(cairo_t* cr, const char* text, const Rect& rect) {
   cairo_rectangle(cr, box.left, box.top, box.right - box.left, box.bottom - box.top);
   cairo_clip(cr);
   fill_box(cr, box.left, box.top, box.right - box.left, box.bottom - box.top, WHITE);
-  TextStyle style;
-  style.size = STATUS_TEXT_SIZE;
-  draw_text(cr, rect.left, rect.top, text, style);
+  draw_text(cr, rect.left, rect.top, text, {.size = STATUS_TEXT_SIZE});
   cairo_restore(cr);
 }

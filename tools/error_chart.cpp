@@ -29,12 +29,7 @@ constexpr int32_t SWATCH = 22;
 constexpr Rgb AXIS = {0, 0, 0};
 constexpr Rgb GRID = {225, 225, 225};
 
-TextStyle ink(TextAlign align = TextAlign::Left) {
-  TextStyle style;
-  style.size = CHART_TEXT_SIZE;
-  style.align = align;
-  return style;
-}
+TextStyle ink(TextAlign align = TextAlign::Left) { return {.size = CHART_TEXT_SIZE, .align = align}; }
 
 int32_t line_height() { return text_line_height(CHART_TEXT_SIZE); }
 

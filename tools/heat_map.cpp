@@ -32,11 +32,7 @@ int32_t line_height() { return text_line_height(HEAT_TEXT_SIZE); }
 int32_t line_pitch() { return line_height() + 8; }
 
 TextStyle ink(TextAlign align = TextAlign::Left, Rgb colour = BLACK) {
-  TextStyle style;
-  style.size = HEAT_TEXT_SIZE;
-  style.colour = colour;
-  style.align = align;
-  return style;
+  return {.size = HEAT_TEXT_SIZE, .colour = colour, .align = align};
 }
 
 // "7 people": the number beside the grid, the name beyond it.

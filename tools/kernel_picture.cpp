@@ -20,12 +20,7 @@ constexpr int32_t RAMP_WIDTH = 256;
 constexpr int32_t RAMP_HEIGHT = 14;
 constexpr Rgb RULE = {160, 160, 160};
 
-TextStyle ink(TextAlign align = TextAlign::Left) {
-  TextStyle style;
-  style.size = KERNEL_TEXT_SIZE;
-  style.align = align;
-  return style;
-}
+TextStyle ink(TextAlign align = TextAlign::Left) { return {.size = KERNEL_TEXT_SIZE, .align = align}; }
 
 int32_t line_pitch() { return text_line_height(KERNEL_TEXT_SIZE) + 6; }
 

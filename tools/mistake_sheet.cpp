@@ -22,9 +22,7 @@ int32_t rows_top() { return MARGIN + 2 * line_pitch() + MARGIN; }
 int32_t width_of(const std::string& text) { return text_width(text, MISTAKE_TEXT_SIZE); }
 
 void write_line(cairo_t* cr, int32_t left, int32_t top, const std::string& text) {
-  TextStyle style;
-  style.size = MISTAKE_TEXT_SIZE;
-  draw_text(cr, left, top, text, style);
+  draw_text(cr, left, top, text, {.size = MISTAKE_TEXT_SIZE});
 }
 
 std::string percent_text(float confidence) {

@@ -21,22 +21,17 @@ constexpr int32_t GROUP_WIDTH = SHEET_PER_CLASS * SHEET_CELL + (SHEET_PER_CLASS 
 constexpr Rgb BACKGROUND = {SHEET_BACKGROUND, SHEET_BACKGROUND, SHEET_BACKGROUND};
 constexpr Rgb EMPTY = {SHEET_EMPTY, SHEET_EMPTY, SHEET_EMPTY};
 
-TextStyle sheet_text() {
-  TextStyle style;
-  style.size = SHEET_TEXT_SIZE;
-  style.colour = SHEET_INK;
-  return style;
-}
+constexpr TextStyle SHEET_TEXT = {.size = SHEET_TEXT_SIZE, .colour = SHEET_INK};
 
 // The names: the coarse one centred on its row's pictures, each fine one over its group.
 void draw_names(cairo_t* cr) {
   const int32_t line = text_line_height(SHEET_TEXT_SIZE);
   for (int32_t c = 0; c < COARSE_CLASSES; ++c) {
     draw_text(cr, SHEET_GROUP_GAP, sheet_cell_y(c) + (SHEET_CELL - line) / 2, coarse_name(c),
-              sheet_text());
+              SHEET_TEXT);
     for (int32_t f = 0; f < FINE_PER_COARSE; ++f)
       draw_text(cr, sheet_cell_x(f, 0), sheet_cell_y(c) - sheet_caption_height(), label_name(c, f),
-                sheet_text());
+                SHEET_TEXT);
   }
 }
 

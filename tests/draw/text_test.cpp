@@ -10,12 +10,7 @@ namespace {
 constexpr double SIZE = 14.0;
 
 TextStyle style_of(TextAlign align, bool upward = false, Rgb colour = BLACK) {
-  TextStyle style;
-  style.size = SIZE;
-  style.align = align;
-  style.upward = upward;
-  style.colour = colour;
-  return style;
+  return {.size = SIZE, .colour = colour, .align = align, .upward = upward};
 }
 
 TEST(TextFont, DejaVuSansIsFound) { EXPECT_NO_THROW(check_text_font()); }

@@ -35,7 +35,9 @@ struct App {
   WindowServices services;
   std::filesystem::path file = TRAINING_FILE;
   int32_t jobs = 1;
-  TrainingRun train = train_schedule;
+  TrainingRun train = [](NetworkBank& bank, const std::function<void(int32_t)>& after_each,
+                         const std::filesystem::path& file,
+                         int32_t jobs) { train_schedule(bank, after_each, file, jobs); };
 };
 
 // Does what `message` asks of the window; every message here counts as handled. Enter

@@ -1,5 +1,9 @@
 // cnn-demo on Windows: the graphical entry point, the window class, the message loop and
 // the window services of the handler, all through the Win32 API.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
 #include "app/handler.h"
 
 // windows.h defines many short macro names; it comes after every own header.
@@ -103,7 +107,15 @@ LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM
       return 0;
     }
     case WM_TIMER:
-      handle_message(app, {MessageKind::Timer});
+      // An exception may not cross the system's frames back to the message loop: a
+      // training that cannot go on (its samples not fitting in memory) ends the program.
+      try {
+        handle_message(app, {MessageKind::Timer});
+      } catch (const std::exception& error) {
+        std::fprintf(stderr, "cnn-demo: %s\n", error.what());
+        MessageBoxA(hwnd, error.what(), "NeuralNetwork", MB_ICONERROR);
+        std::exit(1);
+      }
       return 0;
     default:
       return DefWindowProcA(hwnd, message, wparam, lparam);

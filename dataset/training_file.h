@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "dataset/canvas.h"
@@ -27,16 +28,24 @@ struct TrainingFile {
   int64_t length = 0;
 };
 
-// The whole file, or nothing when it cannot be opened, its length cannot be found, or
-// fewer bytes than its length can be read.
+// The whole file, or nothing when it is not a regular file (decided before any open, so a
+// FIFO or a device never blocks), cannot be opened, or fewer bytes than its length can be
+// read. Throws std::runtime_error naming the file and the size when the memory for it
+// cannot be had.
 std::optional<TrainingFile> read_training_file(const std::filesystem::path& path = TRAINING_FILE);
+
+// Why training on `path` learns nothing, "" when it can be read and holds a whole record:
+// "does not exist", "is a FIFO, not a regular file", "cannot be opened: REASON", "cannot be
+// read: REASON", "is empty", or "holds N bytes, less than one 3074-byte record".
+std::string training_file_problem(const std::filesystem::path& path = TRAINING_FILE);
 
 // Whole records in the file: length / 3,074, rounded down.
 int64_t record_count(const TrainingFile& file);
 
 // The samples of network `index` in file order: every record for the coarse network (20),
 // with a 20-entry one-hot target on the coarse label; the records of coarse class `index`
-// otherwise, one-hot on the fine position. Empty when the file cannot be read.
+// otherwise, one-hot on the fine position. Empty when the file cannot be read; throws
+// std::runtime_error naming the file and the size when the samples do not fit in memory.
 std::vector<Sample> load_samples(int32_t index, const std::filesystem::path& path = TRAINING_FILE);
 
 // Canvas byte 4p + 0, 1, 2 = blue, green, red byte p of the record, p = y × 32 + x; the

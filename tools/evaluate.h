@@ -10,7 +10,7 @@
 
 #include "classifier/bank.h"
 #include "classifier/evaluation.h"
-#include "tools/train_progress.h"
+#include "classifier/training_display.h"
 #include "tools/training_curves.h"
 
 inline constexpr const char* CONFUSION_FILE = "confusion.png";

@@ -30,7 +30,7 @@ ScheduleRun run_schedule(NetworkBank& bank, const std::filesystem::path& folder,
     run.sunk_at_call.push_back(run.sunk.size());
   };
   if (through_sink)
-    train_schedule_into(bank, after_each, folder / "train.bin", jobs, [&run](std::string_view line) {
+    train_schedule(bank, after_each, folder / "train.bin", jobs, {}, [&run](std::string_view line) {
       run.sunk.append(line);
       print_progress(line);
     });

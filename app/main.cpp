@@ -1,14 +1,12 @@
 // cnn-demo away from Windows: the X11 window, or the headless screen with --headless.
 #include <cstdio>
 #include <exception>
-#include <iostream>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "app/handler.h"
-#include "classifier/training_display.h"
-#include "host/terminal.h"
+#include "app/stderr_feedback.h"
 #include "app/headless.h"
 #include "app/options.h"
 #include "dataset/training_file.h"
@@ -69,11 +67,7 @@ int main(int argc, char** argv) {
 
   static App app;  // one for the life of the process, as the window's state
   app.jobs = options.jobs;  // 0 is resolved by the schedule
-  const ProgressMode progress = progress_mode(is_terminal(2), is_terminal(1));
-  app.train = [progress](NetworkBank& bank, const std::function<void(int32_t)>& after_each,
-                         const std::filesystem::path& file, int32_t jobs) {
-    train_schedule_shown(bank, after_each, file, jobs, progress, std::cerr);
-  };
+  report_on_standard_error(app);
   warn_when_training_file_unusable(app.file);
   return run_screen(app, options);
 }

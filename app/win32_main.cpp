@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "app/handler.h"
+#include "app/stderr_feedback.h"
 
 // windows.h defines many short macro names; it comes after every own header.
 #ifndef NOMINMAX
@@ -129,6 +130,7 @@ LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show_mode) {
   app.services = {&main_window, set_window_pos, set_timer, invalidate_rect, begin_paint,
                   draw_canvas,  draw_text,      end_paint, post_quit};
+  report_on_standard_error(app);  // seen when standard error is redirected
 
   WNDCLASSA window_class{};
   window_class.style = CS_HREDRAW | CS_VREDRAW;

@@ -8,7 +8,7 @@
 #include "draw/image_drawing.h"
 #include "draw/shapes.h"
 #include "draw/text.h"
-#include "tools/coarse_names.h"
+#include "classifier/coarse_names.h"
 
 const std::array<Rgb, 20> FINE_COLOURS = {{
     {31, 119, 180},  {174, 199, 232}, {255, 127, 14},  {255, 187, 120}, {44, 160, 44},

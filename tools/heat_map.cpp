@@ -5,10 +5,10 @@
 #include <cmath>
 #include <string>
 
+#include "classifier/coarse_names.h"
 #include "draw/image_drawing.h"
 #include "draw/shapes.h"
 #include "draw/text.h"
-#include "tools/coarse_names.h"
 
 namespace {
 

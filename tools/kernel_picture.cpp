@@ -10,7 +10,7 @@
 #include "draw/shapes.h"
 #include "draw/text.h"
 #include "net/conv.h"
-#include "tools/coarse_names.h"
+#include "classifier/coarse_names.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <string>
 
+#include "classifier/coarse_names.h"
 #include "classifier/label_table.h"
 #include "draw/image_drawing.h"
 #include "draw/shapes.h"
 #include "draw/text.h"
-#include "tools/coarse_names.h"
 #include "tools/record_picture.h"
 
 namespace {

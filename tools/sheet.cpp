@@ -12,7 +12,7 @@
 #include "draw/text.h"
 #include "io/atomic_file.h"
 #include "io/read_file.h"
-#include "tools/coarse_names.h"
+#include "classifier/coarse_names.h"
 #include "tools/record_picture.h"
 
 namespace {

@@ -27,10 +27,13 @@ std::string warning_for(const std::string& problem) {
 }
 
 // The run of a program whose training file gives no sample: the warning, then the usual
-// two status lines, nothing learned, status 0.
+// two status lines, nothing learned, status 0. Standard error ends with the key hint that
+// follows every training.
 void expect_warned_run(const Outcome& r, const std::string& problem) {
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, warning_for(problem));
+  EXPECT_EQ(r.err.rfind(warning_for(problem) + "keys: Tab shows ", 0), 0u) << r.err;
+  EXPECT_EQ(r.err.find('\n'), warning_for(problem).size() - 1) << r.err;
+  EXPECT_EQ(r.err.find('\n', warning_for(problem).size()), r.err.size() - 1) << r.err;
   EXPECT_EQ(r.out, NO_TRAINING);
 }
 

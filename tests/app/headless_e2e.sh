@@ -18,7 +18,14 @@ grep -q '^training 21 networks on data/train.bin: [0-9]* steps, 2 jobs at once$'
   fail "--jobs 0 on two cores did not train with two jobs: $(head -n1 err.txt)"
 [ "$(grep -c '^training: [0-9]*/21 networks' err.txt)" -eq 21 ] ||
   fail "not one display line per network on a file: $(cat err.txt)"
-tail -n1 err.txt | grep -q '^training: 21/21 networks, ' || fail "last display line: $(tail -n1 err.txt)"
+grep '^training: ' err.txt | tail -n1 | grep -q '^training: 21/21 networks, ' ||
+  fail "last display line: $(grep '^training: ' err.txt | tail -n1)"
+# After training: the key hint, then a line per Tab and per Enter.
+mapfile -t notes < <(grep -v '^training' err.txt)
+[ "${#notes[@]}" -eq 3 ] || fail "${#notes[@]} lines after the display: ${notes[*]}"
+[[ "${notes[0]}" == "keys: Tab shows "* ]] || fail "no key hint: ${notes[0]}"
+[[ "${notes[1]}" =~ ^Tab:\ record\ [0-9]+\ of\ $RECORDS,\ true\ class\ .+\ /\ .+$ ]] || fail "Tab: ${notes[1]}"
+[[ "${notes[2]}" =~ ^Enter:\ coarse\ .+\;\ fine\ .+$ ]] || fail "Enter: ${notes[2]}"
 
 expected=$("$tool" progress-lines data/train.bin)
 [ "$(progress_count out.txt)" -eq "$expected" ] ||

@@ -7,7 +7,7 @@
 #include "draw/image_drawing.h"
 #include "picture_fixture.h"
 #include "tool_fixture.h"
-#include "tools/coarse_names.h"
+#include "classifier/coarse_names.h"
 
 namespace {
 

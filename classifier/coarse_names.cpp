@@ -1,4 +1,4 @@
-#include "tools/coarse_names.h"
+#include "classifier/coarse_names.h"
 
 #include "classifier/bank.h"
 

@@ -11,13 +11,14 @@
 
 struct ReportContext {
   std::string train_name, test_name;  // as the user gave them
+  std::string bank_name;              // the bank file loaded instead of training; empty: none
   int64_t train_records = 0;
   int32_t jobs = 1;  // networks trained at once
   double training_seconds = 0.0;
   std::string confusion_link;           // the pictures as the report links them; empty when
   std::string mistakes_link;            // they were not drawn
   std::string kernels_link;
-  std::string training_error_link;
+  std::string training_error_link;      // empty too for a bank loaded from its file
   std::vector<Mistake> shown_mistakes;  // the rows of the mistakes picture, in order
 };
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "classifier/bank_store.h"
 #include "classifier/parallel_schedule.h"
 #include "classifier/training_steps.h"
 #include "draw/png_write.h"
@@ -16,6 +17,8 @@
 #include "tools/info.h"
 #include "tools/kernel_picture.h"
 #include "tools/mistake_sheet.h"
+#include "tools/picture_folder.h"
+#include "tools/train_bank.h"
 
 namespace fs = std::filesystem;
 
@@ -26,36 +29,16 @@ std::string record_at(const std::string& name, int64_t record) {
          std::to_string(record * RECORD_BYTES) + "): ";
 }
 
+std::vector<fs::path> inputs_of(const EvaluateOptions& options) {
+  return {options.train, options.test, options.bank};
+}
+
 // An output may not be an input and must be writable now (io's check): each would only
 // fail once the training is over.
 void check_output(const fs::path& out, const EvaluateOptions& options) {
-  check_not_input(options.train, out);
-  check_not_input(options.test, out);
+  for (const fs::path& input : inputs_of(options))
+    if (!input.empty()) check_not_input(input, out);
   check_output_file(out);
-}
-
-// The pictures' folder is made when they are written, with any folders missing above it;
-// until then it must be a folder already, or its nearest existing part a folder that
-// takes new files.
-void check_picture_folder(const EvaluateOptions& options) {
-  const fs::path& folder = options.out_dir;
-  std::error_code error;
-  if (fs::is_directory(folder, error)) {
-    for (const char* picture : PICTURE_FILES) check_output(folder / picture, options);
-    return;
-  }
-  fs::path existing = folder;
-  while (!existing.empty() && !fs::exists(existing, error)) existing = existing.parent_path();
-  if (existing.empty()) existing = ".";
-  if (!fs::is_directory(existing, error))
-    throw std::runtime_error(folder.string() + ": " +
-                             (existing == folder ? std::string("is a file, not a folder")
-                                                 : existing.string() + " is a file, not a folder"));
-  try {
-    check_output_file(existing / folder.lexically_relative(existing).begin()->string());
-  } catch (const std::runtime_error& failure) {
-    throw std::runtime_error(folder.string() + ": cannot be made: " + failure.what());
-  }
 }
 
 // Where the report finds a picture: relative to the report's folder when it goes to a file,
@@ -68,6 +51,12 @@ std::string link_to(const fs::path& picture, const EvaluateOptions& options) {
 }
 
 }  // namespace
+
+std::vector<std::string> evaluation_pictures(const EvaluateOptions& options) {
+  std::vector<std::string> pictures = {CONFUSION_FILE, MISTAKES_FILE, KERNELS_FILE};
+  if (options.bank.empty()) pictures.push_back(TRAINING_ERROR_FILE);
+  return pictures;
+}
 
 // The first bad label of either kind, so the message names the earliest record to fix.
 void check_records(const std::vector<uint8_t>& bytes, const std::string& name) {
@@ -98,17 +87,21 @@ void check_records(const std::vector<uint8_t>& bytes, const std::string& name) {
 
 EvaluationInputs read_evaluation_inputs(const EvaluateOptions& options) {
   EvaluationInputs inputs;
-  inputs.train = read_whole_file(options.train);
-  check_records(inputs.train, options.train.string());
   std::error_code error;
-  if (!fs::is_regular_file(options.train, error))
-    throw std::runtime_error(options.train.string() +
-                             ": not a regular file; the training reads it once per network");
+  if (!options.bank.empty()) {
+    inputs.bank = read_bank_file(options.bank);
+  } else {
+    inputs.train = read_whole_file(options.train);
+    check_records(inputs.train, options.train.string());
+    if (!fs::is_regular_file(options.train, error))
+      throw std::runtime_error(options.train.string() +
+                               ": not a regular file; the training reads it once per network");
+  }
   inputs.test = read_whole_file(options.test);
   check_records(inputs.test, options.test.string());
   if (!options.out_dir.empty()) {
     check_text_font();
-    check_picture_folder(options);
+    check_picture_folder(options.out_dir, evaluation_pictures(options), inputs_of(options));
   }
   // A report beside the pictures goes into the folder made for them.
   const bool beside_pictures =
@@ -126,6 +119,7 @@ void write_evaluation_outputs(const Evaluation& evaluation, const EvaluationInpu
   ReportContext context;
   context.train_name = options.train.string();
   context.test_name = options.test.string();
+  context.bank_name = options.bank.string();
   context.train_records = static_cast<int64_t>(inputs.train.size()) / RECORD_BYTES;
   context.jobs = schedule_jobs(options.jobs);
   context.training_seconds = training_seconds;
@@ -133,21 +127,22 @@ void write_evaluation_outputs(const Evaluation& evaluation, const EvaluationInpu
     context.shown_mistakes = surest_mistakes(evaluation, MISTAKE_ROWS);
     const fs::path confusion = options.out_dir / CONFUSION_FILE;
     const fs::path mistakes = options.out_dir / MISTAKES_FILE;
-    std::error_code error;
-    fs::create_directories(options.out_dir, error);
-    if (error)
-      throw std::runtime_error(options.out_dir.string() + ": cannot make the folder: " +
-                               error.message());
+    make_picture_folder(options.out_dir);
     const fs::path kernels = options.out_dir / KERNELS_FILE;
     const fs::path training_error = options.out_dir / TRAINING_ERROR_FILE;
     write_png(confusion, confusion_heat_map(evaluation));
-    write_png(mistakes, mistake_sheet(context.shown_mistakes, inputs.test, inputs.train));
+    // With a bank there is no training file: the class pictures come from the test file.
+    const std::vector<uint8_t>& class_pictures = inputs.bank ? inputs.test : inputs.train;
+    write_png(mistakes, mistake_sheet(context.shown_mistakes, inputs.test, class_pictures));
     write_png(kernels, kernels_picture(trained.bank));
-    write_png(training_error, training_error_chart(trained.curves));
+    context.kernels_link = link_to(kernels, options);
+    // A saved bank keeps no progress figures: no training-error picture then.
+    if (trained.curves != nullptr) {
+      write_png(training_error, training_error_chart(*trained.curves));
+      context.training_error_link = link_to(training_error, options);
+    }
     context.confusion_link = link_to(confusion, options);
     context.mistakes_link = link_to(mistakes, options);
-    context.kernels_link = link_to(kernels, options);
-    context.training_error_link = link_to(training_error, options);
   }
   const std::string report = evaluation_report(evaluation, context);
   if (options.report.empty()) {
@@ -161,35 +156,22 @@ void write_evaluation_outputs(const Evaluation& evaluation, const EvaluationInpu
 
 Evaluation run_evaluate(const EvaluateOptions& options, std::ostream& out, std::ostream& err) {
   const EvaluationInputs inputs = read_evaluation_inputs(options);
-  const std::array<int64_t, NETWORK_COUNT> samples =
-      network_samples(inputs.train.data(), static_cast<int64_t>(inputs.train.size()));
-  std::string missing;
-  for (int32_t c = 0; c < COARSE_CLASSES; ++c)
-    if (samples[c] == 0) missing.append(" ").append(std::to_string(c));
-  if (!missing.empty())
-    err << "cnn-data: warning: " << options.train.string() << " has no picture of coarse class"
-        << missing << "; those fine networks learn nothing\n";
-  auto bank = std::make_unique<NetworkBank>();
-  CurveRecorder recorder;
   const auto start = std::chrono::steady_clock::now();
-  // The lines still go to standard output as they come; the figures are kept beside.
-  train_schedule_shown(
-      *bank, [&recorder](int32_t index) { recorder.network_done(index); }, options.train,
-      options.jobs, options.progress, err, [&recorder](std::string_view line) {
-        print_progress(line);
-        recorder.take(line);
-      });
+  TrainedNetworks trained;
+  if (inputs.bank) {
+    trained.bank = std::make_unique<NetworkBank>();
+    restore_bank(*inputs.bank, *trained.bank);
+  } else {
+    trained = train_bank(options.train, inputs.train, options.jobs, options.progress, err);
+  }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ConfidenceTable table{};
-  const Evaluation evaluation = evaluate(*bank, inputs.test, table);
-  const TrainingCurves curves = recorder.curves();
-  write_evaluation_outputs(evaluation, inputs, options, seconds, {*bank, curves}, out);
-  if (!options.out_dir.empty())
-    err << "wrote " << (options.out_dir / CONFUSION_FILE).string() << ", "
-        << (options.out_dir / MISTAKES_FILE).string() << ", "
-        << (options.out_dir / KERNELS_FILE).string() << " and "
-        << (options.out_dir / TRAINING_ERROR_FILE).string() << "\n";
+  const Evaluation evaluation = evaluate(*trained.bank, inputs.test, table);
+  const std::vector<std::string> pictures = evaluation_pictures(options);
+  write_evaluation_outputs(evaluation, inputs, options, seconds,
+                           {*trained.bank, inputs.bank ? nullptr : &trained.curves}, out);
+  if (!options.out_dir.empty()) err << "wrote " << listed_pictures(options.out_dir, pictures) << "\n";
   if (!options.report.empty()) err << "wrote " << options.report.string() << "\n";
   return evaluation;
 }

@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "classifier/bank.h"
+#include "classifier/bank_file.h"
 #include "classifier/evaluation.h"
 #include "classifier/training_display.h"
 #include "tools/training_curves.h"
@@ -17,35 +19,40 @@ inline constexpr const char* CONFUSION_FILE = "confusion.png";
 inline constexpr const char* MISTAKES_FILE = "mistakes.png";
 inline constexpr const char* KERNELS_FILE = "kernels.png";
 inline constexpr const char* TRAINING_ERROR_FILE = "training-error.png";
-inline constexpr const char* PICTURE_FILES[] = {CONFUSION_FILE, MISTAKES_FILE, KERNELS_FILE,
-                                                TRAINING_ERROR_FILE};
 
 struct EvaluateOptions {
   std::filesystem::path train, test;
+  std::filesystem::path bank;     // a saved bank to evaluate instead of training on `train`
   int32_t jobs = 1;               // as the program's --jobs: 0 one per core
   std::filesystem::path out_dir;  // the pictures go here; empty: none
   std::filesystem::path report;   // the Markdown report; empty: standard output
   ProgressMode progress = ProgressMode::Off;
 };
 
-// The two files' contents, checked.
+// The files' contents, checked: the training file's, or the bank's when one is given.
 struct EvaluationInputs {
   std::vector<uint8_t> train, test;
+  std::optional<SavedBank> bank;
 };
 
 // Fails, naming the file and the first bad record, unless `bytes` is one or more whole
 // records whose coarse labels are 0..19 and fine positions 0..4.
 void check_records(const std::vector<uint8_t>& bytes, const std::string& name);
 
-// Reads and checks both files and checks that every output can go where it is asked to,
+// Reads and checks the input files and checks that every output can go where it is asked to,
 // all before any training; throws std::runtime_error with the reason.
 EvaluationInputs read_evaluation_inputs(const EvaluateOptions& options);
 
-// What the training left for the pictures: the networks and their progress figures.
+// What the training left for the pictures: the networks and their progress figures (none
+// for a bank loaded from its file).
 struct TrainedBank {
   const NetworkBank& bank;
-  const TrainingCurves& curves;
+  const TrainingCurves* curves;
 };
+
+// The pictures --out draws: the confusion matrix, the mistakes, the kernels and, when the
+// networks are trained here, the training error.
+std::vector<std::string> evaluation_pictures(const EvaluateOptions& options);
 
 // Writes the pictures (with an out folder) and the report: to its file, or to `out`.
 void write_evaluation_outputs(const Evaluation& evaluation, const EvaluationInputs& inputs,
@@ -53,5 +60,5 @@ void write_evaluation_outputs(const Evaluation& evaluation, const EvaluationInpu
                               const TrainedBank& trained, std::ostream& out);
 
 // The whole command: checks, trains through the program's schedule (progress lines on
-// standard output), evaluates, writes; notes what it wrote on `err`.
+// standard output) or loads the bank, evaluates, writes; notes what it wrote on `err`.
 Evaluation run_evaluate(const EvaluateOptions& options, std::ostream& out, std::ostream& err);

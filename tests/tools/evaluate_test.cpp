@@ -148,7 +148,7 @@ TEST(WriteEvaluationOutputs, ReportAndPicturesOfAKnownBank) {
   for (int32_t index = 0; index < NETWORK_COUNT; ++index)
     curves[index] = {{1000, 40.0 - index}, {2000, 30.0 - index}};
   std::ostringstream out;
-  write_evaluation_outputs(e, inputs, options, 12.0, {*bank, curves}, out);
+  write_evaluation_outputs(e, inputs, options, 12.0, {*bank, &curves}, out);
   EXPECT_EQ(out.str(), "");
 
   const std::vector<uint8_t> bytes = read_bytes(folder / "notes" / "report.md");
@@ -196,14 +196,14 @@ TEST(WriteEvaluationOutputs, ReportToStandardOutputWithPathsAsGiven) {
   const Evaluation e = evaluate(*bank, inputs.test, table);
 
   std::ostringstream plain;
-  write_evaluation_outputs(e, inputs, options, 1.0, {*bank, TrainingCurves{}}, plain);
+  write_evaluation_outputs(e, inputs, options, 1.0, {*bank, nullptr}, plain);
   EXPECT_EQ(plain.str().rfind("# Evaluation of the two-stage classifier\n", 0), 0u);
   EXPECT_EQ(plain.str().find("## Pictures"), std::string::npos);
 
   options.out_dir = "out";
   std::ostringstream out;
   out << "case 1000 err=1.000000\n";
-  write_evaluation_outputs(e, inputs, options, 1.0, {*bank, TrainingCurves{}}, out);
+  write_evaluation_outputs(e, inputs, options, 1.0, {*bank, nullptr}, out);
   EXPECT_EQ(out.str().rfind("case 1000 err=1.000000\n# Evaluation", 0), 0u);
   EXPECT_NE(out.str().find("![coarse confusion matrix](out/confusion.png)"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(folder / "out" / CONFUSION_FILE));

@@ -1,0 +1,27 @@
+#include "tools/train_bank.h"
+
+#include "classifier/training_steps.h"
+#include "dataset/training_file.h"
+
+TrainedNetworks train_bank(const std::filesystem::path& train,
+                                        const std::vector<uint8_t>& bytes, int32_t jobs,
+                                        ProgressMode progress, std::ostream& err) {
+  const std::array<int64_t, NETWORK_COUNT> samples =
+      network_samples(bytes.data(), static_cast<int64_t>(bytes.size()));
+  std::string missing;
+  for (int32_t c = 0; c < COARSE_CLASSES; ++c)
+    if (samples[c] == 0) missing.append(" ").append(std::to_string(c));
+  if (!missing.empty())
+    err << "cnn-data: warning: " << train.string() << " has no picture of coarse class"
+        << missing << "; those fine networks learn nothing\n";
+  TrainedNetworks trained{std::make_unique<NetworkBank>(), {}};
+  CurveRecorder recorder;
+  train_schedule_shown(
+      *trained.bank, [&recorder](int32_t index) { recorder.network_done(index); }, train, jobs,
+      progress, err, [&recorder](std::string_view line) {
+        print_progress(line);
+        recorder.take(line);
+      });
+  trained.curves = recorder.curves();
+  return trained;
+}

@@ -34,5 +34,6 @@ void check_trained_on(const SavedBank& saved, const fs::path& bank_path,
       training_path.string() + " (" + what + "): the bank's was " + std::to_string(trained.size) +
       " bytes with SHA-256 " + hex_digest(trained.sha256) + ", " + training_path.string() +
       " is " + std::to_string(training.size) + " bytes with SHA-256 " +
-      hex_digest(training.sha256) + "; train a new bank for it");
+      hex_digest(training.sha256) +
+      "; train a new bank for it (cnn-data train, or --bank with a file that does not exist)");
 }

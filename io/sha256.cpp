@@ -2,17 +2,15 @@
 
 #include <cstring>
 
-namespace {
+#include "io/sha256_blocks.h"
 
-constexpr std::array<uint32_t, 64> ROUND_CONSTANTS = {
-    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
-    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
-    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
-    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
-    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
-    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
-    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
-    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
+#if CNN_SHA_NI && defined(_MSC_VER)
+#include <intrin.h>
+#elif CNN_SHA_NI
+#include <cpuid.h>
+#endif
+
+namespace {
 
 constexpr uint32_t rotate_right(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
 
@@ -20,14 +18,24 @@ uint32_t big_endian_word(const uint8_t* p) {
   return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
 }
 
-}  // namespace
-
-Sha256::Sha256()
-    : state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-             0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
+// Leaf 7's EBX bit 29: the SHA extensions.
+bool cpu_has_sha() {
+#if CNN_SHA_NI && defined(_MSC_VER)
+  int info[4];
+  __cpuid(info, 0);
+  if (info[0] < 7) return false;
+  __cpuidex(info, 7, 0);
+  return (info[1] & (1 << 29)) != 0;
+#elif CNN_SHA_NI
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & (1u << 29)) != 0;
+#else
+  return false;
+#endif
+}
 
 // One 64-byte block: the message schedule of 64 words, then 64 rounds.
-void Sha256::compress(const uint8_t* block) {
+void compress_block(std::array<uint32_t, 8>& state, const uint8_t* block) {
   uint32_t w[64];
   for (int t = 0; t < 16; ++t) w[t] = big_endian_word(block + 4 * t);
   for (int t = 16; t < 64; ++t) {
@@ -35,12 +43,12 @@ void Sha256::compress(const uint8_t* block) {
     const uint32_t s1 = rotate_right(w[t - 2], 17) ^ rotate_right(w[t - 2], 19) ^ (w[t - 2] >> 10);
     w[t] = w[t - 16] + s0 + w[t - 7] + s1;
   }
-  uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
-  uint32_t e = state_[4], f = state_[5], g = state_[6], h = state_[7];
+  uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
+  uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
   for (int t = 0; t < 64; ++t) {
     const uint32_t sum1 = rotate_right(e, 6) ^ rotate_right(e, 11) ^ rotate_right(e, 25);
     const uint32_t choose = (e & f) ^ (~e & g);
-    const uint32_t t1 = h + sum1 + choose + ROUND_CONSTANTS[t] + w[t];
+    const uint32_t t1 = h + sum1 + choose + SHA256_ROUND_CONSTANTS[t] + w[t];
     const uint32_t sum0 = rotate_right(a, 2) ^ rotate_right(a, 13) ^ rotate_right(a, 22);
     const uint32_t majority = (a & b) ^ (a & c) ^ (b & c);
     const uint32_t t2 = sum0 + majority;
@@ -53,14 +61,56 @@ void Sha256::compress(const uint8_t* block) {
     b = a;
     a = t1 + t2;
   }
-  state_[0] += a;
-  state_[1] += b;
-  state_[2] += c;
-  state_[3] += d;
-  state_[4] += e;
-  state_[5] += f;
-  state_[6] += g;
-  state_[7] += h;
+  state[0] += a;
+  state[1] += b;
+  state[2] += c;
+  state[3] += d;
+  state[4] += e;
+  state[5] += f;
+  state[6] += g;
+  state[7] += h;
+}
+
+}  // namespace
+
+void sha256_blocks_portable(std::array<uint32_t, 8>& state, const uint8_t* blocks,
+                            std::size_t count) {
+  for (std::size_t k = 0; k < count; ++k) compress_block(state, blocks + 64 * k);
+}
+
+Sha256Path best_sha256_path() {
+  static const Sha256Path best = cpu_has_sha() ? Sha256Path::ShaNi : Sha256Path::Portable;
+  return best;
+}
+
+bool sha256_path_runs(Sha256Path path) {
+  switch (path) {
+    case Sha256Path::Portable:
+      return true;
+    case Sha256Path::ShaNi:
+      return cpu_has_sha();
+  }
+  return false;
+}
+
+Sha256::Sha256(Sha256Path path)
+    : path_(path),
+      state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+             0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
+
+void Sha256::compress(const uint8_t* blocks, std::size_t count) {
+  switch (path_) {
+    case Sha256Path::Portable:
+      sha256_blocks_portable(state_, blocks, count);
+      return;
+    case Sha256Path::ShaNi:
+#if CNN_SHA_NI
+      sha256_blocks_shani(state_, blocks, count);
+#else
+      sha256_blocks_portable(state_, blocks, count);
+#endif
+      return;
+  }
 }
 
 // Whole blocks go straight from the caller's bytes; only a partial one is copied.
@@ -75,10 +125,13 @@ void Sha256::update(std::span<const uint8_t> bytes) {
     p += take;
     left -= take;
     if (block_used_ < block_.size()) return;
-    compress(block_.data());
+    compress(block_.data(), 1);
     block_used_ = 0;
   }
-  for (; left >= 64; p += 64, left -= 64) compress(p);
+  const std::size_t whole = left / 64;
+  compress(p, whole);
+  p += 64 * whole;
+  left -= 64 * whole;
   if (left != 0) std::memcpy(block_.data(), p, left);
   block_used_ = left;
 }

@@ -9,6 +9,7 @@
 #include "tools/convert.h"
 #include "tools/evaluate.h"
 #include "io/read_file.h"
+#include "net/kernel_path.h"
 #include "tools/info.h"
 #include "tools/sheet.h"
 #include "tools/synth.h"
@@ -80,6 +81,10 @@ commands:
                          --bank BANK  evaluate a bank saved by train instead of training;
                                     mistakes.png then takes its class pictures from TEST
   --help                 show this text
+
+train, classify and evaluate also take --code-path PATH: reference (the literal loops, some
+40 times slower), portable or avx2; default the fastest this processor runs. Every path
+gives the same bits, so the same progress lines, banks and answers.
 
 convert, synth, sheet, train and evaluate write to a temporary file beside the output and rename it into
 place only when it is complete, so a failure leaves any earlier output as it was.
@@ -269,6 +274,24 @@ int classify_command(const std::vector<std::string>& args, std::ostream& out, st
   return run_classify(options, out, err);
 }
 
+// Takes every "--code-path PATH" out of the arguments and switches to the last one given;
+// the commands that run networks accept it.
+std::vector<std::string> take_code_path(const std::vector<std::string>& args) {
+  std::vector<std::string> rest;
+  KernelPath path = best_kernel_path();
+  for (std::size_t k = 0; k < args.size(); ++k) {
+    if (args[k] != "--code-path") {
+      rest.push_back(args[k]);
+      continue;
+    }
+    if (k + 1 == args.size()) throw UsageError{args[0] + ": --code-path needs a value"};
+    const std::string error = parse_code_path(args[++k], path);
+    if (!error.empty()) throw UsageError{error};
+  }
+  set_kernel_path(path);
+  return rest;
+}
+
 bool asks_for_help(const std::vector<std::string>& args) {
   for (const std::string& a : args)
     if (a == "--help" || a == "-h") return true;
@@ -291,9 +314,9 @@ int run_cnn_data(const std::vector<std::string>& args, std::ostream& out, std::o
     if (command == "synth") return synth_command(args, out);
     if (command == "info") return info_command(args, out);
     if (command == "sheet") return sheet_command(args, out);
-    if (command == "evaluate") return evaluate_command(args, out, err);
-    if (command == "train") return train_command(args, err);
-    if (command == "classify") return classify_command(args, out, err);
+    if (command == "evaluate") return evaluate_command(take_code_path(args), out, err);
+    if (command == "train") return train_command(take_code_path(args), err);
+    if (command == "classify") return classify_command(take_code_path(args), out, err);
     throw UsageError{"unknown command '" + command + "'"};
   } catch (const UsageError& error) {
     err << "cnn-data: " << error.message << "\n"

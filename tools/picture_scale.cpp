@@ -43,17 +43,20 @@ uint8_t to_byte(double value) {
   return static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L));
 }
 
+// Channel c of source pixel p over white, in integers: what the picture shows on a blank
+// canvas before any scaling.
+double over_white(const RgbaPicture& picture, std::size_t p, int c) {
+  const uint32_t value = picture.rgba[4 * p + c], alpha = picture.rgba[4 * p + 3];
+  if (alpha == 255) return value;  // what the formula gives, without the division
+  return static_cast<double>((value * alpha + 255 * (255 - alpha) + 127) / 255);
+}
+
 }  // namespace
 
-// Alpha over white on whole pixels first, in integers; then rows, then columns, in double.
+// Rows first (each source row to 32 columns), then columns, in double; only the 32-wide
+// intermediate is held.
 void picture_to_canvas(const RgbaPicture& picture, Canvas& canvas) {
   const int32_t w = picture.width, h = picture.height;
-  std::vector<double> over_white(std::size_t(w) * h * 3);
-  for (std::size_t p = 0; p < std::size_t(w) * h; ++p) {
-    const uint32_t alpha = picture.rgba[4 * p + 3];
-    for (int c = 0; c < 3; ++c)
-      over_white[3 * p + c] = (picture.rgba[4 * p + c] * alpha + 255 * (255 - alpha) + 127) / 255;
-  }
   const std::vector<std::vector<Tap>> across = axis_taps(w), down = axis_taps(h);
   std::vector<double> rows(std::size_t(CANVAS_SIDE) * h * 3, 0.0);  // 32 wide, h high
   for (int32_t y = 0; y < h; ++y)
@@ -61,7 +64,7 @@ void picture_to_canvas(const RgbaPicture& picture, Canvas& canvas) {
       for (const Tap& tap : across[x])
         for (int c = 0; c < 3; ++c)
           rows[(std::size_t(y) * CANVAS_SIDE + x) * 3 + c] +=
-              tap.weight * over_white[(std::size_t(y) * w + tap.source) * 3 + c];
+              tap.weight * over_white(picture, std::size_t(y) * w + tap.source, c);
   clear_canvas(canvas);
   for (int32_t y = 0; y < CANVAS_SIDE; ++y)
     for (int32_t x = 0; x < CANVAS_SIDE; ++x) {

@@ -21,9 +21,30 @@ std::vector<uint8_t> pattern(std::size_t n) {
   return bytes;
 }
 
+// The digest on one path.
+Sha256Digest digest_on(Sha256Path path, std::span<const uint8_t> bytes) {
+  Sha256 hash(path);
+  hash.update(bytes);
+  return hash.finish();
+}
+
+// Every test runs on each compression path the processor has; the others are skipped.
+class Sha256OnPath : public ::testing::TestWithParam<Sha256Path> {
+ protected:
+  void SetUp() override {
+    if (!sha256_path_runs(GetParam())) GTEST_SKIP() << "this processor lacks the path";
+  }
+};
+
 }  // namespace
 
-TEST(Sha256, GivesThePublishedDigests) {
+INSTANTIATE_TEST_SUITE_P(Paths, Sha256OnPath,
+                         ::testing::Values(Sha256Path::Portable, Sha256Path::ShaNi),
+                         [](const auto& info) {
+                           return info.param == Sha256Path::Portable ? "Portable" : "ShaNi";
+                         });
+
+TEST_P(Sha256OnPath, GivesThePublishedDigests) {
   struct Case {
     std::string message;
     const char* digest;
@@ -37,15 +58,17 @@ TEST(Sha256, GivesThePublishedDigests) {
        "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(hex_digest(sha256(bytes_of(c.message))), c.digest) << c.message.size() << " bytes";
+    EXPECT_EQ(hex_digest(digest_on(GetParam(), bytes_of(c.message))), c.digest)
+        << c.message.size() << " bytes";
 }
 
-// Every length from 0 to 199 crosses the padding's cases (length byte in this block or the
-// next); the digest of their digests was computed with another implementation.
-TEST(Sha256, PadsEveryLengthAsAnotherImplementation) {
+// Every length from 0 to 199 crosses the padding's cases (length in this block or the next)
+// and runs of several whole blocks; the digest of their digests was computed with another
+// implementation.
+TEST_P(Sha256OnPath, PadsEveryLengthAsAnotherImplementation) {
   Sha256 digests;
   for (std::size_t n = 0; n < 200; ++n) {
-    const Sha256Digest digest = sha256(pattern(n));
+    const Sha256Digest digest = digest_on(GetParam(), pattern(n));
     digests.update(digest);
   }
   EXPECT_EQ(hex_digest(digests.finish()),
@@ -53,12 +76,12 @@ TEST(Sha256, PadsEveryLengthAsAnotherImplementation) {
 }
 
 // Pieces of every size, split anywhere, give the digest of the whole.
-TEST(Sha256, PiecesGiveTheDigestOfTheWhole) {
+TEST_P(Sha256OnPath, PiecesGiveTheDigestOfTheWhole) {
   const std::vector<uint8_t> message = pattern(300);
-  const Sha256Digest whole = sha256(message);
+  const Sha256Digest whole = digest_on(GetParam(), message);
   for (std::size_t first : {0, 1, 55, 63, 64, 65, 127, 128, 299, 300}) {
     for (std::size_t piece : {1, 3, 64, 100}) {
-      Sha256 hash;
+      Sha256 hash(GetParam());
       hash.update({message.data(), first});
       for (std::size_t at = first; at < message.size(); at += piece)
         hash.update({message.data() + at, std::min(piece, message.size() - at)});

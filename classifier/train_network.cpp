@@ -14,7 +14,7 @@ void print_progress(std::string_view line) {
 // empty list still draws this network's weights and leaves later networks' draws in
 // place; then trains, and releases the samples on return.
 void train_network(Network& network, int32_t index, const std::filesystem::path& file,
-                   const StepWatch& watch) {
+                   const StepWatch& watch, const ProgressSink& progress) {
   const std::vector<Sample> samples = load_samples(index, file);
   if (samples.empty()) {
     build_network(network, index, CANVAS_SIDE, CANVAS_SIDE, 3);
@@ -22,7 +22,7 @@ void train_network(Network& network, int32_t index, const std::filesystem::path&
     const Tensor& first = samples.front().input;
     build_network(network, index, first.width, first.height, first.depth);
   }
-  run_training(network, samples, watched_progress(print_progress, index, watch));
+  run_training(network, samples, watched_progress(progress, index, watch));
   if (watch) watch(index, training_steps(static_cast<int64_t>(samples.size())), true);
 }
 

@@ -26,13 +26,14 @@ int32_t schedule_jobs(int32_t requested) {
 }
 
 void train_schedule_parallel(NetworkBank& bank, const std::function<void(int32_t index)>& after_each,
-                             const TrainingFile* file, int32_t jobs, const StepWatch& watch) {
+                             const TrainingFile* file, int32_t jobs, const StepWatch& watch,
+                             const ProgressSink& progress) {
   for (int32_t index = 0; index < NETWORK_COUNT; ++index) build_network(bank[index], index, 32, 32, 3);
 
   // The first failure of any network (its samples not fitting in memory, say) ends the
   // schedule: the other networks stop at their next progress line, and the failure is
   // thrown on the calling thread once every worker is done, never out of a worker.
-  OrderedOutput output(print_progress);
+  OrderedOutput output(progress);
   std::atomic<size_t> next_claim = 0;
   std::atomic<bool> failed = false;
   std::exception_ptr failure;

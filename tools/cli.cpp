@@ -35,13 +35,15 @@ commands:
                          status 1 when it is not ready for training
   sheet FILE OUT.png     draw the first 4 pictures of every class as a PNG: a row per
                          coarse class, five groups of columns for fine positions 0-4
-  train TRAIN BANK [--jobs N]
+  train TRAIN BANK [--jobs N] [--out DIR]
                          train the 21 networks on TRAIN exactly as the program does (the
                          same progress lines on standard output, the same display on a
                          terminal) and save them, with the random generator's state, to
                          the bank file BANK; TRAIN and BANK are checked before training.
                          cnn-demo --bank BANK then starts without training when TRAIN is
                          its data/train.bin
+                         --out DIR  also draw DIR/kernels.png and DIR/training-error.png,
+                                    as evaluate does
   classify BANK PICTURE... [--top K] [--json] [--record FILE:N]
                          name PNG or JPEG pictures with the saved bank, as Enter names the
                          canvas: transparency over white, scaled to 32 x 32 (area
@@ -63,10 +65,14 @@ commands:
                          beside its chance level), a table per coarse class and the
                          confidence of right and wrong answers, in Markdown.
                          --jobs N   networks trained at once, as the program's --jobs
-                                    (default 1; 0: one per core); the results are the same
+                                    (default 1; 0: one per usable core); the results are
+                                    the same
                          --out DIR  also draw DIR/confusion.png, the coarse confusion
-                                    matrix, and DIR/mistakes.png, wrongly named pictures
-                                    beside pictures of their true and named classes
+                                    matrix; DIR/mistakes.png, wrongly named pictures
+                                    beside pictures of their true and named classes;
+                                    DIR/kernels.png, the learned kernels of every
+                                    network; DIR/training-error.png, each network's
+                                    mean error against its steps (not with --bank)
                          --report FILE.md  write the report to FILE.md
                          Standard output carries the program's progress lines, "case N
                          err=E" every 1,000 steps, exactly as the program prints them,
@@ -215,13 +221,17 @@ int evaluate_command(const std::vector<std::string>& args, std::ostream& out, st
 }
 
 int train_command(const std::vector<std::string>& args, std::ostream& err) {
-  const Arguments arguments = split(args, {"--jobs"});
+  const Arguments arguments = split(args, {"--jobs", "--out"});
   expect_positional(arguments, "train", 2, "TRAIN BANK");
   TrainOptions options;
   options.train = arguments.positional[0];
   options.bank = arguments.positional[1];
-  for (const auto& [name, value] : arguments.options)
-    options.jobs = parse_number<int32_t>(value, name, 0, MAX_EVALUATE_JOBS);
+  for (const auto& [name, value] : arguments.options) {
+    if (name == "--jobs")
+      options.jobs = parse_number<int32_t>(value, name, 0, MAX_EVALUATE_JOBS);
+    else
+      options.out_dir = value;
+  }
   options.progress = progress_mode(is_terminal(2), is_terminal(1));
   run_train(options, err);
   return 0;

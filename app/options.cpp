@@ -119,7 +119,8 @@ const char* usage_text() {
   return "usage: cnn-demo [--jobs N] [--bank FILE] [--code-path PATH]\n"
          "                [--headless [--keys LIST] [--screenshot FILE.png]]\n"
          "Trains the 21 networks on data/train.bin, then shows the window.\n"
-         "  --jobs N           networks trained at once (default 1; 0: one per core)\n"
+         "  --jobs N           networks trained at once (default 1; 0: one per usable\n"
+         "                     core, as the CPU affinity and a cgroup quota allow)\n"
          "  --bank FILE        load the networks from the bank file FILE instead of\n"
          "                     training (it must have been trained on data/train.bin);\n"
          "                     when FILE does not exist, train and save them to it\n"
@@ -133,5 +134,6 @@ const char* usage_text() {
          "  --screenshot FILE  write the last painted client area as a PNG file\n"
          "  --help             this text\n"
          "Keys: Tab shows a random training picture, Enter classifies the picture,\n"
-         "Space clears it (shown at the next repaint).\n";
+         "Space clears it (shown at the next repaint).\n"
+         "Standard error shows the training's progress and, at each key, what it did.\n";
 }

@@ -65,7 +65,8 @@ commands:
                          beside its chance level), a table per coarse class and the
                          confidence of right and wrong answers, in Markdown.
                          --jobs N   networks trained at once, as the program's --jobs
-                                    (default 1; 0: one per core); the results are the same
+                                    (default 1; 0: one per usable core); the results are
+                                    the same
                          --out DIR  also draw DIR/confusion.png, the coarse confusion
                                     matrix; DIR/mistakes.png, wrongly named pictures
                                     beside pictures of their true and named classes;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dataset/record_samples.h"
 #include "dataset/training_file.h"
 #include "net/layer.h"
 
@@ -40,6 +41,10 @@ void build_network(Network& network, int32_t index, int32_t width, int32_t heigh
 // An empty list takes no step.
 void run_training(Network& network, const std::vector<Sample>& samples, const ProgressSink& progress);
 
+// The same on samples kept as records: the same steps, errors and progress lines as
+// run_training on load_samples' list of the same file.
+void run_training(Network& network, const RecordSamples& samples, const ProgressSink& progress);
+
 // Writes one progress line to standard output and flushes it, so a pipe shows it live.
 void print_progress(std::string_view line);
 
@@ -49,6 +54,11 @@ void print_progress(std::string_view line);
 void train_network(Network& network, int32_t index,
                    const std::filesystem::path& file = TRAINING_FILE,
                    const StepWatch& watch = {}, const ProgressSink& progress = print_progress);
+
+// The same on a training file already in memory (none: no samples), as the schedule
+// trains each network from its one reading of the file.
+void train_network_on(Network& network, int32_t index, const TrainingFile* file,
+                      const StepWatch& watch = {}, const ProgressSink& progress = print_progress);
 
 // Wraps `out` so that each line also tells `watch` of network `index`'s steps, 1,000 a line;
 // `out` alone when there is no watch.

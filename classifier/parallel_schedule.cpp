@@ -26,8 +26,8 @@ int32_t schedule_jobs(int32_t requested) {
 }
 
 void train_schedule_parallel(NetworkBank& bank, const std::function<void(int32_t index)>& after_each,
-                             const std::filesystem::path& file, int32_t jobs,
-                             const StepWatch& watch, const ProgressSink& progress) {
+                             const TrainingFile* file, int32_t jobs, const StepWatch& watch,
+                             const ProgressSink& progress) {
   for (int32_t index = 0; index < NETWORK_COUNT; ++index) build_network(bank[index], index, 32, 32, 3);
 
   // The first failure of any network (its samples not fitting in memory, say) ends the
@@ -44,14 +44,14 @@ void train_schedule_parallel(NetworkBank& bank, const std::function<void(int32_t
            claim = next_claim++) {
         const int32_t index = CLAIM_ORDER[claim];
         {
-          const std::vector<Sample> samples = load_samples(index, file);
+          const RecordSamples samples = record_samples(index, file);
           const ProgressSink to_output = [&](std::string_view line) {
             if (failed) throw Abandoned{};
             output.line(index, line);
           };
           run_training(bank[index], samples, watched_progress(to_output, index, watch));
-          if (watch) watch(index, training_steps(static_cast<int64_t>(samples.size())), true);
-        }  // the samples go before the next network's arrive
+          if (watch) watch(index, training_steps(sample_count(samples)), true);
+        }
         output.finish(index);
       }
     } catch (const Abandoned&) {

@@ -44,10 +44,8 @@ void relu_forward_ref(ReluLayer& layer) {
   const TensorView& in = layer.input;
   for (int32_t x = 0; x < in.width; ++x)
     for (int32_t y = 0; y < in.height; ++y)
-      for (int32_t z = 0; z < in.depth; ++z) {
-        const float v = at(in, x, y, z);
-        at(layer.output, x, y, z) = 0.0f > v ? 0.0f : v;
-      }
+      for (int32_t z = 0; z < in.depth; ++z)
+        at(layer.output, x, y, z) = relu_value(at(in, x, y, z));
 }
 
 // input_grad = 0 where the input was below zero, else next; ±0 and NaN let it through.

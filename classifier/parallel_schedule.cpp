@@ -25,7 +25,7 @@ int32_t schedule_jobs(int32_t requested) {
 
 void train_schedule_parallel(NetworkBank& bank, const std::function<void(int32_t index)>& after_each,
                              const std::filesystem::path& file, int32_t jobs) {
-  for (int32_t index = 0; index < NETWORK_COUNT; ++index) build_network(bank[index], index, 32, 32, 3);
+  build_bank(bank);
 
   OrderedOutput output(print_progress);
   std::atomic<size_t> next_claim = 0;

@@ -1,0 +1,270 @@
+// The page's side of cnn-demo: draws what the window's handler paints, turns keys and buttons
+// into key-downs, trains the 21 networks in web workers (one network each) and keeps the log
+// of what the native program prints on standard output with --headless.
+'use strict';
+
+const NETWORK_COUNT = 21;
+const COARSE_NETWORK = 20;
+const RECORD_BYTES = 3074;
+const MIN_TRAINING_STEPS = 100000;
+// The native schedule's order of taking networks: the coarse one, the longest, first.
+const CLAIM_ORDER = [20, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19];
+const KEY_CODES = { Tab: 0, Enter: 1, ' ': 2 };  // anything else is another key (3)
+
+const screen = document.getElementById('screen');
+const context = screen.getContext('2d');
+const picture = document.createElement('canvas');  // the 32 × 32 canvas before stretching
+const logElement = document.getElementById('log');
+const progressElement = document.getElementById('progress');
+const problemElement = document.getElementById('problem');
+
+let demo = null;          // the module running the handler
+let compiled = null;      // the compiled WebAssembly, handed to every worker
+let phase = 'waiting';    // waiting for data, then training, then trained
+let logText = '';
+let statusText = '';
+const keysDuringTraining = [];
+
+function appendLog(text) {
+  if (text === '') return;
+  logText += text;
+  logElement.textContent += text;
+}
+
+function showProblem(text) {
+  problemElement.textContent = text;
+}
+
+// The window services the handler calls while painting (app/web_main.cpp).
+const painter = {
+  // Blue, green, red and a fourth byte per pixel, stretched nearest-neighbour as StretchBlt.
+  drawCanvas(pointer, width, height, destWidth, destHeight) {
+    const bytes = demo.HEAPU8.subarray(pointer, pointer + width * height * 4);
+    const image = new ImageData(width, height);
+    for (let p = 0; p < width * height; ++p) {
+      image.data[4 * p] = bytes[4 * p + 2];
+      image.data[4 * p + 1] = bytes[4 * p + 1];
+      image.data[4 * p + 2] = bytes[4 * p];
+      image.data[4 * p + 3] = 255;
+    }
+    picture.width = width;
+    picture.height = height;
+    picture.getContext('2d').putImageData(image, 0, 0);
+    context.imageSmoothingEnabled = false;
+    context.drawImage(picture, 0, 0, width, height, 0, 0, destWidth, destHeight);
+  },
+  // Black on white at the top left of the rectangle, clipped to it, as an opaque DrawTextA.
+  drawText(text, left, top, right, bottom) {
+    statusText = text;
+    context.save();
+    context.beginPath();
+    context.rect(left, top, right - left, bottom - top);
+    context.clip();
+    context.font = '12px sans-serif';
+    context.textBaseline = 'top';
+    context.fillStyle = '#fff';
+    context.fillRect(left, top, context.measureText(text).width, 16);
+    context.fillStyle = '#000';
+    context.fillText(text, left, top + 1);
+    context.restore();
+  },
+  endPaint() {
+    appendLog('status: ' + statusText + '\n');
+  },
+};
+
+// Keys reach the handler once trained; pressed during training they wait, in order, as in
+// the window; before any data is chosen they do nothing.
+function pressKey(code) {
+  if (phase === 'training') keysDuringTraining.push(code);
+  else if (phase === 'trained') demo._web_key(code);
+}
+
+document.addEventListener('keydown', (event) => {
+  if (event.ctrlKey || event.altKey || event.metaKey) return;
+  if (event.target instanceof HTMLInputElement) return;
+  const code = event.key in KEY_CODES ? KEY_CODES[event.key] : 3;
+  if (code !== 3) event.preventDefault();  // no focus moves, no scrolling
+  pressKey(code);
+});
+for (const [id, code] of [['key-tab', 0], ['key-enter', 1], ['key-space', 2]]) {
+  const button = document.getElementById(id);
+  button.addEventListener('mousedown', (event) => event.preventDefault());  // keeps no focus
+  button.addEventListener('click', () => pressKey(code));
+}
+
+// Steps network `index` takes on `samples` samples: whole passes until 100,000.
+function plannedSteps(samples) {
+  return samples === 0 ? 0 : samples * Math.ceil(MIN_TRAINING_STEPS / samples);
+}
+
+function samplesPerNetwork(bytes) {
+  const records = Math.floor(bytes.length / RECORD_BYTES);
+  const counts = new Array(NETWORK_COUNT).fill(0);
+  for (let r = 0; r < records; ++r) {
+    const coarse = bytes[r * RECORD_BYTES];
+    if (coarse < COARSE_NETWORK) counts[coarse] += 1;
+  }
+  counts[COARSE_NETWORK] = records;
+  return counts;
+}
+
+function formatDuration(seconds) {
+  const whole = Math.max(0, Math.round(seconds));
+  const minutes = Math.floor(whole / 60);
+  return minutes + ':' + String(whole % 60).padStart(2, '0');
+}
+
+function jobCount() {
+  const chosen = Number(document.getElementById('jobs').value);
+  const cores = navigator.hardwareConcurrency || 1;
+  return Math.min(NETWORK_COUNT, Math.max(1, chosen > 0 ? Math.floor(chosen) : cores));
+}
+
+// The progress lines of networks trained at once come out in network order, as natively:
+// the lowest unfinished network's lines go straight to the log, the others' wait their turn.
+function orderedLog() {
+  const held = new Array(NETWORK_COUNT).fill('');
+  const done = new Array(NETWORK_COUNT).fill(false);
+  let streaming = 0;
+  return {
+    line(index, text) {
+      if (index === streaming) appendLog(text);
+      else held[index] += text;
+    },
+    finish(index) {
+      done[index] = true;
+      while (streaming < NETWORK_COUNT && done[streaming]) {
+        streaming += 1;
+        if (streaming < NETWORK_COUNT) {
+          appendLog(held[streaming]);
+          held[streaming] = '';
+        }
+      }
+    },
+  };
+}
+
+// Every network in its own worker, up to jobCount() at once; their states come back to the
+// handler's module at the first timer tick.
+function train(bytes) {
+  phase = 'training';
+  document.getElementById('start').disabled = true;
+  demo.FS.mkdir('/data');
+  demo.FS.writeFile('/data/train.bin', bytes);
+
+  const planned = samplesPerNetwork(bytes).map(plannedSteps);
+  const totalSteps = planned.reduce((a, b) => a + b, 0);
+  const stepsDone = new Array(NETWORK_COUNT).fill(0);
+  const states = new Array(NETWORK_COUNT).fill(null);
+  const output = orderedLog();
+  const started = performance.now();
+  const queue = CLAIM_ORDER.slice();
+  let finished = 0;
+
+  function showProgress() {
+    const done = stepsDone.reduce((a, b) => a + b, 0);
+    const seconds = (performance.now() - started) / 1000;
+    const left = done > 0 ? (seconds * (totalSteps - done)) / done : NaN;
+    progressElement.textContent =
+      `networks done ${finished} of ${NETWORK_COUNT} · steps ${done.toLocaleString('en')} of ` +
+      `${totalSteps.toLocaleString('en')} · time ${formatDuration(seconds)}` +
+      (finished < NETWORK_COUNT && done > 0 ? ` · time left ${formatDuration(left)}` : '');
+  }
+
+  function launch() {
+    const index = queue.shift();
+    if (index === undefined) return;
+    const worker = new Worker('train-worker.js');
+    worker.onmessage = (event) => {
+      const message = event.data;
+      if (message.kind === 'line') {
+        output.line(index, message.text);
+        stepsDone[index] = Number(message.text.split(' ')[1]);
+      } else {
+        worker.terminate();
+        states[index] = message.state;
+        stepsDone[index] = planned[index];
+        finished += 1;
+        output.finish(index);
+        if (finished === NETWORK_COUNT) install(states);
+        else launch();
+      }
+      showProgress();
+    };
+    worker.onerror = (event) => {
+      showProblem(`Training network ${index} failed: ${event.message}`);
+    };
+    worker.postMessage({ module: compiled, file: bytes, index });
+  }
+
+  showProgress();
+  for (let k = 0; k < jobCount(); ++k) launch();
+}
+
+function install(states) {
+  states.forEach((state, index) => {
+    const pointer = demo._web_returned_state(index);
+    demo.HEAPF32.set(state, pointer >> 2);
+  });
+  demo._web_finish_training();
+  phase = 'trained';
+  for (const code of keysDuringTraining.splice(0)) demo._web_key(code);
+  window.dispatchEvent(new Event('cnn-trained'));
+}
+
+function offerDownload(bytes, name, label) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([bytes]));
+  link.download = name;
+  link.textContent = label;
+  document.getElementById('downloads').append(link, ' ');
+}
+
+document.getElementById('training-file').addEventListener('change', async (event) => {
+  const file = event.target.files[0];
+  if (file) train(new Uint8Array(await file.arrayBuffer()));
+});
+
+document.getElementById('synth-train').addEventListener('click', async () => {
+  const records = Number(document.getElementById('synth-records').value);
+  const seed = BigInt(document.getElementById('synth-seed').value || '0');
+  if (seed < 0n || seed >= 1n << 64n) {
+    showProblem('The seed must be 0 to 18446744073709551615.');
+    return;
+  }
+  const synth = await createCnnSynth();
+  const high = Number(seed >> 32n);
+  const low = Number(seed & 0xFFFFFFFFn);
+  const error = synth.ccall('web_synth', 'string', ['string', 'number', 'number', 'number'],
+                            ['/train.bin', records, high, low]);
+  if (error !== '') {
+    showProblem(`No synthetic set: ${error}.`);
+    return;
+  }
+  showProblem('');
+  const bytes = synth.FS.readFile('/train.bin');
+  offerDownload(bytes, 'train.bin', 'Download this training file');
+  train(bytes);
+});
+
+async function start() {
+  const response = await fetch('cnn-demo.wasm');
+  compiled = await WebAssembly.compile(await response.arrayBuffer());
+  demo = await createCnnDemo({
+    instantiateWasm(imports, receive) {
+      WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled));
+      return {};
+    },
+    ...painter,
+  });
+  demo._web_start();
+}
+
+// For tests and curious users: the log, as the native program prints it.
+window.cnnDemo = { logText: () => logText, phase: () => phase };
+
+const synthScript = document.createElement('script');
+synthScript.src = 'cnn-synth.js';
+document.head.append(synthScript);
+start().catch((error) => showProblem(`The page could not start: ${error}`));

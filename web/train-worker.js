@@ -1,0 +1,25 @@
+// Trains one network in a web worker. The page sends the compiled module, the training file
+// and the network's index; the worker sends back each progress line as it comes and, at the
+// end, the network's learned state.
+'use strict';
+
+importScripts('cnn-demo.js');
+
+onmessage = async (event) => {
+  const { module, file, index } = event.data;
+  const demo = await createCnnDemo({
+    instantiateWasm(imports, receive) {
+      WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module));
+      return {};
+    },
+    progressLine(text) {
+      postMessage({ kind: 'line', text });
+    },
+  });
+  demo.FS.mkdir('/data');
+  demo.FS.writeFile('/data/train.bin', file);
+  const pointer = demo._web_train_network(index);
+  const size = demo._web_network_state_size(index);
+  const state = demo.HEAPF32.slice(pointer >> 2, (pointer >> 2) + size);
+  postMessage({ kind: 'done', state }, [state.buffer]);
+};

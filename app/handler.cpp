@@ -1,6 +1,12 @@
 #include "app/handler.h"
 
+#include "app/key_notes.h"
+
 namespace {
+
+void tell(const App& app, const std::string& line) {
+  if (app.tell) app.tell(line);
+}
 
 // Commands repaint the status line without erasing; text_rect is the whole client area
 // after the first size message.
@@ -20,6 +26,7 @@ void on_timer(App& app) {
       },
       app.file, app.jobs);
   app.state.trained = true;
+  tell(app, key_hint());
 }
 
 // Tab shows a random training picture, Enter classifies the canvas once trained, Space
@@ -27,7 +34,7 @@ void on_timer(App& app) {
 void on_key(App& app, Key key) {
   switch (key) {
     case Key::Tab:
-      show_random_picture(app.state.canvas, app.file);
+      tell(app, tab_note(show_random_picture(app.state.canvas, app.file), app.file));
       invalidate_text(app);
       return;
     case Key::Enter: {
@@ -37,6 +44,7 @@ void on_key(App& app, Key key) {
       const ClassResult result = classify_two_stage(app.bank, app.state.canvas, app.table);
       app.state.coarse_result = result.coarse;
       app.state.fine_result = result.fine;
+      tell(app, enter_note(app.bank, result));
       invalidate_text(app);
       return;
     }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 #include "app/app_state.h"
 #include "app/message.h"
@@ -35,7 +36,12 @@ struct App {
   WindowServices services;
   std::filesystem::path file = TRAINING_FILE;
   int32_t jobs = 1;
-  TrainingRun train = train_schedule;
+  // Tells the user, one line at a time, what training and the keys did (standard error in
+  // the programs); nothing when empty.
+  std::function<void(const std::string& line)> tell;
+  TrainingRun train = [](NetworkBank& bank, const std::function<void(int32_t)>& after_each,
+                         const std::filesystem::path& file,
+                         int32_t jobs) { train_schedule(bank, after_each, file, jobs); };
 };
 
 // Does what `message` asks of the window; every message here counts as handled. Enter

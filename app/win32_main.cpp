@@ -1,6 +1,11 @@
 // cnn-demo on Windows: the graphical entry point, the window class, the message loop and
 // the window services of the handler, all through the Win32 API.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
 #include "app/handler.h"
+#include "app/stderr_feedback.h"
 
 // windows.h defines many short macro names; it comes after every own header.
 #ifndef NOMINMAX
@@ -103,7 +108,15 @@ LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM
       return 0;
     }
     case WM_TIMER:
-      handle_message(app, {MessageKind::Timer});
+      // An exception may not cross the system's frames back to the message loop: a
+      // training that cannot go on (its samples not fitting in memory) ends the program.
+      try {
+        handle_message(app, {MessageKind::Timer});
+      } catch (const std::exception& error) {
+        std::fprintf(stderr, "cnn-demo: %s\n", error.what());
+        MessageBoxA(hwnd, error.what(), "NeuralNetwork", MB_ICONERROR);
+        std::exit(1);
+      }
       return 0;
     default:
       return DefWindowProcA(hwnd, message, wparam, lparam);
@@ -117,6 +130,7 @@ LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show_mode) {
   app.services = {&main_window, set_window_pos, set_timer, invalidate_rect, begin_paint,
                   draw_canvas,  draw_text,      end_paint, post_quit};
+  report_on_standard_error(app);  // seen when standard error is redirected
 
   WNDCLASSA window_class{};
   window_class.style = CS_HREDRAW | CS_VREDRAW;

@@ -25,6 +25,12 @@ using NetworkBank = std::array<Network, NETWORK_COUNT>;
 // Receives each progress line, "case %d err=%f\n", as it is formatted.
 using ProgressSink = std::function<void(std::string_view line)>;
 
+// Told, on the thread that trains network `index`, of the steps it has taken: at each of its
+// progress lines as the line is made (whether it goes out at once or waits for its turn),
+// then once more with `done` when the network is trained. For displays only: what goes to
+// standard output does not depend on it.
+using StepWatch = std::function<void(int32_t index, int64_t steps, bool done)>;
+
 // Appends the four layers, for an input of width × height × depth, to an empty network.
 // Draws the convolution's then the fully connected layer's initial weights.
 void build_network(Network& network, int32_t index, int32_t width, int32_t height, int32_t depth);
@@ -44,12 +50,18 @@ void print_progress(std::string_view line);
 // Loads the network's samples, builds it (for a 32 × 32 × 3 input when there are none),
 // trains it with progress lines on standard output, flushed, and releases the samples.
 void train_network(Network& network, int32_t index,
-                   const std::filesystem::path& file = TRAINING_FILE);
+                   const std::filesystem::path& file = TRAINING_FILE,
+                   const StepWatch& watch = {});
+
+// Wraps `out` so that each line also tells `watch` of network `index`'s steps, 1,000 a line;
+// `out` alone when there is no watch.
+ProgressSink watched_progress(const ProgressSink& out, int32_t index, const StepWatch& watch);
 
 // Trains networks 0 to 20, calling `after_each` with the index of each network as it is
 // done. With one job this is train_network for 0, 1, ... 20 in turn. With more, every
 // network is built first, in index order, so every weight is the same, then up to `jobs`
 // train at once; progress lines and `after_each` still come in network order, byte for
-// byte what one job gives.
+// byte what one job gives. `watch` sees every network's steps as they are taken.
 void train_schedule(NetworkBank& bank, const std::function<void(int32_t index)>& after_each,
-                    const std::filesystem::path& file = TRAINING_FILE, int32_t jobs = 1);
+                    const std::filesystem::path& file = TRAINING_FILE, int32_t jobs = 1,
+                    const StepWatch& watch = {});

@@ -2,6 +2,7 @@
 
 void OrderedOutput::line(int32_t index, std::string_view text) {
   std::lock_guard lock(mutex_);
+  if (abandoned_) return;
   if (index == streaming_)
     out_(text);
   else
@@ -16,7 +17,7 @@ void OrderedOutput::finish(int32_t index) {
 
 void OrderedOutput::wait_for(int32_t index) {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return done_[index]; });
+  changed_.wait(lock, [&] { return done_[index] || abandoned_; });
 }
 
 void OrderedOutput::advance() {
@@ -26,4 +27,10 @@ void OrderedOutput::advance() {
     out_(held_[streaming_]);
     held_[streaming_].clear();
   }
+}
+
+void OrderedOutput::abandon() {
+  std::lock_guard lock(mutex_);
+  abandoned_ = true;
+  changed_.notify_all();
 }

@@ -23,6 +23,9 @@ class OrderedOutput {
   void wait_for(int32_t index);
   // Lets the next network's lines out: what it held so far, then live.
   void advance();
+  // From any thread: the schedule failed; every wait_for returns now, and lines that come
+  // later are dropped.
+  void abandon();
 
  private:
   ProgressSink out_;
@@ -31,4 +34,5 @@ class OrderedOutput {
   int32_t streaming_ = 0;
   std::array<std::string, NETWORK_COUNT> held_;
   std::array<bool, NETWORK_COUNT> done_{};
+  bool abandoned_ = false;
 };

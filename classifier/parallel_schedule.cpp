@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <exception>
 #include <thread>
 #include <vector>
 
 #include "classifier/ordered_output.h"
+#include "classifier/training_steps.h"
 #include "host/usable_cores.h"
 
 namespace {
@@ -24,19 +26,38 @@ int32_t schedule_jobs(int32_t requested) {
 }
 
 void train_schedule_parallel(NetworkBank& bank, const std::function<void(int32_t index)>& after_each,
-                             const std::filesystem::path& file, int32_t jobs) {
+                             const std::filesystem::path& file, int32_t jobs,
+                             const StepWatch& watch) {
   build_bank(bank);
 
+  // The first failure of any network (its samples not fitting in memory, say) ends the
+  // schedule: the other networks stop at their next progress line, and the failure is
+  // thrown on the calling thread once every worker is done, never out of a worker.
   OrderedOutput output(print_progress);
   std::atomic<size_t> next_claim = 0;
+  std::atomic<bool> failed = false;
+  std::exception_ptr failure;
+  struct Abandoned {};
   auto worker = [&] {
-    for (size_t claim = next_claim++; claim < CLAIM_ORDER.size(); claim = next_claim++) {
-      const int32_t index = CLAIM_ORDER[claim];
-      {
-        const std::vector<Sample> samples = load_samples(index, file);
-        run_training(bank[index], samples, [&](std::string_view line) { output.line(index, line); });
-      }  // the samples go before the next network's arrive
-      output.finish(index);
+    try {
+      for (size_t claim = next_claim++; claim < CLAIM_ORDER.size() && !failed;
+           claim = next_claim++) {
+        const int32_t index = CLAIM_ORDER[claim];
+        {
+          const std::vector<Sample> samples = load_samples(index, file);
+          const ProgressSink to_output = [&](std::string_view line) {
+            if (failed) throw Abandoned{};
+            output.line(index, line);
+          };
+          run_training(bank[index], samples, watched_progress(to_output, index, watch));
+          if (watch) watch(index, training_steps(static_cast<int64_t>(samples.size())), true);
+        }  // the samples go before the next network's arrive
+        output.finish(index);
+      }
+    } catch (const Abandoned&) {
+    } catch (...) {
+      if (!failed.exchange(true)) failure = std::current_exception();
+      output.abandon();
     }
   };
 
@@ -44,7 +65,10 @@ void train_schedule_parallel(NetworkBank& bank, const std::function<void(int32_t
   for (int32_t k = 0; k < jobs; ++k) workers.emplace_back(worker);
   for (int32_t index = 0; index < NETWORK_COUNT; ++index) {
     output.wait_for(index);
+    if (failed) break;
     after_each(index);
     output.advance();
   }
+  workers.clear();
+  if (failure) std::rethrow_exception(failure);
 }

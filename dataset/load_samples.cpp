@@ -1,6 +1,28 @@
+#include <new>
+#include <stdexcept>
+#include <string>
+
 #include "dataset/training_file.h"
 
 namespace {
+
+// The records network `index` takes from `file`.
+int64_t records_taken(int32_t index, const TrainingFile& file) {
+  if (index == COARSE_CLASSES) return record_count(file);
+  int64_t taken = 0;
+  for (int64_t r = 0; r < record_count(file); ++r) taken += file.bytes[r * RECORD_BYTES] == index;
+  return taken;
+}
+
+std::runtime_error samples_out_of_memory(int32_t index, const TrainingFile& file,
+                                         const std::filesystem::path& path) {
+  const int32_t target_length = index == COARSE_CLASSES ? COARSE_CLASSES : FINE_PER_COARSE;
+  const int64_t count = records_taken(index, file);
+  const int64_t bytes = count * (3 * PLANE_BYTES + target_length) * int64_t{sizeof(float)};
+  return std::runtime_error(path.string() + ": the " + std::to_string(count) +
+                            " samples of network " + std::to_string(index) + " need " +
+                            std::to_string(bytes) + " bytes of memory, more than the system gives");
+}
 
 // One sample from the record at `record`: input(x, y, z) = plane z byte y × 32 + x / 255,
 // planes red, green, blue; target one-hot on `label`, all zero when label ≥ length.
@@ -29,14 +51,19 @@ std::vector<Sample> load_samples(int32_t index, const std::filesystem::path& pat
   const bool every_record = index == COARSE_CLASSES;
   const int32_t target_length = every_record ? COARSE_CLASSES : FINE_PER_COARSE;
   const int64_t count = record_count(*file);
-  for (int64_t r = 0; r < count; ++r) {
-    const uint8_t* record = file->bytes.data() + r * RECORD_BYTES;
-    const int32_t coarse = record[0];
-    const int32_t fine = record[1];
-    if (every_record)
-      samples.push_back(make_record_sample(record, target_length, coarse));
-    else if (coarse == index)
-      samples.push_back(make_record_sample(record, target_length, fine));
+  try {
+    for (int64_t r = 0; r < count; ++r) {
+      const uint8_t* record = file->bytes.data() + r * RECORD_BYTES;
+      const int32_t coarse = record[0];
+      const int32_t fine = record[1];
+      if (every_record)
+        samples.push_back(make_record_sample(record, target_length, coarse));
+      else if (coarse == index)
+        samples.push_back(make_record_sample(record, target_length, fine));
+    }
+  } catch (const std::bad_alloc&) {
+    samples = {};
+    throw samples_out_of_memory(index, *file, path);
   }
   return samples;
 }

@@ -11,11 +11,16 @@ void copy_record_picture(const uint8_t* record, Canvas& canvas) {
 
 // Record r mod count, r one draw. The draw comes after the read and only when there is a
 // record to show.
-void show_random_picture(Canvas& canvas, const std::filesystem::path& path) {
+ShownPicture show_random_picture(Canvas& canvas, const std::filesystem::path& path) {
+  ShownPicture shown;
   const std::optional<TrainingFile> file = read_training_file(path);
-  if (!file) return;
-  const int64_t count = record_count(*file);
-  if (count == 0) return;
-  const int64_t index = random_draw() % count;
-  copy_record_picture(file->bytes.data() + index * RECORD_BYTES, canvas);
+  if (!file) return shown;
+  shown.records = record_count(*file);
+  if (shown.records == 0) return shown;
+  shown.record = random_draw() % shown.records;
+  const uint8_t* record = file->bytes.data() + shown.record * RECORD_BYTES;
+  copy_record_picture(record, canvas);
+  shown.coarse = record[0];
+  shown.fine = record[1];
+  return shown;
 }

@@ -1,7 +1,13 @@
 #include "dataset/training_file.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <new>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -9,29 +15,62 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+std::string reason_of(int error) { return error != 0 ? std::strerror(error) : "unknown error"; }
+
+// What a node that is not a regular file is.
+std::string not_regular(const fs::file_status& status) {
+  if (fs::is_directory(status)) return "is a folder, not a file";
+  if (fs::is_fifo(status)) return "is a FIFO, not a regular file";
+  if (fs::is_character_file(status) || fs::is_block_file(status))
+    return "is a device, not a regular file";
+  return "is not a regular file";
+}
+
 }  // namespace
 
-// Opens in binary mode, finds the length by seeking to the end, and reads it in one read of
-// one-byte elements into a buffer of length + 1 bytes whose last byte is 0.
-std::optional<TrainingFile> read_training_file(const std::filesystem::path& path) {
-  // Some systems open a folder and report a length for it that is no length at all.
+// The length is the file system's (64 bits on every platform), found before the open; the
+// bytes come in one read of one-byte elements into a buffer of length + 1 whose last is 0.
+std::optional<TrainingFile> read_training_file(const fs::path& path) {
   std::error_code error;
-  if (std::filesystem::is_directory(path, error)) return std::nullopt;
+  if (!fs::is_regular_file(fs::status(path, error))) return std::nullopt;
+  const uintmax_t length = fs::file_size(path, error);
+  if (error) return std::nullopt;
   const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.string().c_str(), "rb"));
   if (!file) return std::nullopt;
-  // A length that cannot be found (a pipe, a position past what long holds) counts as a
-  // file that cannot be fully read.
-  if (std::fseek(file.get(), 0, SEEK_END) != 0) return std::nullopt;
-  const long length = std::ftell(file.get());
-  if (length < 0) return std::nullopt;
-  if (std::fseek(file.get(), 0, SEEK_SET) != 0) return std::nullopt;
 
   TrainingFile result;
-  result.length = length;
-  result.bytes.assign(static_cast<std::size_t>(length) + 1, 0);
+  result.length = static_cast<int64_t>(length);
+  try {
+    if (length >= result.bytes.max_size()) throw std::bad_alloc();
+    result.bytes.assign(static_cast<std::size_t>(length) + 1, 0);
+  } catch (const std::bad_alloc&) {
+    throw std::runtime_error(path.string() + ": reading it needs " + std::to_string(length + 1) +
+                             " bytes of memory, more than the system gives");
+  }
   const std::size_t wanted = static_cast<std::size_t>(length);
   if (std::fread(result.bytes.data(), 1, wanted, file.get()) != wanted) return std::nullopt;
   return result;
+}
+
+// The type first, so a FIFO is never opened; then one record's worth is read, which finds
+// what an open alone does not (a read error, a length of zero, a short file).
+std::string training_file_problem(const fs::path& path) {
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (!fs::exists(status)) return "does not exist";
+  if (!fs::is_regular_file(status)) return not_regular(status);
+  errno = 0;
+  const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.string().c_str(), "rb"));
+  if (!file) return "cannot be opened: " + reason_of(errno);
+  uint8_t record[RECORD_BYTES];
+  errno = 0;
+  const std::size_t got = std::fread(record, 1, sizeof record, file.get());
+  if (std::ferror(file.get())) return "cannot be read: " + reason_of(errno);
+  if (got == 0) return "is empty";
+  if (got < sizeof record)
+    return "holds " + std::to_string(got) + " bytes, less than one " +
+           std::to_string(RECORD_BYTES) + "-byte record";
+  return "";
 }
 
 int64_t record_count(const TrainingFile& file) { return file.length / RECORD_BYTES; }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "dataset/canvas.h"
@@ -27,23 +28,39 @@ struct TrainingFile {
   int64_t length = 0;
 };
 
-// The whole file, or nothing when it cannot be opened, its length cannot be found, or
-// fewer bytes than its length can be read.
+// The whole file, or nothing when it is not a regular file (decided before any open, so a
+// FIFO or a device never blocks), cannot be opened, or fewer bytes than its length can be
+// read. Throws std::runtime_error naming the file and the size when the memory for it
+// cannot be had.
 std::optional<TrainingFile> read_training_file(const std::filesystem::path& path = TRAINING_FILE);
+
+// Why training on `path` learns nothing, "" when it can be read and holds a whole record:
+// "does not exist", "is a FIFO, not a regular file", "cannot be opened: REASON", "cannot be
+// read: REASON", "is empty", or "holds N bytes, less than one 3074-byte record".
+std::string training_file_problem(const std::filesystem::path& path = TRAINING_FILE);
 
 // Whole records in the file: length / 3,074, rounded down.
 int64_t record_count(const TrainingFile& file);
 
 // The samples of network `index` in file order: every record for the coarse network (20),
 // with a 20-entry one-hot target on the coarse label; the records of coarse class `index`
-// otherwise, one-hot on the fine position. Empty when the file cannot be read.
+// otherwise, one-hot on the fine position. Empty when the file cannot be read; throws
+// std::runtime_error naming the file and the size when the samples do not fit in memory.
 std::vector<Sample> load_samples(int32_t index, const std::filesystem::path& path = TRAINING_FILE);
 
 // Canvas byte 4p + 0, 1, 2 = blue, green, red byte p of the record, p = y × 32 + x; the
 // fourth byte of each pixel is left as it was.
 void copy_record_picture(const uint8_t* record, Canvas& canvas);
 
+// Which record show_random_picture copied, and its labels as the file holds them.
+struct ShownPicture {
+  int64_t record = -1;  // −1: nothing was shown
+  int64_t records = 0;  // whole records in the file
+  int32_t coarse = -1;  // bytes 0 and 1 of the record
+  int32_t fine = -1;
+};
+
 // Copies one record's picture, chosen by one random draw, into bytes 0..2 of every canvas
 // pixel. When the file cannot be read or holds no whole record, the canvas is left as it
 // was and nothing is drawn.
-void show_random_picture(Canvas& canvas, const std::filesystem::path& path = TRAINING_FILE);
+ShownPicture show_random_picture(Canvas& canvas, const std::filesystem::path& path = TRAINING_FILE);

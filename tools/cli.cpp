@@ -4,6 +4,7 @@
 #include <exception>
 #include <optional>
 
+#include "host/terminal.h"
 #include "tools/convert.h"
 #include "tools/evaluate.h"
 #include "io/read_file.h"

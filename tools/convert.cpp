@@ -9,16 +9,50 @@
 
 namespace {
 
+// Records converted at a time while streaming: a fixed buffer, whatever the input's size.
+constexpr int64_t STREAM_RECORDS = 64;
+
 std::string record_at(const std::string& source, int64_t record) {
   return source + ": record " + std::to_string(record) + " (at byte " +
          std::to_string(record * RECORD_BYTES) + "): ";
 }
 
-// A file whose second bytes are all 0..4 was most likely converted already.
-bool looks_converted(const std::vector<uint8_t>& bytes) {
-  for (std::size_t at = 1; at < bytes.size(); at += RECORD_BYTES)
-    if (bytes[at] >= FINE_PER_COARSE) return false;
+void check_length(int64_t length, const std::string& source) {
+  if (length == 0) throw std::runtime_error(source + ": holds no record");
+  if (length % RECORD_BYTES != 0)
+    throw std::runtime_error(
+        source + ": " + std::to_string(length) + " bytes is not a whole number of " +
+        std::to_string(RECORD_BYTES) + "-byte records (" + std::to_string(length / RECORD_BYTES) +
+        " records and " + std::to_string(length % RECORD_BYTES) + " bytes over)");
+}
+
+// Whether every second byte of the whole records at `bytes` is 0..4.
+bool second_bytes_small(const uint8_t* bytes, int64_t records) {
+  for (int64_t r = 0; r < records; ++r)
+    if (bytes[r * RECORD_BYTES + 1] >= FINE_PER_COARSE) return false;
   return true;
+}
+
+// Checks record `r`'s labels, coarse first, and sets its second byte to position_of_fine.
+// A fine label of another coarse class gets the hint when `looks_converted()` (a file whose
+// second bytes are all 0..4 was most likely converted already).
+template <class LooksConverted>
+void convert_record(uint8_t* record, int64_t r, const std::string& source,
+                    const LooksConverted& looks_converted) {
+  const int32_t coarse = record[0];
+  const int32_t fine = record[1];
+  if (coarse >= COARSE_CLASSES)
+    throw std::runtime_error(record_at(source, r) + "coarse label " + std::to_string(coarse) +
+                             " is over " + std::to_string(COARSE_CLASSES - 1));
+  if (fine >= PUBLISHED_FINE_LABELS)
+    throw std::runtime_error(record_at(source, r) + "fine label " + std::to_string(fine) +
+                             " is over " + std::to_string(PUBLISHED_FINE_LABELS - 1));
+  if (coarse_of_fine(fine) != coarse)
+    throw std::runtime_error(
+        record_at(source, r) + "fine label " + std::to_string(fine) + " belongs to coarse class " +
+        std::to_string(coarse_of_fine(fine)) + ", not " + std::to_string(coarse) +
+        (looks_converted() ? " (every second byte is 0 to 4: already converted?)" : ""));
+  record[1] = static_cast<uint8_t>(position_of_fine(fine));
 }
 
 }  // namespace
@@ -29,38 +63,48 @@ bool looks_converted(const std::vector<uint8_t>& bytes) {
 std::vector<uint8_t> converted_records(const std::vector<uint8_t>& published,
                                        const std::string& source) {
   const int64_t length = static_cast<int64_t>(published.size());
-  if (length == 0) throw std::runtime_error(source + ": holds no record");
-  if (length % RECORD_BYTES != 0)
-    throw std::runtime_error(
-        source + ": " + std::to_string(length) + " bytes is not a whole number of " +
-        std::to_string(RECORD_BYTES) + "-byte records (" + std::to_string(length / RECORD_BYTES) +
-        " records and " + std::to_string(length % RECORD_BYTES) + " bytes over)");
+  check_length(length, source);
+  const int64_t records = length / RECORD_BYTES;
   std::vector<uint8_t> converted = published;
-  for (int64_t r = 0; r < length / RECORD_BYTES; ++r) {
-    uint8_t* record = converted.data() + r * RECORD_BYTES;
-    const int32_t coarse = record[0];
-    const int32_t fine = record[1];
-    if (coarse >= COARSE_CLASSES)
-      throw std::runtime_error(record_at(source, r) + "coarse label " + std::to_string(coarse) +
-                               " is over " + std::to_string(COARSE_CLASSES - 1));
-    if (fine >= PUBLISHED_FINE_LABELS)
-      throw std::runtime_error(record_at(source, r) + "fine label " + std::to_string(fine) +
-                               " is over " + std::to_string(PUBLISHED_FINE_LABELS - 1));
-    if (coarse_of_fine(fine) != coarse)
-      throw std::runtime_error(
-          record_at(source, r) + "fine label " + std::to_string(fine) +
-          " belongs to coarse class " + std::to_string(coarse_of_fine(fine)) + ", not " +
-          std::to_string(coarse) +
-          (looks_converted(published) ? " (every second byte is 0 to 4: already converted?)" : ""));
-    record[1] = static_cast<uint8_t>(position_of_fine(fine));
-  }
+  const auto looks_converted = [&] { return second_bytes_small(published.data(), records); };
+  for (int64_t r = 0; r < records; ++r)
+    convert_record(converted.data() + r * RECORD_BYTES, r, source, looks_converted);
   return converted;
 }
 
+// As converted_records, a buffer of records at a time straight into the temporary output,
+// so memory does not grow with the input. A regular file's length is checked before any
+// record, another input's once it ends. For the hint, a regular file is read on to its end;
+// an input without a size counts only what was read, since it may never end.
 int64_t convert_file(const std::filesystem::path& in, const std::filesystem::path& out) {
   check_not_input(in, out);
-  const std::vector<uint8_t> converted = converted_records(read_whole_file(in), in.string());
-  write_file_atomically(
-      out, [&converted](std::FILE* file) { put_bytes(file, converted.data(), converted.size()); });
-  return static_cast<int64_t>(converted.size()) / RECORD_BYTES;
+  const std::string source = in.string();
+  InputFile input = open_input(in);
+  if (input.size) check_length(static_cast<int64_t>(*input.size), source);
+  int64_t records = 0;
+  write_file_atomically(out, [&](std::FILE* file) {
+    std::vector<uint8_t> buffer(STREAM_RECORDS * RECORD_BYTES);
+    bool small_so_far = true;
+    const auto looks_converted = [&] {
+      for (std::size_t got = buffer.size(); input.size && small_so_far && got == buffer.size();) {
+        got = read_some(input, buffer.data(), buffer.size());
+        small_so_far = second_bytes_small(buffer.data(), static_cast<int64_t>(got) / RECORD_BYTES);
+      }
+      return small_so_far;
+    };
+    for (;;) {
+      const std::size_t got = read_some(input, buffer.data(), buffer.size());
+      const int64_t whole = static_cast<int64_t>(got) / RECORD_BYTES;
+      small_so_far = small_so_far && second_bytes_small(buffer.data(), whole);
+      for (int64_t k = 0; k < whole; ++k)
+        convert_record(buffer.data() + k * RECORD_BYTES, records + k, source, looks_converted);
+      put_bytes(file, buffer.data(), static_cast<std::size_t>(whole * RECORD_BYTES));
+      records += whole;
+      if (got < buffer.size()) {
+        check_length(records * RECORD_BYTES + static_cast<int64_t>(got % RECORD_BYTES), source);
+        return;
+      }
+    }
+  });
+  return records;
 }

@@ -14,6 +14,7 @@
 std::vector<uint8_t> converted_records(const std::vector<uint8_t>& published,
                                        const std::string& source);
 
-// Converts file `in` into `out`, which is replaced only once the whole result is written;
-// returns the number of records.
+// Converts file `in` into `out` a few records at a time, in memory independent of the
+// input's size; `out` is replaced only once the whole result is written. Returns the
+// number of records.
 int64_t convert_file(const std::filesystem::path& in, const std::filesystem::path& out);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "tools/coarse_names.h"
+#include "classifier/coarse_names.h"
 #include "tools/mistake_sheet.h"
 
 namespace {

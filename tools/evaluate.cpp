@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "classifier/parallel_schedule.h"
+#include "classifier/training_steps.h"
 #include "tools/eval_report.h"
 #include "io/atomic_file.h"
 #include "io/read_file.h"
@@ -62,13 +63,6 @@ std::string link_to(const fs::path& picture, const EvaluateOptions& options) {
   const fs::path relative =
       fs::absolute(picture).lexically_relative(fs::absolute(options.report).parent_path());
   return relative.empty() ? fs::absolute(picture).generic_string() : relative.generic_string();
-}
-
-// The records of each coarse class, for the display's step counts.
-std::array<int64_t, COARSE_CLASSES> per_coarse_class(const std::vector<uint8_t>& records) {
-  std::array<int64_t, COARSE_CLASSES> counts{};
-  for (std::size_t at = 0; at < records.size(); at += RECORD_BYTES) ++counts[records[at]];
-  return counts;
 }
 
 }  // namespace
@@ -156,21 +150,17 @@ void write_evaluation_outputs(const Evaluation& evaluation, const EvaluationInpu
 
 Evaluation run_evaluate(const EvaluateOptions& options, std::ostream& out, std::ostream& err) {
   const EvaluationInputs inputs = read_evaluation_inputs(options);
-  const std::array<int64_t, COARSE_CLASSES> per_coarse = per_coarse_class(inputs.train);
+  const std::array<int64_t, NETWORK_COUNT> samples =
+      network_samples(inputs.train.data(), static_cast<int64_t>(inputs.train.size()));
   std::string missing;
   for (int32_t c = 0; c < COARSE_CLASSES; ++c)
-    if (per_coarse[c] == 0) missing.append(" ").append(std::to_string(c));
+    if (samples[c] == 0) missing.append(" ").append(std::to_string(c));
   if (!missing.empty())
     err << "cnn-data: warning: " << options.train.string() << " has no picture of coarse class"
         << missing << "; those fine networks learn nothing\n";
   auto bank = std::make_unique<NetworkBank>();
   const auto start = std::chrono::steady_clock::now();
-  {
-    TrainingDisplay display(options.progress, schedule_steps(per_coarse), err);
-    train_schedule(
-        *bank, [&display](int32_t index) { display.network_done(index); }, options.train,
-        options.jobs);
-  }
+  train_schedule_shown(*bank, [](int32_t) {}, options.train, options.jobs, options.progress, err);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ConfidenceTable table{};

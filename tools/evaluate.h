@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "classifier/evaluation.h"
-#include "tools/train_progress.h"
+#include "classifier/training_display.h"
 
 inline constexpr const char* CONFUSION_FILE = "confusion.png";
 inline constexpr const char* MISTAKES_FILE = "mistakes.png";

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "tools/coarse_names.h"
+#include "classifier/coarse_names.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "classifier/label_table.h"
-#include "tools/coarse_names.h"
+#include "classifier/coarse_names.h"
 
 namespace {
 

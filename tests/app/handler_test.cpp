@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/handler.h"
+#include "app/key_notes.h"
+#include "classifier/coarse_names.h"
 #include "bits.h"
 #include "classifier/label_table.h"
 #include "net/random.h"
@@ -316,6 +318,65 @@ TEST_F(Handler, OtherKeysChangeNothing) {
   EXPECT_EQ(app.state.coarse_result, before.coarse_result);
   EXPECT_EQ(app.state.fine_result, before.fine_result);
   EXPECT_TRUE(same_bits(app.table.data(), table.data(), COARSE_OUTPUTS));
+}
+
+// What the user is told beside the status line: the key hint once training is done, the
+// record Tab drew with its true class, and Enter's top three per stage, led by the classes
+// the status line names. Keys before training tell nothing.
+TEST_F(Handler, TellsTheKeyHintAndWhatTabAndEnterDid) {
+  std::vector<std::string> told;
+  app.tell = [&told](const std::string& line) { told.push_back(line); };
+  use_records(45);
+  open_window(false);
+  press(Key::Enter);
+  EXPECT_TRUE(told.empty());
+  send(MessageKind::Timer);
+  ASSERT_EQ(told, (std::vector<std::string>{key_hint()}));
+  send(MessageKind::Timer);
+  EXPECT_EQ(told.size(), 1u);
+
+  const std::vector<uint8_t> records = make_records(45);
+  for (int press_count = 0; press_count < 3; ++press_count) {
+    told.clear();
+    press(Key::Tab);
+    ASSERT_EQ(told.size(), 1u);
+    int64_t shown = -1;  // the record whose picture is on the canvas
+    for (int64_t r = 0; r < 45 && shown < 0; ++r) {
+      Canvas picture = filled_canvas(255);
+      copy_record_picture(records.data() + r * RECORD_BYTES, picture);
+      if (same_canvas(picture, app.state.canvas)) shown = r;
+    }
+    ASSERT_GE(shown, 0);
+    const int32_t coarse = records[shown * RECORD_BYTES], fine = records[shown * RECORD_BYTES + 1];
+    EXPECT_EQ(told[0], "Tab: record " + std::to_string(shown) + " of 45, true class " +
+                           coarse_name(coarse) + " / " + label_name(coarse, fine));
+  }
+
+  told.clear();
+  press(Key::Enter);
+  ASSERT_EQ(told.size(), 1u);
+  const std::string& enter = told[0];
+  ASSERT_GE(app.state.coarse_result, 0);
+  ASSERT_GE(app.state.fine_result, 0);
+  const std::string status = painted_text();  // "results: NAME P confidence"
+  const std::string fine_first =
+      "; fine " + status.substr(9, status.size() - 9 - std::string(" confidence").size()) + ", ";
+  EXPECT_EQ(enter.rfind(std::string("Enter: coarse ") + coarse_name(app.state.coarse_result) + " ",
+                        0),
+            0u)
+      << enter;
+  EXPECT_NE(enter.find(fine_first), std::string::npos) << enter << "\n" << status;
+  std::size_t commas = 0;
+  for (char c : enter) commas += c == ',' ? 1 : 0;
+  EXPECT_EQ(commas, 4u) << enter;  // three names in each stage
+}
+
+TEST(KeyNotes, TabWithoutAPictureOrWithLabelsOutOfRange) {
+  EXPECT_EQ(tab_note(ShownPicture{}, "data/train.bin"), "Tab: data/train.bin holds no picture to show");
+  EXPECT_EQ(tab_note(ShownPicture{7, 10, 3, 42}, "x.bin"),
+            "Tab: record 7 of 10, true class unknown: labels 3 and 42 are out of range");
+  EXPECT_EQ(tab_note(ShownPicture{0, 1, 19, 4}, "x.bin"),
+            "Tab: record 0 of 1, true class vehicles_2 / tractor");
 }
 
 }  // namespace

@@ -41,9 +41,13 @@ TEST(ShowRandomPicture, CopiesRecordOfEachDrawModuloCountBlueGreenRed) {
   random_reset();
   for (int call = 0; call < 6; ++call) {
     Canvas canvas = marked_canvas();
-    show_random_picture(canvas, folder / "train.bin");
+    const ShownPicture picture = show_random_picture(canvas, folder / "train.bin");
     const uint32_t shown = static_cast<uint32_t>(draws[call] % 7);
     expect_picture_of(canvas, shown, "call " + std::to_string(call));
+    EXPECT_EQ(picture.record, shown);
+    EXPECT_EQ(picture.records, 7);
+    EXPECT_EQ(picture.coarse, static_cast<int32_t>(shown));  // the labels of the record drawn
+    EXPECT_EQ(picture.fine, static_cast<int32_t>(shown % 5));
   }
   EXPECT_EQ(random_draw(), draws[6]) << "one draw per call";
 }
@@ -56,7 +60,8 @@ TEST(ShowRandomPicture, WithoutWholeRecordLeavesCanvasAndDrawsNothing) {
   for (const char* name : {"missing.bin", "empty.bin", "short.bin", "a folder"}) {
     random_reset();
     Canvas canvas = marked_canvas();
-    show_random_picture(canvas, folder / name);
+    const ShownPicture picture = show_random_picture(canvas, folder / name);
+    EXPECT_EQ(picture.record, -1) << name;
     EXPECT_EQ(canvas.bytes, marked_canvas().bytes) << name;
     EXPECT_EQ(random_draw(), 41) << name << ": the generator moved";
   }

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "data_files.h"
 
 #ifndef _WIN32
@@ -38,19 +36,40 @@ TEST(ReadTrainingFile, MissingFileOrFolderGivesNothing) {
   EXPECT_FALSE(read_training_file(folder / "a folder").has_value());
 }
 
-// A pipe opens, but has no length: the seek to its end and the position query both fail.
-TEST(ReadTrainingFile, LengthThatCannotBeFoundGivesNothing) {
+// A FIFO is not a file to train on: it gives nothing, and is never opened, so the read
+// does not wait for a writer that never comes.
+TEST(ReadTrainingFile, FifoGivesNothingWithoutBlocking) {
 #ifdef _WIN32
   GTEST_SKIP() << "needs a named pipe";
 #else
   TempFolder folder;
   const std::filesystem::path fifo = folder / "pipe";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  // Opening blocks until both ends are open; the writer then closes without writing.
-  std::thread writer([&fifo] { std::fclose(std::fopen(fifo.c_str(), "wb")); });
-  const std::optional<TrainingFile> file = read_training_file(fifo);
-  writer.join();
-  EXPECT_FALSE(file.has_value());
+  EXPECT_FALSE(read_training_file(fifo).has_value());
+  EXPECT_EQ(training_file_problem(fifo), "is a FIFO, not a regular file");
+#endif
+}
+
+// Every reason training would learn nothing, as the program's warning names it.
+TEST(TrainingFileProblem, NamesWhatIsWrong) {
+  TempFolder folder;
+  std::filesystem::create_directory(folder / "a folder");
+  write_bytes(folder / "empty.bin", {});
+  write_bytes(folder / "short.bin", std::vector<uint8_t>(3073, 1));
+  write_bytes(folder / "one.bin", test_records({{3, 1}}));
+  const struct {
+    const char* name;
+    std::string problem;
+  } cases[] = {
+      {"absent.bin", "does not exist"},
+      {"a folder", "is a folder, not a file"},
+      {"empty.bin", "is empty"},
+      {"short.bin", "holds 3073 bytes, less than one 3074-byte record"},
+      {"one.bin", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(training_file_problem(folder / c.name), c.problem) << c.name;
+#ifndef _WIN32
+  EXPECT_EQ(training_file_problem("/dev/null"), "is a device, not a regular file");
 #endif
 }
 

@@ -7,7 +7,7 @@
 
 #include "evaluation_fixture.h"
 #include "tool_fixture.h"
-#include "tools/coarse_names.h"
+#include "classifier/coarse_names.h"
 #include "tools/mistake_sheet.h"
 
 namespace {

@@ -4,42 +4,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "run_program.h"
 #include "tool_fixture.h"
 
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
-
 namespace {
-
-struct Outcome {
-  int status;
-  std::string out, err;
-};
-
-// The path in double quotes, for the shell.
-std::string shell_quoted(const std::filesystem::path& path) {
-  std::string text(1, '"');
-  text.append(path.string()).push_back('"');
-  return text;
-}
 
 // Runs cnn-data with `args` (already quoted for the shell), its output into files of
 // `folder`.
 Outcome run_program(const TempFolder& folder, const std::string& args) {
-  const std::string out = (folder / "stdout.txt").string(), err = (folder / "stderr.txt").string();
-  const std::string command = shell_quoted(CNN_DATA_EXE) + " " + args + " > " + shell_quoted(out) +
-                              " 2> " + shell_quoted(err);
-  const int raw = std::system(command.c_str());
-#ifdef _WIN32
-  const int status = raw;
-#else
-  const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-#endif
-  const std::vector<uint8_t> o = read_bytes(out), e = read_bytes(err);
-  std::filesystem::remove(out);
-  std::filesystem::remove(err);
-  return {status, std::string(o.begin(), o.end()), std::string(e.begin(), e.end())};
+  return run_command(folder, shell_quoted(CNN_DATA_EXE) + " " + args);
 }
 
 }  // namespace

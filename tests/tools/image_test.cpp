@@ -6,7 +6,7 @@
 
 #include "picture_fixture.h"
 #include "tool_fixture.h"
-#include "tools/coarse_names.h"
+#include "classifier/coarse_names.h"
 #include "tools/png.h"
 
 namespace {

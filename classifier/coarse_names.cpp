@@ -1,4 +1,4 @@
-#include "tools/coarse_names.h"
+#include "classifier/coarse_names.h"
 
 const char* const COARSE_NAMES[20] = {
     "aquatic_mammals",

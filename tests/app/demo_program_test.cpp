@@ -1,0 +1,113 @@
+// The built cnn-demo program with a training file it cannot use: it says why on standard
+// error, never blocks, and a file too big for memory ends it with status 1 and a message.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "data_files.h"
+#include "run_program.h"
+
+namespace {
+
+constexpr const char* NO_TRAINING = "status: Loading Training data 1 of 21\n"
+                                    "status: results: ? 0.0 confidence\n";
+
+// cnn-demo --headless in `folder`, ended after 60 s should it block; `prefix` goes before the
+// program on the command line (a memory limit, another user).
+Outcome run_demo(const TempFolder& folder, const std::string& prefix, const std::string& args) {
+  return run_command(folder, "cd " + shell_quoted(folder.path()) + " && " + prefix + " timeout 60 " +
+                                 shell_quoted(CNN_DEMO_EXE) + " --headless " + args);
+}
+
+std::string warning_for(const std::string& problem) {
+  return "cnn-demo: the training file data/train.bin " + problem +
+         ": the networks will learn nothing\n";
+}
+
+// The run of a program whose training file gives no sample: the warning, then the usual
+// two status lines, nothing learned, status 0. Standard error ends with the key hint that
+// follows every training.
+void expect_warned_run(const Outcome& r, const std::string& problem) {
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err.rfind(warning_for(problem) + "keys: Tab shows ", 0), 0u) << r.err;
+  EXPECT_EQ(r.err.find('\n'), warning_for(problem).size() - 1) << r.err;
+  EXPECT_EQ(r.err.find('\n', warning_for(problem).size()), r.err.size() - 1) << r.err;
+  EXPECT_EQ(r.out, NO_TRAINING);
+}
+
+}  // namespace
+
+TEST(DemoProgram, WarnsOfAnEmptyShortOrSpecialTrainingFile) {
+  const struct {
+    const char* name;
+    void (*make)(const std::filesystem::path& file);
+    std::string problem;
+  } cases[] = {
+      {"empty", [](const std::filesystem::path& f) { write_bytes(f, {}); }, "is empty"},
+      {"short", [](const std::filesystem::path& f) { write_bytes(f, std::vector<uint8_t>(100, 1)); },
+       "holds 100 bytes, less than one 3074-byte record"},
+      {"folder", [](const std::filesystem::path& f) { std::filesystem::create_directory(f); },
+       "is a folder, not a file"},
+      // Opening a FIFO would wait for a writer for ever: the type decides first.
+      {"fifo", [](const std::filesystem::path& f) { ASSERT_EQ(mkfifo(f.c_str(), 0600), 0); },
+       "is a FIFO, not a regular file"},
+      {"device", [](const std::filesystem::path& f) { std::filesystem::create_symlink("/dev/zero", f); },
+       "is a device, not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    std::filesystem::create_directory(folder / "data");
+    c.make(folder / "data" / "train.bin");
+    expect_warned_run(run_demo(folder, "", ""), c.problem);
+  }
+}
+
+// Permission bits do not stop root, so as root the program runs as user nobody.
+TEST(DemoProgram, WarnsOfAnUnreadableTrainingFileWithTheReason) {
+  TempFolder folder;
+  std::filesystem::create_directory(folder / "data");
+  write_bytes(folder / "data" / "train.bin", std::vector<uint8_t>(3074 * 2, 0));
+  std::filesystem::permissions(folder / "data" / "train.bin", std::filesystem::perms::none);
+  std::filesystem::permissions(folder.path(), std::filesystem::perms::all);
+  const std::string prefix = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
+  const Outcome r = run_demo(folder, prefix, "");
+  if (r.status == 127 || r.err.find("setpriv") != std::string::npos)
+    GTEST_SKIP() << "cannot run as another user here: " << r.err;
+  expect_warned_run(r, "cannot be opened: Permission denied");
+}
+
+// A sparse file of 3 GB read under a 1 GiB address-space limit, with one job (on the main
+// thread) and with four (on worker threads); and a file that fits whose samples do not (all
+// zero, every record is coarse class 0, so network 0, the first trained, takes them all).
+TEST(DemoProgram, TrainingFileBeyondMemoryEndsWithStatus1AndTheSize) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#else
+  const struct {
+    uint64_t size;
+    const char* jobs;
+    std::string message;
+  } cases[] = {
+      {3'000'000'000, "1", "data/train.bin: reading it needs 3000000001 bytes of memory"},
+      {3'000'000'000, "4", "data/train.bin: reading it needs 3000000001 bytes of memory"},
+      {3074 * 40'000, "1",
+       "data/train.bin: the 40000 samples of network 0 need 492320000 bytes of memory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size) + " bytes, --jobs " + c.jobs);
+    TempFolder folder;
+    std::filesystem::create_directory(folder / "data");
+    write_bytes(folder / "data" / "train.bin", {});
+    std::filesystem::resize_file(folder / "data" / "train.bin", c.size);  // sparse: all zero
+    const Outcome r = run_demo(folder, "ulimit -v 460000 &&", std::string("--jobs ") + c.jobs);
+    EXPECT_EQ(r.status, 1);
+    // After the training display's first line, which counts the steps that were to come.
+    EXPECT_TRUE(r.err.ends_with("cnn-demo: " + c.message + ", more than the system gives\n"))
+        << r.err;
+    EXPECT_EQ(r.out, "status: Loading Training data 1 of 21\n");
+  }
+#endif
+}

@@ -1,0 +1,30 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "host/terminal.h"
+
+TEST(IsTerminal, FilesAndPipesAreNot) {
+  std::string name = (std::filesystem::temp_directory_path() / "cnn-terminal-XXXXXX").string();
+  const int file = mkstemp(name.data());
+  ASSERT_GE(file, 0);
+  EXPECT_FALSE(is_terminal(file));
+  close(file);
+  unlink(name.c_str());
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  EXPECT_FALSE(is_terminal(pipe_ends[0]));
+  EXPECT_FALSE(is_terminal(pipe_ends[1]));
+  close(pipe_ends[0]);
+  close(pipe_ends[1]);
+  const int tty = open("/dev/tty", O_RDWR);
+  if (tty >= 0) {  // only with a controlling terminal
+    EXPECT_TRUE(is_terminal(tty));
+    close(tty);
+  }
+}

@@ -1,0 +1,79 @@
+// The built cnn-data program on inputs bigger than memory or without end, under an
+// address-space limit as a small machine would impose: status 1 and a message naming the
+// file and the size, never a crash; convert streams, so it needs no memory for the input.
+#include <gtest/gtest.h>
+
+#include "run_program.h"
+#include "tool_fixture.h"
+
+namespace {
+
+// cnn-data under a 400 MB address-space limit.
+Outcome run_limited(const TempFolder& folder, const std::string& args) {
+  return run_command(folder, "ulimit -v 400000 && " + shell_quoted(CNN_DATA_EXE) + " " + args);
+}
+
+bool sanitized() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#else
+  return false;
+#endif
+}
+
+}  // namespace
+
+// A sparse file of 1,000,000 zero records (3 GB) and the endless /dev/zero: the reading
+// commands need more than the limit and say so; convert finds the first bad label at once.
+TEST(CnnDataProgram, InputsBeyondMemoryEndWithStatus1AndTheSize) {
+  if (sanitized()) GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+  TempFolder folder;
+  const std::filesystem::path big = folder / "big.bin";
+  write_bytes(big, {});
+  std::filesystem::resize_file(big, uintmax_t{3074} * 1'000'000);
+  const std::string needs_big = big.string() + ": reading it needs 3074000000 bytes of memory";
+  // The endless input gives up where doubling its buffer passes the limit.
+  const std::string needs_zero = "/dev/zero: reading it needs 536870912 bytes of memory";
+  const std::string zero_label =
+      ": record 0 (at byte 0): fine label 0 belongs to coarse class 4, not 0";
+  const struct {
+    std::string args, message;
+  } cases[] = {
+      {"info " + shell_quoted(big), needs_big + ", more than the system gives"},
+      {"info /dev/zero", needs_zero + ", more than the system gives"},
+      {"sheet /dev/zero " + shell_quoted(folder / "s.png"),
+       needs_zero + ", more than the system gives"},
+      {"evaluate " + shell_quoted(big) + " " + shell_quoted(big),
+       needs_big + ", more than the system gives"},
+      {"convert /dev/zero " + shell_quoted(folder / "out.bin"),
+       "/dev/zero" + zero_label + " (every second byte is 0 to 4: already converted?)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Outcome r = run_limited(folder, c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "cnn-data: " + c.message + "\n");
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_EQ(listing(folder.path()), (std::set<std::string>{"big.bin"}));
+}
+
+// 60 MB of valid records converted under a 20 MB limit: memory does not follow the input.
+TEST(CnnDataProgram, ConvertStreamsInMemoryBelowTheInputSize) {
+  if (sanitized()) GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+  TempFolder folder;
+  std::vector<uint8_t> bytes = test_records({{4, 0}, {19, 89}});  // apple, tractor
+  bytes.reserve(bytes.size() * 10'000);
+  for (int k = 1; k < 10'000; ++k) bytes.insert(bytes.end(), bytes.begin(), bytes.begin() + 2 * 3074);
+  write_bytes(folder / "published.bin", bytes);
+  const Outcome r = run_command(folder, "ulimit -v 20000 && " + shell_quoted(CNN_DATA_EXE) +
+                                            " convert " + shell_quoted(folder / "published.bin") +
+                                            " " + shell_quoted(folder / "train.bin"));
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::vector<uint8_t> converted = read_bytes(folder / "train.bin");
+  ASSERT_EQ(converted.size(), bytes.size());
+  for (std::size_t at = 0; at < bytes.size(); at += 2 * 3074) {
+    ASSERT_EQ(converted[at + 1], 0) << at;
+    ASSERT_EQ(converted[at + 3074 + 1], 4) << at;  // tractor, the last of its class
+  }
+}

@@ -5,11 +5,15 @@
 #include <emscripten.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "app/handler.h"
 #include "app/web_network_state.h"
+#include "classifier/training_display.h"
+#include "classifier/training_steps.h"
 
 namespace {
 
@@ -24,6 +28,7 @@ EM_JS(void, js_draw_canvas,
 EM_JS(void, js_draw_text, (const char* text, int32_t left, int32_t top, int32_t right, int32_t bottom),
       { Module.drawText(UTF8ToString(text), left, top, right, bottom); });
 EM_JS(void, js_end_paint, (), { Module.endPaint(); });
+EM_JS(void, js_tell, (const char* line), { Module.tell(UTF8ToString(line)); });
 EM_JS(void, js_progress_line, (const char* line, int32_t length),
       { Module.progressLine(UTF8ToString(line, length)); });
 
@@ -64,6 +69,9 @@ void install_returned_networks(NetworkBank& bank, const std::function<void(int32
                                const std::filesystem::path&, int32_t) {
   build_bank(bank);
   for (int32_t index = 0; index < NETWORK_COUNT; ++index) {
+    // A state of another shape is no network of this build: nothing to recover from.
+    if (static_cast<int64_t>(returned_states[index].size()) != network_state_size(bank[index]))
+      std::abort();
     restore_network_state(bank[index], returned_states[index].data());
     returned_states[index] = {};
     after_each(index);
@@ -79,6 +87,9 @@ void paint_if_invalidated() {
 NetworkBank worker_bank;
 std::vector<float> trained_state;
 
+std::array<double, NETWORK_COUNT> planned_steps{};
+std::string display_text;
+
 }  // namespace
 
 extern "C" {
@@ -88,21 +99,31 @@ EMSCRIPTEN_KEEPALIVE void web_start() {
   app.services = {&screen,     set_window_pos, set_timer, invalidate_rect, begin_paint,
                   draw_canvas, draw_text,      end_paint, post_quit};
   app.train = install_returned_networks;
+  app.tell = [](const std::string& line) { js_tell(line.c_str()); };
   handle_message(app, {MessageKind::Create});
   handle_message(app, {MessageKind::Size, Key::Other, CLIENT_WIDTH, CLIENT_HEIGHT});
   handle_message(app, {MessageKind::Paint});
 }
 
-// Floats in the state of network `index`.
-EMSCRIPTEN_KEEPALIVE int32_t web_network_state_size(int32_t index) {
-  Network network;
-  build_network(network, index, CANVAS_SIDE, CANVAS_SIDE, 3);
-  return static_cast<int32_t>(network_state_size(network));
+// The steps each network will take on the training file: 21 numbers.
+EMSCRIPTEN_KEEPALIVE const double* web_schedule_steps() {
+  const std::array<int64_t, NETWORK_COUNT> steps = schedule_steps(network_samples(TRAINING_FILE));
+  for (int32_t index = 0; index < NETWORK_COUNT; ++index)
+    planned_steps[index] = static_cast<double>(steps[index]);
+  return planned_steps.data();
 }
 
-// Where the page copies the state a worker returned for network `index`.
-EMSCRIPTEN_KEEPALIVE float* web_returned_state(int32_t index) {
-  returned_states[index].resize(static_cast<std::size_t>(web_network_state_size(index)));
+// The native training display's line for these figures.
+EMSCRIPTEN_KEEPALIVE const char* web_progress_text(int32_t networks_done, double steps_done,
+                                                   double steps_total, double seconds_taken) {
+  display_text = progress_text(networks_done, static_cast<int64_t>(steps_done),
+                               static_cast<int64_t>(steps_total), seconds_taken);
+  return display_text.c_str();
+}
+
+// Where the page copies the `size` floats of state a worker returned for network `index`.
+EMSCRIPTEN_KEEPALIVE float* web_returned_state(int32_t index, int32_t size) {
+  returned_states[index].resize(static_cast<std::size_t>(size));
   return returned_states[index].data();
 }
 
@@ -122,7 +143,7 @@ EMSCRIPTEN_KEEPALIVE void web_key(int32_t code) {
 
 // In a worker: builds every network in index order, as the native schedule with several jobs
 // does, then trains network `index` on the training file with its progress lines; returns
-// where its learned state is (web_network_state_size floats).
+// where its learned state is (web_trained_state_size floats).
 EMSCRIPTEN_KEEPALIVE const float* web_train_network(int32_t index) {
   build_bank(worker_bank);
   {
@@ -134,5 +155,7 @@ EMSCRIPTEN_KEEPALIVE const float* web_train_network(int32_t index) {
   trained_state = network_state(worker_bank[index]);
   return trained_state.data();
 }
+
+EMSCRIPTEN_KEEPALIVE int32_t web_trained_state_size() { return static_cast<int32_t>(trained_state.size()); }
 
 }  // extern "C"

@@ -4,9 +4,6 @@
 'use strict';
 
 const NETWORK_COUNT = 21;
-const COARSE_NETWORK = 20;
-const RECORD_BYTES = 3074;
-const MIN_TRAINING_STEPS = 100000;
 // The native schedule's order of taking networks: the coarse one, the longest, first.
 const CLAIM_ORDER = [20, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19];
 const KEY_CODES = { Tab: 0, Enter: 1, ' ': 2 };  // anything else is another key (3)
@@ -17,12 +14,14 @@ const picture = document.createElement('canvas');  // the 32 × 32 canvas before
 const logElement = document.getElementById('log');
 const progressElement = document.getElementById('progress');
 const problemElement = document.getElementById('problem');
+const notesElement = document.getElementById('notes');
 
 let demo = null;          // the module running the handler
 let compiled = null;      // the compiled WebAssembly, handed to every worker
 let phase = 'waiting';    // waiting for data, then training, then trained
 let logText = '';
 let statusText = '';
+const notes = [];
 const keysDuringTraining = [];
 
 function appendLog(text) {
@@ -71,6 +70,11 @@ const painter = {
   endPaint() {
     appendLog('status: ' + statusText + '\n');
   },
+  // What the native program says on standard error about training and the keys.
+  tell(line) {
+    notes.push(line);
+    notesElement.textContent = notes.slice(-3).join('\n');
+  },
 };
 
 // Keys reach the handler once trained; pressed during training they wait, in order, as in
@@ -82,7 +86,7 @@ function pressKey(code) {
 
 document.addEventListener('keydown', (event) => {
   if (event.ctrlKey || event.altKey || event.metaKey) return;
-  if (event.target instanceof HTMLInputElement) return;
+  if (event.target instanceof HTMLInputElement && event.target.type !== 'file') return;
   const code = event.key in KEY_CODES ? KEY_CODES[event.key] : 3;
   if (code !== 3) event.preventDefault();  // no focus moves, no scrolling
   pressKey(code);
@@ -91,28 +95,6 @@ for (const [id, code] of [['key-tab', 0], ['key-enter', 1], ['key-space', 2]]) {
   const button = document.getElementById(id);
   button.addEventListener('mousedown', (event) => event.preventDefault());  // keeps no focus
   button.addEventListener('click', () => pressKey(code));
-}
-
-// Steps network `index` takes on `samples` samples: whole passes until 100,000.
-function plannedSteps(samples) {
-  return samples === 0 ? 0 : samples * Math.ceil(MIN_TRAINING_STEPS / samples);
-}
-
-function samplesPerNetwork(bytes) {
-  const records = Math.floor(bytes.length / RECORD_BYTES);
-  const counts = new Array(NETWORK_COUNT).fill(0);
-  for (let r = 0; r < records; ++r) {
-    const coarse = bytes[r * RECORD_BYTES];
-    if (coarse < COARSE_NETWORK) counts[coarse] += 1;
-  }
-  counts[COARSE_NETWORK] = records;
-  return counts;
-}
-
-function formatDuration(seconds) {
-  const whole = Math.max(0, Math.round(seconds));
-  const minutes = Math.floor(whole / 60);
-  return minutes + ':' + String(whole % 60).padStart(2, '0');
 }
 
 function jobCount() {
@@ -150,10 +132,12 @@ function orderedLog() {
 function train(bytes) {
   phase = 'training';
   document.getElementById('start').disabled = true;
+  document.activeElement.blur();  // keys go to the page, not to the disabled controls
   demo.FS.mkdir('/data');
   demo.FS.writeFile('/data/train.bin', bytes);
 
-  const planned = samplesPerNetwork(bytes).map(plannedSteps);
+  const stepsAt = demo._web_schedule_steps() >> 3;  // memory may grow during the call
+  const planned = Array.from(demo.HEAPF64.subarray(stepsAt, stepsAt + NETWORK_COUNT));
   const totalSteps = planned.reduce((a, b) => a + b, 0);
   const stepsDone = new Array(NETWORK_COUNT).fill(0);
   const states = new Array(NETWORK_COUNT).fill(null);
@@ -162,14 +146,12 @@ function train(bytes) {
   const queue = CLAIM_ORDER.slice();
   let finished = 0;
 
+  // The native display's line, "training: 5/21 networks, 500000/2100000 steps, ...".
   function showProgress() {
     const done = stepsDone.reduce((a, b) => a + b, 0);
     const seconds = (performance.now() - started) / 1000;
-    const left = done > 0 ? (seconds * (totalSteps - done)) / done : NaN;
     progressElement.textContent =
-      `networks done ${finished} of ${NETWORK_COUNT} · steps ${done.toLocaleString('en')} of ` +
-      `${totalSteps.toLocaleString('en')} · time ${formatDuration(seconds)}` +
-      (finished < NETWORK_COUNT && done > 0 ? ` · time left ${formatDuration(left)}` : '');
+      demo.UTF8ToString(demo._web_progress_text(finished, done, totalSteps, seconds));
   }
 
   function launch() {
@@ -204,7 +186,7 @@ function train(bytes) {
 
 function install(states) {
   states.forEach((state, index) => {
-    const pointer = demo._web_returned_state(index);
+    const pointer = demo._web_returned_state(index, state.length);
     demo.HEAPF32.set(state, pointer >> 2);
   });
   demo._web_finish_training();
@@ -226,24 +208,27 @@ document.getElementById('training-file').addEventListener('change', async (event
   if (file) train(new Uint8Array(await file.arrayBuffer()));
 });
 
-document.getElementById('synth-train').addEventListener('click', async () => {
-  const records = Number(document.getElementById('synth-records').value);
-  const seed = BigInt(document.getElementById('synth-seed').value || '0');
-  if (seed < 0n || seed >= 1n << 64n) {
-    showProblem('The seed must be 0 to 18446744073709551615.');
-    return;
-  }
+// The bytes `cnn-data synth --records N --seed S` writes, made by the same generator.
+async function makeSynthetic(records, seedText) {
+  const seed = BigInt(seedText || '0');
+  if (seed < 0n || seed >= 1n << 64n) throw new Error('the seed must be 0 to 18446744073709551615');
   const synth = await createCnnSynth();
-  const high = Number(seed >> 32n);
-  const low = Number(seed & 0xFFFFFFFFn);
   const error = synth.ccall('web_synth', 'string', ['string', 'number', 'number', 'number'],
-                            ['/train.bin', records, high, low]);
-  if (error !== '') {
-    showProblem(`No synthetic set: ${error}.`);
+                            ['/train.bin', records, Number(seed >> 32n), Number(seed & 0xFFFFFFFFn)]);
+  if (error !== '') throw new Error(error);
+  return synth.FS.readFile('/train.bin');
+}
+
+document.getElementById('synth-train').addEventListener('click', async () => {
+  let bytes;
+  try {
+    bytes = await makeSynthetic(Number(document.getElementById('synth-records').value),
+                                document.getElementById('synth-seed').value);
+  } catch (error) {
+    showProblem(`No synthetic set: ${error.message}.`);
     return;
   }
   showProblem('');
-  const bytes = synth.FS.readFile('/train.bin');
   offerDownload(bytes, 'train.bin', 'Download this training file');
   train(bytes);
 });
@@ -262,7 +247,12 @@ async function start() {
 }
 
 // For tests and curious users: the log, as the native program prints it.
-window.cnnDemo = { logText: () => logText, phase: () => phase };
+window.cnnDemo = {
+  logText: () => logText,
+  notes: () => notes.slice(),
+  phase: () => phase,
+  makeSynthetic,
+};
 
 const synthScript = document.createElement('script');
 synthScript.src = 'cnn-synth.js';

@@ -19,7 +19,7 @@ onmessage = async (event) => {
   demo.FS.mkdir('/data');
   demo.FS.writeFile('/data/train.bin', file);
   const pointer = demo._web_train_network(index);
-  const size = demo._web_network_state_size(index);
+  const size = demo._web_trained_state_size();
   const state = demo.HEAPF32.slice(pointer >> 2, (pointer >> 2) + size);
   postMessage({ kind: 'done', state }, [state.buffer]);
 };

@@ -42,6 +42,7 @@ struct App {
   TrainingRun train = [](NetworkBank& bank, const std::function<void(int32_t)>& after_each,
                          const std::filesystem::path& file,
                          int32_t jobs) { train_schedule(bank, after_each, file, jobs); };
+  std::string failure;  // what went wrong after the window opened; the exit status is then 1
 };
 
 // Does what `message` asks of the window; every message here counts as handled. Enter

@@ -2,9 +2,11 @@
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "app/bank_option.h"
 #include "app/handler.h"
 #include "app/stderr_feedback.h"
 #include "app/headless.h"
@@ -69,5 +71,14 @@ int main(int argc, char** argv) {
   app.jobs = options.jobs;  // 0 is resolved by the schedule
   report_on_standard_error(app);
   warn_when_training_file_unusable(app.file);
-  return run_screen(app, options);
+  if (!options.bank.empty()) {
+    try {
+      prepare_bank_option(app, options.bank);
+    } catch (const std::runtime_error& error) {
+      std::fprintf(stderr, "cnn-demo: %s\n", error.what());
+      return 1;
+    }
+  }
+  const int status = run_screen(app, options);
+  return app.failure.empty() ? status : 1;
 }

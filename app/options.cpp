@@ -74,7 +74,7 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
       options.help = true;
     } else if (arg == "--headless") {
       options.headless = true;
-    } else if (arg == "--keys" || arg == "--screenshot" || arg == "--jobs") {
+    } else if (arg == "--keys" || arg == "--screenshot" || arg == "--jobs" || arg == "--bank") {
       if (!has_value) {
         parsed.error = arg + " needs a value";
         return parsed;
@@ -89,6 +89,12 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
           return parsed;
         }
         options.screenshot = value;
+      } else if (arg == "--bank") {
+        if (value.empty()) {
+          parsed.error = "--bank needs a file name";
+          return parsed;
+        }
+        options.bank = value;
       } else if (!parse_jobs(value, options.jobs)) {
         parsed.error = "--jobs needs a whole number from 0 to " + std::to_string(MAX_JOBS) +
                        ", not '" + value + "'";
@@ -106,9 +112,13 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
 
 // Options first, then what the keys do once the window is trained.
 const char* usage_text() {
-  return "usage: cnn-demo [--jobs N] [--headless [--keys LIST] [--screenshot FILE.png]]\n"
+  return "usage: cnn-demo [--jobs N] [--bank FILE] [--headless [--keys LIST] [--screenshot "
+         "FILE.png]]\n"
          "Trains the 21 networks on data/train.bin, then shows the window.\n"
          "  --jobs N           networks trained at once (default 1; 0: one per core)\n"
+         "  --bank FILE        load the networks from the bank file FILE instead of\n"
+         "                     training (it must have been trained on data/train.bin);\n"
+         "                     when FILE does not exist, train and save them to it\n"
          "  --headless         no window: the same messages, each repaint printed as\n"
          "                     \"status: TEXT\" on standard output\n"
          "  --keys LIST        keys pressed after training, comma-separated: Tab, Enter,\n"

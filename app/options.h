@@ -1,4 +1,4 @@
-// The command line of cnn-demo away from Windows.
+// The command line of cnn-demo. The Windows program takes --jobs and --bank only.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,7 @@ struct Options {
   std::vector<Key> keys;               // pressed in this order after training, headless only
   std::filesystem::path screenshot;    // empty: none
   int32_t jobs = 1;                    // 0: one per core
+  std::filesystem::path bank;          // empty: train as always, save nothing
 };
 
 struct ParsedOptions {

@@ -3,8 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
+#include "app/bank_option.h"
 #include "app/handler.h"
+#include "app/options.h"
 #include "app/stderr_feedback.h"
 
 // windows.h defines many short macro names; it comes after every own header.
@@ -123,14 +128,47 @@ LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM
   }
 }
 
+// A Windows program has no console to speak of: the message goes to standard error (seen
+// when it is redirected) and into a message box.
+void report_error(const std::string& text) {
+  std::fprintf(stderr, "cnn-demo: %s\n", text.c_str());
+  MessageBoxA(nullptr, text.c_str(), "NeuralNetwork", MB_ICONERROR);
+}
+
+// --jobs N and --bank FILE from the command line (the C runtime's split of it); the
+// window's other options belong to the Linux program. False, with the reason told, when
+// the command line cannot be used.
+bool apply_command_line() {
+  const ParsedOptions parsed = parse_options(std::vector<std::string>(__argv + 1, __argv + __argc));
+  const Options& options = parsed.options;
+  std::string error = parsed.error;
+  if (error.empty() && (options.help || options.headless))
+    error = "this program takes only --jobs N and --bank FILE";
+  if (!error.empty()) {
+    report_error(error);
+    return false;
+  }
+  app.jobs = options.jobs;
+  if (options.bank.empty()) return true;
+  try {
+    prepare_bank_option(app, options.bank);
+  } catch (const std::runtime_error& failure) {
+    report_error(failure.what());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-// Registers the class, creates and shows the window, and runs the message loop; the exit
-// code is the quit message's. A failed registration is the one error the user is told of.
+// Takes the command line, registers the class, creates and shows the window, and runs the
+// message loop; the exit code is the quit message's, or 1 when the command line, the bank
+// file or saving it failed.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show_mode) {
   app.services = {&main_window, set_window_pos, set_timer, invalidate_rect, begin_paint,
                   draw_canvas,  draw_text,      end_paint, post_quit};
   report_on_standard_error(app);  // seen when standard error is redirected
+  if (!apply_command_line()) return 1;  // after the display: a bank wraps that training
 
   WNDCLASSA window_class{};
   window_class.style = CS_HREDRAW | CS_VREDRAW;
@@ -157,5 +195,5 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show_mode) {
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }
-  return static_cast<int>(msg.wParam);
+  return app.failure.empty() ? static_cast<int>(msg.wParam) : 1;
 }

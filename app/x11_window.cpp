@@ -2,13 +2,19 @@
 
 #include <sys/select.h>
 
+#include <atomic>
 #include <bit>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <string>
+#include <thread>
 
 #include "app/frame.h"
+#include "host/terminal.h"
 
 // Xlib defines short macro names (None, Bool, Status); it comes after every own header.
 #include <X11/Xatom.h>
@@ -20,6 +26,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// How often the window's thread looks whether the training worker is done, between X events.
+constexpr int64_t TRAINING_POLL_MS = 50;
 
 constexpr const char* WINDOW_TITLE = "Neural Network CFAR100 B";
 constexpr const char* WINDOW_CLASS = "NeuralNetwork";
@@ -35,10 +44,12 @@ struct X11Window {
   Atom wm_delete_window = 0;
   int32_t width = 0;  // client area as last configured
   int32_t height = 0;
-  bool invalidated = false;
-  int32_t timer_period_ms = 0;  // 0 until the timer is set
-  Frame frame;                  // the paint in progress
-  int32_t exit_code = -1;       // −1 until quit is posted
+  std::atomic<bool> invalidated = false;  // also set by the training worker
+  int32_t timer_period_ms = 0;            // 0 until the timer is set
+  Frame frame;              // the paint in progress, then the last one painted
+  std::string text;         // the last paint's status text and where it went
+  Rect text_rect;
+  int32_t exit_code = -1;   // −1 until quit is posted
 };
 
 X11Window& window_of(void* window) { return *static_cast<X11Window*>(window); }
@@ -81,12 +92,9 @@ void begin_paint(void* window) {
   w.frame = make_frame(w.width, w.height);
 }
 
-// Stretched in memory, then sent as one image in the visual's pixel format.
-void draw_canvas(void* window, const Canvas& canvas, int32_t bitmap_width, int32_t bitmap_height,
-                 int32_t dest_width, int32_t dest_height) {
-  X11Window& w = window_of(window);
+// The frame sent as one image in the visual's pixel format.
+void put_frame(X11Window& w) {
   if (w.frame.width <= 0 || w.frame.height <= 0) return;
-  stretch_canvas(w.frame, canvas, bitmap_width, bitmap_height, dest_width, dest_height);
   XImage* image = XCreateImage(w.display, w.visual, static_cast<unsigned>(w.depth), ZPixmap, 0,
                                nullptr, static_cast<unsigned>(w.frame.width),
                                static_cast<unsigned>(w.frame.height), 32, 0);
@@ -111,10 +119,21 @@ void draw_canvas(void* window, const Canvas& canvas, int32_t bitmap_width, int32
   XDestroyImage(image);
 }
 
+// Stretched in memory, then sent.
+void draw_canvas(void* window, const Canvas& canvas, int32_t bitmap_width, int32_t bitmap_height,
+                 int32_t dest_width, int32_t dest_height) {
+  X11Window& w = window_of(window);
+  if (w.frame.width <= 0 || w.frame.height <= 0) return;
+  stretch_canvas(w.frame, canvas, bitmap_width, bitmap_height, dest_width, dest_height);
+  put_frame(w);
+}
+
 // Black on white with the background filled behind each character, like DrawTextA in
 // the default opaque mode, the first line's top at the rectangle's top.
 void draw_text(void* window, const char* text, const Rect& rect) {
   X11Window& w = window_of(window);
+  w.text = text;
+  w.text_rect = rect;
   XRectangle clip{static_cast<short>(rect.left), static_cast<short>(rect.top),
                   static_cast<unsigned short>(rect.right - rect.left),
                   static_cast<unsigned short>(rect.bottom - rect.top)};
@@ -128,6 +147,14 @@ void draw_text(void* window, const char* text, const Rect& rect) {
 void end_paint(void* window) { XFlush(window_of(window).display); }
 
 void post_quit(void* window, int32_t exit_code) { window_of(window).exit_code = exit_code; }
+
+// The last paint again, without the handler: for an Expose while the handler trains.
+void repaint_last_frame(X11Window& w) {
+  put_frame(w);
+  const std::string text = w.text;
+  draw_text(&w, text.c_str(), w.text_rect);
+  XFlush(w.display);
+}
 
 // VK_RETURN stands for both Enter keys.
 Key key_of(XKeyEvent& event) {
@@ -160,7 +187,9 @@ void dispatch_event(App& app, X11Window& w, XEvent& event) {
       if (event.xexpose.count == 0) w.invalidated = true;
       return;
     case KeyPress:
-      handle_message(app, {MessageKind::KeyDown, key_of(event.xkey)});
+      // Windows sends a key with Alt as WM_SYSKEYDOWN, which the handler never sees.
+      if ((event.xkey.state & Mod1Mask) == 0)
+        handle_message(app, {MessageKind::KeyDown, key_of(event.xkey)});
       return;
     case MappingNotify:
       XRefreshKeyboardMapping(&event.xmapping);
@@ -188,6 +217,61 @@ void wait_for_input(Display* display, int64_t timeout_ms) {
   select(fd + 1, &readable, nullptr, nullptr, timeout_ms < 0 ? nullptr : &timeout);
 }
 
+// Closing the window while it trains ends the program at once, as closing it does
+// otherwise, with status 0: the progress lines out so far are flushed whole (stdout's lock
+// keeps a line from being cut), and the worker ends with the process.
+[[noreturn]] void exit_during_training() {
+  std::fflush(stdout);
+  if (is_terminal(2)) std::fputc('\n', stderr);  // after a display line drawn in place
+  std::fflush(stderr);
+  std::_Exit(0);
+}
+
+// The first tick, whose handler trains every network, runs on a worker thread while this
+// thread keeps answering the X server: an Expose repaints the last frame, a close ends the
+// program, and every other event waits, in order, for the handler, which is never entered
+// twice. Once the worker is done, a failure it met is thrown here and the waiting events go
+// to the handler as if they had just come.
+void train_while_serving(App& app, X11Window& w) {
+  std::atomic<bool> finished = false;
+  std::exception_ptr failure;
+  std::thread worker([&] {
+    try {
+      handle_message(app, {MessageKind::Timer});
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    finished = true;
+  });
+  std::deque<XEvent> waiting;
+  while (!finished) {
+    if (XPending(w.display) == 0) {
+      wait_for_input(w.display, TRAINING_POLL_MS);
+      continue;
+    }
+    XEvent event;
+    XNextEvent(w.display, &event);
+    switch (event.type) {
+      case Expose:
+        if (event.xexpose.count == 0) repaint_last_frame(w);
+        break;
+      case ClientMessage:
+        if (event.xclient.message_type == w.wm_protocols &&
+            static_cast<Atom>(event.xclient.data.l[0]) == w.wm_delete_window)
+          exit_during_training();
+        break;
+      case MappingNotify:
+        XRefreshKeyboardMapping(&event.xmapping);
+        break;
+      default:
+        waiting.push_back(event);
+    }
+  }
+  worker.join();
+  if (failure) std::rethrow_exception(failure);
+  for (XEvent& event : waiting) dispatch_event(app, w, event);
+}
+
 // Messages in the order Windows delivers them: input first, then a paint when something
 // was invalidated, then the timer. The first tick comes only after the first paint, as
 // UpdateWindow paints before the message loop starts.
@@ -213,7 +297,10 @@ void run_loop(App& app, X11Window& w) {
     }
     const auto now = Clock::now();
     if (now >= next_tick) {
-      handle_message(app, {MessageKind::Timer});
+      if (app.state.trained)
+        handle_message(app, {MessageKind::Timer});
+      else
+        train_while_serving(app, w);
       next_tick = Clock::now() + std::chrono::milliseconds(w.timer_period_ms);
       continue;
     }

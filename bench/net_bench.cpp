@@ -36,8 +36,8 @@ Tensor filled(int32_t width, int32_t height, int32_t depth, uint32_t seed, float
 // Selects the path for one benchmark; false (and the benchmark skipped) when the
 // processor cannot run it.
 bool use_path(benchmark::State& state, KernelPath path) {
-  if (path == KernelPath::Avx2 && best_kernel_path() != KernelPath::Avx2) {
-    state.SkipWithError("this processor has no AVX2");
+  if (!kernel_path_runs(path)) {
+    state.SkipWithError("this path does not run here");
     return false;
   }
   set_kernel_path(path);

@@ -1,7 +1,9 @@
 #include "classifier/classify.h"
 
 #include <bit>
+#include <cstdio>
 
+#include "classifier/label_table.h"
 #include "net/train.h"
 
 namespace {
@@ -50,4 +52,12 @@ ClassResult classify_two_stage(NetworkBank& bank, const Canvas& canvas, Confiden
   result.coarse = classify(bank[COARSE_NETWORK], canvas, COARSE_OUTPUTS, table);
   if (result.coarse != -1) result.fine = classify(bank[result.coarse], canvas, FINE_OUTPUTS, table);
   return result;
+}
+
+std::string classification_text(const ClassResult& result, const ConfidenceTable& table) {
+  if (result.coarse == -1 || result.fine == -1) return "? 0.0 confidence";
+  char text[128];
+  std::snprintf(text, sizeof text, "%s %3.1f confidence", label_name(result.coarse, result.fine),
+                static_cast<double>(table[result.fine]));
+  return text;
 }

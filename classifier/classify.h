@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "classifier/bank.h"
 #include "dataset/canvas.h"
@@ -28,3 +29,7 @@ int32_t classify(Network& network, const Canvas& canvas, int32_t output_count,
 // The coarse result, then the fine one from network `coarse`; the fine stage is skipped
 // when the coarse result is −1.
 ClassResult classify_two_stage(NetworkBank& bank, const Canvas& canvas, ConfidenceTable& table);
+
+// What the status line says of a classification: "NAME P confidence" with the fine class's
+// name and its table entry as %3.1f, or "? 0.0 confidence" when a stage chose nothing.
+std::string classification_text(const ClassResult& result, const ConfidenceTable& table);

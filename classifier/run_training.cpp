@@ -5,7 +5,8 @@
 
 // Whole passes over the samples in list order until at least 100,000 steps are done; the
 // limit is tested only between passes. Every 1,000th step reports the mean error since the
-// first step: the single-precision error sum over the step count as a float.
+// first step: the single-precision error sum over the step count as a float. The network
+// keeps its step count and the mean of its last line.
 void run_training(Network& network, const std::vector<Sample>& samples,
                   const ProgressSink& progress) {
   if (samples.empty()) return;  // passes over nothing would never reach the limit
@@ -21,8 +22,10 @@ void run_training(Network& network, const std::vector<Sample>& samples,
         char line[64];
         const int length = std::snprintf(line, sizeof line, "case %d err=%f\n", step_count,
                                          static_cast<double>(mean));
+        network.last_error = mean;
         progress(std::string_view(line, static_cast<std::size_t>(length)));
       }
     }
   } while (step_count < MIN_TRAINING_STEPS);
+  network.steps_taken = step_count;
 }

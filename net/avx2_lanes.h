@@ -6,10 +6,13 @@
 
 #include <cstdint>
 
+#include "net/fast_layout.h"
+
 namespace avx2 {
 namespace {
 
-constexpr int32_t LANES = 8;
+constexpr int32_t LANES = FAST_LANES;
+static_assert(LANES * sizeof(float) == sizeof(__m256), "a block is one 256-bit vector");
 
 // Lanes 0 to count − 1 set: the mask of a partial block for masked loads and stores.
 inline __m256i lanes_below(int32_t count) {

@@ -1,11 +1,10 @@
 #include "net/conv.h"
 
+#include "net/fast_layout.h"
 #include "net/kernel_path.h"
 #include "net/random.h"
 
 namespace {
-
-constexpr int32_t FAST_LANES = 8;  // the fast paths' blocks of adjacent columns
 
 // The caches and scratch of the fast paths: everything that depends only on the shapes.
 // Padded rows are long enough for every block of input columns to read a full vector.
@@ -13,18 +12,19 @@ void prepare_fast_paths(ConvLayer& layer) {
   const TensorView& in = layer.input;
   const int32_t window = layer.window;
   const Tensor& kernel = layer.kernels[0];
-  layer.step_of_weight.resize(static_cast<std::size_t>(element_count(kernel)));
+  const auto steps = static_cast<int32_t>(element_count(kernel));
+  layer.step_of_weight.resize(static_cast<std::size_t>(steps));
+  layer.step_offsets.resize(static_cast<std::size_t>(steps));
   for (int32_t i = 0; i < window; ++i)
     for (int32_t j = 0; j < window; ++j)
       for (int32_t z = 0; z < in.depth; ++z) {
-        const auto step = static_cast<int32_t>(layer.step_offsets.size());
+        const int32_t step = conv_step(i, j, z, window, in.depth);
         layer.step_of_weight[index_of(kernel, i, j, z)] = step;
-        layer.step_offsets.push_back(static_cast<int32_t>(index_of(in, i, j, z)));
+        layer.step_offsets[step] = static_cast<int32_t>(index_of(in, i, j, z));
       }
   for (int32_t y = 0; y < in.height; ++y) layer.row_ranges.push_back(output_range(layer, 0, y));
 
-  const auto steps = static_cast<int32_t>(layer.step_offsets.size());
-  const int32_t blocks = (in.width + FAST_LANES - 1) / FAST_LANES;
+  const int32_t blocks = blocks_of(in.width);
   const Tensor& out = layer.output;
   layer.kernels_by_step = make_tensor(CONV_KERNELS, steps, 1);
   layer.next_padded = make_tensor(blocks * FAST_LANES + window - 1, out.height, out.depth);
@@ -75,7 +75,9 @@ void conv_forward(ConvLayer& layer) {
       conv_forward_portable(layer);
       return;
     case KernelPath::Avx2:
+#if CNN_AVX2_PATH
       conv_forward_avx2(layer);
+#endif
       return;
   }
 }
@@ -89,7 +91,9 @@ void conv_backward(ConvLayer& layer, const Tensor& next, BackwardScope scope) {
       conv_backward_portable(layer, next, scope);
       return;
     case KernelPath::Avx2:
+#if CNN_AVX2_PATH
       conv_backward_avx2(layer, next, scope);
+#endif
       return;
   }
 }
@@ -103,7 +107,9 @@ void conv_update(ConvLayer& layer) {
       conv_update_portable(layer);
       return;
     case KernelPath::Avx2:
+#if CNN_AVX2_PATH
       conv_update_avx2(layer);
+#endif
       return;
   }
 }

@@ -83,7 +83,7 @@ void input_grad_group(ConvLayer& layer, int32_t y, int32_t x0, int32_t z0) {
       const int32_t v = y - j;
       // Padded column x + t holds next column i = x − 4 + t.
       const float* row = padded.data.get() + index_of(padded, x0 + t, j, 0);
-      const float* w = packed + ((u * CONV_WINDOW + v) * depth + z0) * CONV_KERNELS;
+      const float* w = packed + conv_step(u, v, z0, CONV_WINDOW, depth) * CONV_KERNELS;
       for (int32_t k = 0; k < kernels; ++k, row += plane, ++w) {
         __m256 weight[CHANNELS];
         for (int32_t c = 0; c < CHANNELS; ++c)

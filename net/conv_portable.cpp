@@ -4,10 +4,11 @@
 // order; docs/fast-paths.md derives each lane axis.
 #include "net/conv.h"
 #include "net/conv_scratch.h"
+#include "net/fast_layout.h"
 
 namespace {
 
-constexpr int32_t LANES = 8;
+constexpr int32_t LANES = FAST_LANES;
 
 // Outputs x0 .. x0 + count − 1 of row y for all kernels: lanes are output columns, one
 // accumulator row per kernel; step s adds input(x + i, y + j, z) × K_k(i, j, z), the steps in
@@ -58,7 +59,7 @@ void input_grad_block(ConvLayer& layer, int32_t y, int32_t x0, int32_t z) {
       for (int32_t k = 0; k < CONV_KERNELS; ++k) {
         // Padded column x + t holds next column i = x − 4 + t.
         const float* row = padded.data.get() + index_of(padded, x0 + t, j, k);
-        const float w = packed[((u * CONV_WINDOW + v) * depth + z) * CONV_KERNELS + k];
+        const float w = packed[conv_step(u, v, z, CONV_WINDOW, depth) * CONV_KERNELS + k];
         for (int32_t l = 0; l < LANES; ++l) {
           float p = w * row[l];
           if (MASKED) p = keep[l] ? p : 0.0f;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "net/fast_layout.h"
 #include "net/kernel_path.h"
 #include "net/random.h"
 
@@ -21,7 +22,7 @@ FcLayer make_fc_layer(int32_t width, int32_t height, int32_t depth, int32_t outp
     for (int32_t m = 0; m < inputs; ++m)
       at(layer.weights, m, n, 0) = (static_cast<float>(random_draw()) * scale) / 32767.0f;
 
-  layer.weights_by_input = make_tensor((outputs + 7) / 8 * 8, inputs, 1);
+  layer.weights_by_input = make_tensor(blocks_of(outputs) * FAST_LANES, inputs, 1);
   for (int64_t k = 0; k < element_count(layer.weights_by_input); ++k)
     layer.weights_by_input.data[k] = 0.0f;
   return layer;
@@ -49,7 +50,9 @@ void fc_forward(FcLayer& layer) {
       fc_forward_portable(layer);
       return;
     case KernelPath::Avx2:
+#if CNN_AVX2_PATH
       fc_forward_avx2(layer);
+#endif
       return;
   }
 }
@@ -63,7 +66,9 @@ void fc_backward(FcLayer& layer, const Tensor& next) {
       fc_backward_portable(layer, next);
       return;
     case KernelPath::Avx2:
+#if CNN_AVX2_PATH
       fc_backward_avx2(layer, next);
+#endif
       return;
   }
 }
@@ -77,7 +82,9 @@ void fc_update(FcLayer& layer) {
       fc_update_portable(layer);
       return;
     case KernelPath::Avx2:
+#if CNN_AVX2_PATH
       fc_update_avx2(layer);
+#endif
       return;
   }
 }

@@ -13,7 +13,7 @@ struct FcLayer : Layer {
   std::vector<GradPair> unit_grads;   // one pair per output, shared by its I weights
 
   // Fast-path scratch, rewritten by every fast forward pass: w(m, n) at m × lanes + n, with
-  // lanes = O rounded up to a multiple of 8; the lanes from O on hold 0.
+  // lanes = O rounded up to whole blocks of FAST_LANES; the lanes from O on hold 0.
   Tensor weights_by_input;
 };
 

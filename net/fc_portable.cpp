@@ -2,11 +2,12 @@
 // as plain loops over small arrays, which compilers vectorise for the baseline instruction
 // set; docs/fast-paths.md derives each lane axis. The exponential stays one scalar
 // fc_sigmoid call per output.
+#include "net/fast_layout.h"
 #include "net/fc.h"
 
 namespace {
 
-constexpr int32_t LANES = 8;
+constexpr int32_t LANES = FAST_LANES;
 
 void transpose_weights(FcLayer& layer) {
   const int32_t inputs = layer.weights.width;

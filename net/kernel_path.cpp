@@ -1,5 +1,8 @@
 #include "net/kernel_path.h"
 
+#include <stdexcept>
+#include <string>
+
 #if defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
 #include <immintrin.h>
 #include <intrin.h>
@@ -31,13 +34,33 @@ bool cpu_has_avx2() {
 // Chosen once, during static initialisation.
 KernelPath active = best_kernel_path();
 
+constexpr KernelPath ALL_PATHS[] = {KernelPath::Reference, KernelPath::Portable, KernelPath::Avx2};
+
 }  // namespace
 
-KernelPath best_kernel_path() { return cpu_has_avx2() ? KernelPath::Avx2 : KernelPath::Portable; }
+KernelPath best_kernel_path() {
+  return CNN_AVX2_PATH && cpu_has_avx2() ? KernelPath::Avx2 : KernelPath::Portable;
+}
+
+bool kernel_path_runs(KernelPath path) {
+  switch (path) {
+    case KernelPath::Reference:
+    case KernelPath::Portable:
+      return true;
+    case KernelPath::Avx2:
+      return CNN_AVX2_PATH && cpu_has_avx2();
+  }
+  return false;
+}
 
 KernelPath active_kernel_path() { return active; }
 
-void set_kernel_path(KernelPath path) { active = path; }
+void set_kernel_path(KernelPath path) {
+  if (!kernel_path_runs(path))
+    throw std::invalid_argument(std::string("the ") + kernel_path_name(path) +
+                                " path does not run on this processor or is not in this build");
+  active = path;
+}
 
 const char* kernel_path_name(KernelPath path) {
   switch (path) {
@@ -49,4 +72,10 @@ const char* kernel_path_name(KernelPath path) {
       return "avx2";
   }
   return "unknown";
+}
+
+std::optional<KernelPath> kernel_path_named(std::string_view name) {
+  for (const KernelPath path : ALL_PATHS)
+    if (name == kernel_path_name(path)) return path;
+  return std::nullopt;
 }

@@ -3,18 +3,29 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 // Reference is 0, so a pass that runs before start-up initialisation takes the reference.
+// A path for another instruction set is one more value here and one more case in each
+// layer's dispatching entries.
 enum class KernelPath : int32_t { Reference = 0, Portable = 1, Avx2 = 2 };
 
-// The fastest path this processor runs: Avx2 when the CPU and the operating system support
-// it, Portable otherwise.
+// The fastest path this processor runs: Avx2 when the build has it and the CPU and the
+// operating system support it, Portable otherwise.
 KernelPath best_kernel_path();
+
+// True when this build has the path and this processor runs it.
+bool kernel_path_runs(KernelPath path);
 
 // The path the passes take; best_kernel_path() from start-up on.
 KernelPath active_kernel_path();
 
-// For tests and benchmarks. Choosing Avx2 on a processor without it is the caller's fault.
+// Throws std::invalid_argument for a path that does not run here (kernel_path_runs).
 void set_kernel_path(KernelPath path);
 
+// "reference", "portable", "avx2".
 const char* kernel_path_name(KernelPath path);
+
+// The path of that name, or nothing.
+std::optional<KernelPath> kernel_path_named(std::string_view name);

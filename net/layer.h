@@ -31,8 +31,12 @@ struct LayerDeleter {
 using LayerPtr = std::unique_ptr<Layer, LayerDeleter>;
 
 // The ordered layers of a network, first to last; appending order is forward order.
+// `steps_taken` and `last_error` record its training (the step count and the mean error of
+// its last progress line, 0 for none), so a saved network carries them.
 struct Network {
   std::vector<LayerPtr> layers;
+  int32_t steps_taken = 0;
+  float last_error = 0.0f;
 };
 
 template <class KindRecord>

@@ -29,7 +29,9 @@ void pool_forward(PoolLayer& layer) {
       pool_forward_portable(layer);
       return;
     case KernelPath::Avx2:
+#if CNN_AVX2_PATH
       pool_forward_avx2(layer);
+#endif
       return;
   }
 }
@@ -43,7 +45,9 @@ void pool_backward(PoolLayer& layer, const Tensor& next) {
       pool_backward_portable(layer, next);
       return;
     case KernelPath::Avx2:
+#if CNN_AVX2_PATH
       pool_backward_avx2(layer, next);
+#endif
       return;
   }
 }

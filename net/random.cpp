@@ -10,3 +10,7 @@ int32_t random_draw() {
 }
 
 void random_reset() { state = 1; }
+
+uint32_t random_state() { return state; }
+
+void set_random_state(uint32_t saved) { state = saved; }

@@ -12,3 +12,8 @@ int32_t random_draw();
 
 // Puts the generator back to its start; for tests only, the program never calls it.
 void random_reset();
+
+// The generator's whole state: a bank file keeps it, so a loaded bank goes on drawing
+// exactly where the training that made it stopped.
+uint32_t random_state();
+void set_random_state(uint32_t state);

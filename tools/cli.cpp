@@ -5,12 +5,14 @@
 #include <optional>
 
 #include "host/terminal.h"
+#include "tools/classify_pictures.h"
 #include "tools/convert.h"
 #include "tools/evaluate.h"
 #include "io/read_file.h"
 #include "tools/info.h"
 #include "tools/sheet.h"
 #include "tools/synth.h"
+#include "tools/train.h"
 
 namespace {
 
@@ -32,7 +34,28 @@ commands:
                          status 1 when it is not ready for training
   sheet FILE OUT.png     draw the first 4 pictures of every class as a PNG: a row per
                          coarse class, five groups of columns for fine positions 0-4
+  train TRAIN BANK [--jobs N]
+                         train the 21 networks on TRAIN exactly as the program does (the
+                         same progress lines on standard output, the same display on a
+                         terminal) and save them, with the random generator's state, to
+                         the bank file BANK; TRAIN and BANK are checked before training.
+                         cnn-demo --bank BANK then starts without training when TRAIN is
+                         its data/train.bin
+  classify BANK PICTURE... [--top K] [--json] [--record FILE:N]
+                         name PNG or JPEG pictures with the saved bank, as Enter names the
+                         canvas: transparency over white, scaled to 32 x 32 (area
+                         averaging to shrink, bilinear to enlarge). Prints per picture the
+                         status line's "NAME P confidence", the coarse network's best K
+                         classes and the best K fine classes of the coarse class chosen
+                         --top K        classes listed per stage (default 3)
+                         --json         one JSON object per picture instead
+                         --record FILE:N  also classify record N (from 0) of a training
+                                        file, as Tab puts it on the canvas, with its
+                                        true class; may be given more than once
+                         A picture that cannot be read is reported and the others are
+                         still classified; the exit status is then 1
   evaluate TRAIN TEST [--jobs N] [--out DIR] [--report FILE.md]
+  evaluate --bank BANK TEST [--out DIR] [--report FILE.md]
                          train the 21 networks on TRAIN exactly as the program does, name
                          every picture of TEST as Enter does, and report the accuracies
                          (coarse, fine within the right coarse class, end to end, each
@@ -49,9 +72,11 @@ commands:
                          then the report unless --report sends it to a file. When
                          standard error is a terminal it shows networks done, steps, time
                          taken and time left. Both files are checked before training.
+                         --bank BANK  evaluate a bank saved by train instead of training;
+                                    mistakes.png then takes its class pictures from TEST
   --help                 show this text
 
-convert, synth, sheet and evaluate write to a temporary file beside the output and rename it into
+convert, synth, sheet, train and evaluate write to a temporary file beside the output and rename it into
 place only when it is complete, so a failure leaves any earlier output as it was.
 
 convert, synth and sheet refuse an output in a folder that does not exist, as cp does;
@@ -159,22 +184,80 @@ int sheet_command(const std::vector<std::string>& args, std::ostream& out) {
 }
 
 int evaluate_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  const Arguments arguments = split(args, {"--jobs", "--out", "--report"});
-  expect_positional(arguments, "evaluate", 2, "TRAIN TEST");
+  const Arguments arguments = split(args, {"--jobs", "--out", "--report", "--bank"});
   EvaluateOptions options;
-  options.train = arguments.positional[0];
-  options.test = arguments.positional[1];
   for (const auto& [name, value] : arguments.options) {
     if (name == "--jobs")
       options.jobs = parse_number<int32_t>(value, name, 0, MAX_EVALUATE_JOBS);
     else if (name == "--out")
       options.out_dir = value;
+    else if (name == "--bank")
+      options.bank = value;
     else
       options.report = value;
+  }
+  if (options.bank.empty()) {
+    expect_positional(arguments, "evaluate", 2, "TRAIN TEST");
+    options.train = arguments.positional[0];
+    options.test = arguments.positional[1];
+  } else {
+    expect_positional(arguments, "evaluate --bank BANK", 1, "TEST");
+    options.test = arguments.positional[0];
   }
   options.progress = progress_mode(is_terminal(2), is_terminal(1));
   run_evaluate(options, out, err);
   return 0;
+}
+
+int train_command(const std::vector<std::string>& args, std::ostream& err) {
+  const Arguments arguments = split(args, {"--jobs"});
+  expect_positional(arguments, "train", 2, "TRAIN BANK");
+  TrainOptions options;
+  options.train = arguments.positional[0];
+  options.bank = arguments.positional[1];
+  for (const auto& [name, value] : arguments.options)
+    options.jobs = parse_number<int32_t>(value, name, 0, MAX_EVALUATE_JOBS);
+  options.progress = progress_mode(is_terminal(2), is_terminal(1));
+  run_train(options, err);
+  return 0;
+}
+
+// "FILE:N", split at the last colon, so a file name may hold colons.
+ClassifyItem record_item(const std::string& value) {
+  const std::size_t colon = value.rfind(':');
+  if (colon == std::string::npos || colon == 0)
+    throw UsageError{"--record takes FILE:N, not '" + value + "'"};
+  return {value.substr(0, colon),
+          parse_number<int64_t>(value.substr(colon + 1), "--record's N", 0, INT64_MAX / RECORD_BYTES)};
+}
+
+// The pictures and records in the order given; --json takes no value.
+int classify_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  ClassifyOptions options;
+  bool have_bank = false;
+  for (std::size_t k = 1; k < args.size(); ++k) {
+    const std::string& a = args[k];
+    if (a == "--json") {
+      options.json = true;
+    } else if (a == "--top" || a == "--record") {
+      if (k + 1 == args.size()) throw UsageError{"classify: " + a + " needs a value"};
+      const std::string& value = args[++k];
+      if (a == "--top")
+        options.top = parse_number<int32_t>(value, a, 1, COARSE_OUTPUTS);
+      else
+        options.items.push_back(record_item(value));
+    } else if (a.size() >= 2 && a.compare(0, 2, "--") == 0) {
+      throw UsageError{"classify: unknown option " + a};
+    } else if (!have_bank) {
+      options.bank = a;
+      have_bank = true;
+    } else {
+      options.items.push_back({a, -1});
+    }
+  }
+  if (!have_bank || options.items.empty())
+    throw UsageError{"classify: expected BANK and at least one PICTURE or --record FILE:N"};
+  return run_classify(options, out, err);
 }
 
 bool asks_for_help(const std::vector<std::string>& args) {
@@ -200,6 +283,8 @@ int run_cnn_data(const std::vector<std::string>& args, std::ostream& out, std::o
     if (command == "info") return info_command(args, out);
     if (command == "sheet") return sheet_command(args, out);
     if (command == "evaluate") return evaluate_command(args, out, err);
+    if (command == "train") return train_command(args, err);
+    if (command == "classify") return classify_command(args, out, err);
     throw UsageError{"unknown command '" + command + "'"};
   } catch (const UsageError& error) {
     err << "cnn-data: " << error.message << "\n"

@@ -46,11 +46,15 @@ std::string mean_percent(double sum, int64_t count) {
 std::string summary_section(const Evaluation& e, const ReportContext& c) {
   const int64_t coarse_right = coarse_right_total(e), fine_right = fine_right_total(e);
   std::string text = "# Evaluation of the two-stage classifier\n\n";
+  if (c.bank_name.empty())
+    text += "The 21 networks were trained on `" + c.train_name + "` (" +
+            count_text(c.train_records) + " records; " + std::to_string(c.jobs) +
+            (c.jobs == 1 ? " network" : " networks") +
+            formatted(" at once, %.0f s), as the program trains them. ", c.training_seconds);
+  else
+    text += "The 21 networks were loaded from the bank file `" + c.bank_name + "`. ";
   text +=
-      "The 21 networks were trained on `" + c.train_name + "` (" + count_text(c.train_records) +
-      " records; " + std::to_string(c.jobs) + (c.jobs == 1 ? " network" : " networks") +
-      formatted(" at once, %.0f s), as the program trains them. Each of the ", c.training_seconds) +
-      count_text(e.pictures) + " pictures of `" + c.test_name +
+      "Each of the " + count_text(e.pictures) + " pictures of `" + c.test_name +
       "` then went through the canvas and the two-stage classification as Tab and Enter "
       "put it there.\n\n";
   text += "| question | right | of | accuracy | chance |\n";

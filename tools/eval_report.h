@@ -11,6 +11,7 @@
 
 struct ReportContext {
   std::string train_name, test_name;  // as the user gave them
+  std::string bank_name;              // the bank file loaded instead of training; empty: none
   int64_t train_records = 0;
   int32_t jobs = 1;  // networks trained at once
   double training_seconds = 0.0;

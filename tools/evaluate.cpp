@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "classifier/bank_store.h"
 #include "classifier/parallel_schedule.h"
 #include "classifier/training_steps.h"
 #include "tools/eval_report.h"
@@ -13,6 +14,7 @@
 #include "tools/info.h"
 #include "tools/mistake_sheet.h"
 #include "tools/png.h"
+#include "tools/train_bank.h"
 
 namespace fs = std::filesystem;
 
@@ -26,8 +28,8 @@ std::string record_at(const std::string& name, int64_t record) {
 // An output may not be an input and must be writable now (io's check): each would only
 // fail once the training is over.
 void check_output(const fs::path& out, const EvaluateOptions& options) {
-  check_not_input(options.train, out);
-  check_not_input(options.test, out);
+  for (const fs::path& input : {options.train, options.test, options.bank})
+    if (!input.empty()) check_not_input(input, out);
   check_output_file(out);
 }
 
@@ -96,12 +98,16 @@ void check_records(const std::vector<uint8_t>& bytes, const std::string& name) {
 
 EvaluationInputs read_evaluation_inputs(const EvaluateOptions& options) {
   EvaluationInputs inputs;
-  inputs.train = read_whole_file(options.train);
-  check_records(inputs.train, options.train.string());
   std::error_code error;
-  if (!fs::is_regular_file(options.train, error))
-    throw std::runtime_error(options.train.string() +
-                             ": not a regular file; the training reads it once per network");
+  if (!options.bank.empty()) {
+    inputs.bank = read_bank_file(options.bank);
+  } else {
+    inputs.train = read_whole_file(options.train);
+    check_records(inputs.train, options.train.string());
+    if (!fs::is_regular_file(options.train, error))
+      throw std::runtime_error(options.train.string() +
+                               ": not a regular file; the training reads it once per network");
+  }
   inputs.test = read_whole_file(options.test);
   check_records(inputs.test, options.test.string());
   if (!options.out_dir.empty()) check_picture_folder(options);
@@ -121,6 +127,7 @@ void write_evaluation_outputs(const Evaluation& evaluation, const EvaluationInpu
   ReportContext context;
   context.train_name = options.train.string();
   context.test_name = options.test.string();
+  context.bank_name = options.bank.string();
   context.train_records = static_cast<int64_t>(inputs.train.size()) / RECORD_BYTES;
   context.jobs = schedule_jobs(options.jobs);
   context.training_seconds = training_seconds;
@@ -134,7 +141,9 @@ void write_evaluation_outputs(const Evaluation& evaluation, const EvaluationInpu
       throw std::runtime_error(options.out_dir.string() + ": cannot make the folder: " +
                                error.message());
     write_png(confusion, confusion_heat_map(evaluation));
-    write_png(mistakes, mistake_sheet(context.shown_mistakes, inputs.test, inputs.train));
+    // With a bank there is no training file: the class pictures come from the test file.
+    const std::vector<uint8_t>& class_pictures = inputs.bank ? inputs.test : inputs.train;
+    write_png(mistakes, mistake_sheet(context.shown_mistakes, inputs.test, class_pictures));
     context.confusion_link = link_to(confusion, options);
     context.mistakes_link = link_to(mistakes, options);
   }
@@ -150,17 +159,14 @@ void write_evaluation_outputs(const Evaluation& evaluation, const EvaluationInpu
 
 Evaluation run_evaluate(const EvaluateOptions& options, std::ostream& out, std::ostream& err) {
   const EvaluationInputs inputs = read_evaluation_inputs(options);
-  const std::array<int64_t, NETWORK_COUNT> samples =
-      network_samples(inputs.train.data(), static_cast<int64_t>(inputs.train.size()));
-  std::string missing;
-  for (int32_t c = 0; c < COARSE_CLASSES; ++c)
-    if (samples[c] == 0) missing.append(" ").append(std::to_string(c));
-  if (!missing.empty())
-    err << "cnn-data: warning: " << options.train.string() << " has no picture of coarse class"
-        << missing << "; those fine networks learn nothing\n";
-  auto bank = std::make_unique<NetworkBank>();
   const auto start = std::chrono::steady_clock::now();
-  train_schedule_shown(*bank, [](int32_t) {}, options.train, options.jobs, options.progress, err);
+  std::unique_ptr<NetworkBank> bank;
+  if (inputs.bank) {
+    bank = std::make_unique<NetworkBank>();
+    restore_bank(*inputs.bank, *bank);
+  } else {
+    bank = train_bank(options.train, inputs.train, options.jobs, options.progress, err);
+  }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ConfidenceTable table{};

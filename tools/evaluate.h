@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "classifier/bank_file.h"
 #include "classifier/evaluation.h"
 #include "classifier/training_display.h"
 
@@ -16,22 +18,24 @@ inline constexpr const char* MISTAKES_FILE = "mistakes.png";
 
 struct EvaluateOptions {
   std::filesystem::path train, test;
+  std::filesystem::path bank;     // a saved bank to evaluate instead of training on `train`
   int32_t jobs = 1;               // as the program's --jobs: 0 one per core
   std::filesystem::path out_dir;  // the two pictures go here; empty: none
   std::filesystem::path report;   // the Markdown report; empty: standard output
   ProgressMode progress = ProgressMode::Off;
 };
 
-// The two files' contents, checked.
+// The files' contents, checked: the training file's, or the bank's when one is given.
 struct EvaluationInputs {
   std::vector<uint8_t> train, test;
+  std::optional<SavedBank> bank;
 };
 
 // Fails, naming the file and the first bad record, unless `bytes` is one or more whole
 // records whose coarse labels are 0..19 and fine positions 0..4.
 void check_records(const std::vector<uint8_t>& bytes, const std::string& name);
 
-// Reads and checks both files and checks that every output can go where it is asked to,
+// Reads and checks the input files and checks that every output can go where it is asked to,
 // all before any training; throws std::runtime_error with the reason.
 EvaluationInputs read_evaluation_inputs(const EvaluateOptions& options);
 
@@ -41,5 +45,5 @@ void write_evaluation_outputs(const Evaluation& evaluation, const EvaluationInpu
                               std::ostream& out);
 
 // The whole command: checks, trains through the program's schedule (progress lines on
-// standard output), evaluates, writes; notes what it wrote on `err`.
+// standard output) or loads the bank, evaluates, writes; notes what it wrote on `err`.
 Evaluation run_evaluate(const EvaluateOptions& options, std::ostream& out, std::ostream& err);

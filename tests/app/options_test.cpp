@@ -12,6 +12,7 @@ TEST(Options, ValidCommandLines) {
     std::vector<Key> keys;
     const char* screenshot;
     int32_t jobs;
+    const char* bank = "";
   };
   const Case cases[] = {
       {{}, false, false, {}, "", 1},
@@ -27,6 +28,8 @@ TEST(Options, ValidCommandLines) {
       {{"--keys", "Tab", "--screenshot", "out.png", "--headless", "--jobs", "2"},
        true, false, {Key::Tab}, "out.png", 2},
       {{"--headless", "--keys", "Tab", "--keys", "Space"}, true, false, {Key::Space}, "", 1},
+      {{"--bank", "b.cnn"}, false, false, {}, "", 1, "b.cnn"},
+      {{"--headless", "--bank", "a.cnn", "--jobs", "3", "--bank", "b.cnn"}, true, false, {}, "", 3, "b.cnn"},
   };
   for (const Case& c : cases) {
     std::string line;
@@ -39,6 +42,7 @@ TEST(Options, ValidCommandLines) {
     EXPECT_EQ(parsed.options.keys, c.keys);
     EXPECT_EQ(parsed.options.screenshot, std::filesystem::path(c.screenshot));
     EXPECT_EQ(parsed.options.jobs, c.jobs);
+    EXPECT_EQ(parsed.options.bank, std::filesystem::path(c.bank));
   }
 }
 
@@ -62,6 +66,8 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
       {{"--jobs", "1025"}, "--jobs needs a whole number"},
       {{"--jobs", ""}, "--jobs needs a whole number"},
       {{"--headless", "--screenshot", ""}, "--screenshot needs a file name"},
+      {{"--bank"}, "--bank needs a value"},
+      {{"--bank", ""}, "--bank needs a file name"},
       {{"--keys", "Tab"}, "--keys needs --headless"},
       {{"--screenshot", "a.png"}, "--screenshot needs --headless"},
   };

@@ -2,7 +2,8 @@
 # The Win32 program, cross-compiled with MinGW-w64 and run under Wine in Xvfb, with the
 # real training on a small generated file: its progress lines (byte for byte those of the
 # Linux build), Tab handled after training, the screenshot of the record it picked, and
-# exit status 0 after the window is closed.
+# exit status 0 after the window is closed; then a bank saved by the Linux build, loaded
+# with --bank and --jobs from the command line.
 # Usage: wine_e2e.sh SOURCE_DIR MINGW_BUILD_DIR CNN_DEMO E2E_TOOL X11_CLOSE_WINDOW
 set -euo pipefail
 source_dir=$1 mingw_build=$2 demo=$3 tool=$4 close_window=$5
@@ -31,7 +32,25 @@ wid=$(find_window) || true
 tab_during_training_then_close "$wid"
 
 # The same training on Linux prints the same lines: every result is defined to the bit.
-"$demo" --headless --jobs 0 >linux.txt
+# It also saves the bank for the next run.
+"$demo" --headless --jobs 0 --bank bank.cnn >linux.txt
 diff <(grep '^case ' out.txt | tr -d '\r') <(grep '^case ' linux.txt) >/dev/null ||
   fail "the Windows progress lines differ from the Linux ones"
+
+# The Windows program loads the Linux bank instead of training: no progress line, and the
+# first Tab shows the record it shows after training, since the generator is restored too.
+wine "$exe" --bank bank.cnn --jobs 2 >bank-out.txt 2>bank-err.txt &
+demo_pid=$!
+pids+=("$demo_pid")
+wid=$(find_window) || true
+[ -n "$wid" ] || fail "no window with --bank: $(cat bank-err.txt)"
+sleep 1  # the first timer tick installs the bank; a Tab before it would draw too early
+xdotool windowfocus --sync "$wid"
+xdotool key Tab
+check_window_screenshot "$wid" bank-shot.png
+"$close_window" "$wid"
+status=0
+wait "$demo_pid" || status=$?
+[ "$status" -eq 0 ] || fail "exit status $status after closing the window with --bank"
+! grep -q '^case ' bank-out.txt || fail "the Windows program trained although given a bank"
 echo "PASS"

@@ -116,6 +116,9 @@ TEST(RunTraining, MeanIsTheSinglePrecisionSumOverTheCount) {
     }
   ASSERT_NE(expected, in_double) << "these samples must tell single from double precision";
   EXPECT_EQ(progress.lines, expected);
+  EXPECT_EQ(network.steps_taken, step);
+  EXPECT_EQ(progress_line(step - step % 1000, static_cast<double>(network.last_error)),
+            expected.back());
 }
 
 TEST(RunTraining, EmptyListTakesNoStepAndReportsNothing) {
@@ -123,6 +126,8 @@ TEST(RunTraining, EmptyListTakesNoStepAndReportsNothing) {
   Progress progress;
   run_training(network, {}, progress.sink());
   EXPECT_TRUE(progress.lines.empty());
+  EXPECT_EQ(network.steps_taken, 0);
+  EXPECT_SAME_BITS(network.last_error, 0.0f);
   EXPECT_SAME_BITS(fc_of(network).weights.data[0], 0.25f);
 }
 

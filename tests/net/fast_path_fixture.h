@@ -14,12 +14,11 @@
 #include "net/kernel_path.h"
 #include "network_fixture.h"
 
-// Suites run once per fast path; the AVX2 instance skips on processors without AVX2.
+// Suites run once per fast path; the AVX2 instance skips where it does not run.
 class FastPathTest : public ::testing::TestWithParam<KernelPath> {
  protected:
   void SetUp() override {
-    if (GetParam() == KernelPath::Avx2 && best_kernel_path() != KernelPath::Avx2)
-      GTEST_SKIP() << "this processor has no AVX2";
+    if (!kernel_path_runs(GetParam())) GTEST_SKIP() << "the path does not run here";
   }
   KernelPath path() const { return GetParam(); }
 };

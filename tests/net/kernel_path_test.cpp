@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 
@@ -12,7 +13,7 @@ TEST(KernelPath, StartsOnTheBestPathForThisProcessor) {
   EXPECT_NE(best_kernel_path(), KernelPath::Reference);
 }
 
-#if defined(__linux__) && (defined(__x86_64__) || defined(__i386__))
+#if defined(__linux__) && (defined(__x86_64__) || defined(__i386__)) && CNN_AVX2_PATH
 // The kernel lists avx2 among a processor's flags only when it also saves the registers.
 TEST(KernelPath, BestPathAgreesWithTheProcessorFlags) {
   std::ifstream cpuinfo("/proc/cpuinfo");
@@ -29,10 +30,27 @@ TEST(KernelPath, BestPathAgreesWithTheProcessorFlags) {
 }
 #endif
 
-TEST(KernelPath, SetChangesTheActivePath) {
+// Every path that runs can be chosen; one that does not is refused and changes nothing.
+TEST(KernelPath, SetChangesTheActivePathOnlyToOneThatRuns) {
   for (const KernelPath path : {KernelPath::Reference, KernelPath::Portable, KernelPath::Avx2}) {
-    set_kernel_path(path);
-    EXPECT_EQ(active_kernel_path(), path) << kernel_path_name(path);
+    if (kernel_path_runs(path)) {
+      set_kernel_path(path);
+      EXPECT_EQ(active_kernel_path(), path) << kernel_path_name(path);
+    } else {
+      set_kernel_path(KernelPath::Reference);
+      EXPECT_THROW(set_kernel_path(path), std::invalid_argument) << kernel_path_name(path);
+      EXPECT_EQ(active_kernel_path(), KernelPath::Reference);
+    }
   }
+  EXPECT_TRUE(kernel_path_runs(KernelPath::Reference));
+  EXPECT_TRUE(kernel_path_runs(KernelPath::Portable));
+  EXPECT_EQ(kernel_path_runs(KernelPath::Avx2), best_kernel_path() == KernelPath::Avx2);
   set_kernel_path(best_kernel_path());
+}
+
+TEST(KernelPath, NamesRoundTrip) {
+  for (const KernelPath path : {KernelPath::Reference, KernelPath::Portable, KernelPath::Avx2})
+    EXPECT_EQ(kernel_path_named(kernel_path_name(path)), path);
+  for (const char* name : {"", "kernels", "AVX2", "avx", "reference "})
+    EXPECT_EQ(kernel_path_named(name), std::nullopt) << name;
 }

@@ -17,7 +17,8 @@
 
 namespace {
 
-constexpr int32_t STEPS = 2000;
+// Fewer under emulation, where a reference step takes some 50 ms.
+constexpr int32_t STEPS = CNN_SIDE_BY_SIDE_STEPS;
 constexpr std::size_t RECORD_BYTES = 3074;
 
 struct Picture {

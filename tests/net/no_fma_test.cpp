@@ -1,7 +1,8 @@
-// The library's machine code: no fused multiply-add anywhere, and AVX instructions only in
-// the AVX2 fast paths, so that the other paths run on any x86-64 processor. Functions of the
-// AVX2 files that other files may share (inline functions of the headers, kept out of line in
-// unoptimised builds) must not use AVX either: the linker keeps any one copy.
+// The library's machine code: no fused multiply-add anywhere (x86 or 64-bit ARM), and on x86
+// AVX instructions only in the AVX2 fast paths, so that the other paths run on any x86-64
+// processor. Functions of the AVX2 files that other files may share (inline functions of the
+// headers, kept out of line in unoptimised builds) must not use AVX either: the linker keeps
+// any one copy.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,7 +15,8 @@ namespace {
 // objdump's disassembly of the library, or empty when objdump cannot be run.
 std::string disassembly() {
   std::string text;
-  FILE* pipe = popen("objdump -d -C --no-show-raw-insn '" NET_LIBRARY_FILE "' 2>/dev/null", "r");
+  FILE* pipe = popen("'" NET_OBJDUMP "' -d -C --no-show-raw-insn '" NET_LIBRARY_FILE "' 2>/dev/null",
+                     "r");
   if (pipe == nullptr) return text;
   char buffer[4096];
   for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
@@ -73,10 +75,19 @@ std::map<std::string, ObjectCode> code_by_object(const std::string& text) {
   return result;
 }
 
+// x86 FMA3 and FMA4; ARM's scalar fmadd family and vector fmla, fmls.
 bool is_fused_multiply_add(const std::string& m) {
-  return m.rfind("vfmadd", 0) == 0 || m.rfind("vfmsub", 0) == 0 || m.rfind("vfnmadd", 0) == 0 ||
-         m.rfind("vfnmsub", 0) == 0;
+  for (const char* prefix : {"vfmadd", "vfmsub", "vfnmadd", "vfnmsub", "fmadd", "fmsub", "fnmadd",
+                             "fnmsub", "fmla", "fmls"})
+    if (m.rfind(prefix, 0) == 0) return true;
+  return false;
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+constexpr bool X86 = true;
+#else
+constexpr bool X86 = false;
+#endif
 
 bool is_avx2_object(const std::string& object) {
   return object.find("_avx2.cpp.o") != std::string::npos;
@@ -96,7 +107,7 @@ TEST(MachineCode, NoFusedMultiplyAddAndAvxOnlyInTheAvx2Paths) {
       EXPECT_FALSE(is_fused_multiply_add(mnemonic))
           << object << ": " << count << " × " << mnemonic;
       // Every VEX-encoded instruction is spelled with a leading v; legacy SSE never is.
-      if (!is_avx2_object(object)) {
+      if (X86 && !is_avx2_object(object)) {
         EXPECT_NE(mnemonic[0], 'v') << object << " is built for any x86-64 but has " << mnemonic;
       }
     }
@@ -107,7 +118,7 @@ TEST(MachineCode, NoFusedMultiplyAddAndAvxOnlyInTheAvx2Paths) {
         ADD_FAILURE() << object << ": " << function << " may be shared but has " << mnemonic;
     }
   }
-  EXPECT_EQ(avx2_objects, 4) << "the AVX2 files of conv, relu, pool and fc";
+  EXPECT_EQ(avx2_objects, CNN_AVX2_PATH ? 4 : 0) << "the AVX2 files of conv, relu, pool and fc";
 #else
   GTEST_SKIP() << "reads the library with objdump, on Linux";
 #endif

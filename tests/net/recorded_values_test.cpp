@@ -74,8 +74,8 @@ uint64_t weights_digest(Network& network) {
 class RecordedValues : public ::testing::TestWithParam<std::tuple<int32_t, KernelPath>> {
  protected:
   void SetUp() override {
-    if (std::get<1>(GetParam()) == KernelPath::Avx2 && best_kernel_path() != KernelPath::Avx2)
-      GTEST_SKIP() << "this processor has no AVX2";
+    if (!kernel_path_runs(std::get<1>(GetParam())))
+      GTEST_SKIP() << "the path does not run here";
   }
   void TearDown() override { set_kernel_path(best_kernel_path()); }
 };

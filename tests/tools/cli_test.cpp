@@ -4,29 +4,15 @@
 
 #include <sstream>
 
+#include "run_cli.h"
 #include "stdout_file.h"
 #include "tool_fixture.h"
 #include "tools/synth.h"
 
-namespace {
-
-struct Outcome {
-  int status;
-  std::string out, err;
-};
-
-Outcome run(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int status = run_cnn_data(args, out, err);
-  return {status, out.str(), err.str()};
-}
-
-}  // namespace
-
 TEST(Cli, HelpPrintsTheUsageAndSucceeds) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--help"}, {"-h"}, {"convert", "--help"}, {"synth", "x", "-h"}}) {
-    const Outcome r = run(args);
+    const Outcome r = run_cli(args);
     EXPECT_EQ(r.status, 0) << args[0];
     EXPECT_EQ(r.out.rfind("usage: cnn-data COMMAND ARGUMENTS\n", 0), 0u) << r.out;
     for (const char* command :
@@ -73,7 +59,7 @@ TEST(Cli, BadCommandLinesExitWithStatus2AndWriteNothing) {
       {{"evaluate", "a", "b", "--records", "5"}, "evaluate: unknown option --records"},
   };
   for (const Case& c : cases) {
-    const Outcome r = run(c.args);
+    const Outcome r = run_cli(c.args);
     EXPECT_EQ(r.status, 2) << c.message;
     EXPECT_EQ(r.err.rfind(std::string("cnn-data: "), 0), 0u) << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
@@ -88,21 +74,21 @@ TEST(Cli, ConvertInfoSheetAndSynthReportWhatTheyDid) {
   write_bytes(folder / "raw.bin", test_records({{0, 30}, {0, 4}, {19, 89}}));
   const std::string raw = (folder / "raw.bin").string(), train = (folder / "train.bin").string();
 
-  Outcome r = run({"convert", raw, train});
+  Outcome r = run_cli({"convert", raw, train});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "converted 3 records from " + raw + " to " + train + "\n");
 
-  r = run({"info", train});  // coarse classes 1 to 18 have no picture
+  r = run_cli({"info", train});  // coarse classes 1 to 18 have no picture
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.out.find("records: 3 of 3074 bytes\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("not ready for training"), std::string::npos) << r.out;
 
-  r = run({"sheet", train, (folder / "sheet.png").string()});
+  r = run_cli({"sheet", train, (folder / "sheet.png").string()});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find(", 3 pictures; rows: coarse classes 0-19"), std::string::npos) << r.out;
 
   const std::string synth = (folder / "synth.bin").string();
-  r = run({"synth", synth, "--seed", "9", "--records", "150"});
+  r = run_cli({"synth", synth, "--seed", "9", "--records", "150"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "wrote 150 synthetic records (seed 9) to " + synth + "\n");
   synth_file(folder / "again.bin", 150, 9);
@@ -111,7 +97,7 @@ TEST(Cli, ConvertInfoSheetAndSynthReportWhatTheyDid) {
 
 TEST(Cli, SynthDefaultsTo10000RecordsFromSeed1) {
   TempFolder folder;
-  const Outcome r = run({"synth", (folder / "synth.bin").string()});
+  const Outcome r = run_cli({"synth", (folder / "synth.bin").string()});
   EXPECT_EQ(r.status, 0) << r.err;
   synth_file(folder / "expected.bin", SYNTH_DEFAULT_RECORDS, 1);
   EXPECT_EQ(std::filesystem::file_size(folder / "synth.bin"), SYNTH_DEFAULT_RECORDS * 3074u);
@@ -122,14 +108,14 @@ TEST(Cli, DataErrorsExitWithStatus1NamingFileAndRecord) {
   TempFolder folder;
   write_bytes(folder / "raw.bin", test_records({{0, 30}, {0, 31}}));
   const std::string raw = (folder / "raw.bin").string();
-  Outcome r = run({"convert", raw, (folder / "train.bin").string()});
+  Outcome r = run_cli({"convert", raw, (folder / "train.bin").string()});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
             "cnn-data: " + raw +
                 ": record 1 (at byte 3074): fine label 31 belongs to coarse class 11, not 0\n");
   EXPECT_FALSE(std::filesystem::exists(folder / "train.bin"));
 
-  r = run({"info", (folder / "missing.bin").string()});
+  r = run_cli({"info", (folder / "missing.bin").string()});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "cnn-data: " + (folder / "missing.bin").string() + ": no such file\n");
   EXPECT_EQ(r.out, "");
@@ -170,7 +156,7 @@ TEST(Cli, EvaluateChecksBothFilesBeforeTraining) {
     Outcome r;
     {
       StdoutToFile to_file(capture / "stdout.txt");
-      r = run({"evaluate", c.train, c.test, "--out", (folder / "out").string(), "--report",
+      r = run_cli({"evaluate", c.train, c.test, "--out", (folder / "out").string(), "--report",
                (folder / "report.md").string()});
     }
     EXPECT_EQ(read_bytes(capture / "stdout.txt"), std::vector<uint8_t>{}) << c.message;
@@ -219,7 +205,7 @@ TEST(Cli, EvaluateChecksEveryOutputBeforeTraining) {
     Outcome r;
     {
       StdoutToFile to_file(capture / "stdout.txt");
-      r = run(args);
+      r = run_cli(args);
     }
     EXPECT_EQ(r.status, 1) << c.message;
     EXPECT_EQ(r.err.rfind("cnn-data: ", 0), 0u) << r.err;
@@ -242,7 +228,7 @@ TEST(Cli, ConvertSynthAndSheetRefuseAMissingFolder) {
        {std::vector<std::string>{"convert", (folder / "raw.bin").string(), out},
         {"synth", out, "--records", "5"},
         {"sheet", (folder / "train.bin").string(), out}}) {
-    const Outcome r = run(args);
+    const Outcome r = run_cli(args);
     EXPECT_EQ(r.status, 1) << args[0];
     EXPECT_EQ(r.err, message) << args[0];
   }

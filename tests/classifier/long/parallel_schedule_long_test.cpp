@@ -1,13 +1,18 @@
 // The whole schedule twice on one small file, with one job and with four: the same bytes on
-// standard output and the same trained weights. Two full trainings: labelled long.
+// standard output, the bytes recorded once from the reference loops, and the same trained
+// weights. Two full trainings: labelled long.
 #include <gtest/gtest.h>
 
 #include "bank_fixture.h"
 #include "classifier/bank.h"
 #include "data_files.h"
+#include "digest.h"
 #include "stdout_file.h"
 
 namespace {
+
+// The digest of the 500 progress lines (12,460 bytes) the reference loops print for this file.
+constexpr uint64_t RECORDED_OUTPUT = 0xE6F0A0C5C917F06Eull;
 
 struct ScheduleRun {
   std::vector<uint8_t> printed;
@@ -64,6 +69,9 @@ TEST(ParallelScheduleLong, SameOutputAndWeightsAsOneJob) {
   const ScheduleRun four = run_schedule(*parallel, folder.path(), 4);
 
   EXPECT_FALSE(one.printed.empty());
+  Digest printed;
+  printed.add(one.printed.data(), one.printed.size());
+  EXPECT_EQ(digest_hex(printed.value()), digest_hex(RECORDED_OUTPUT));
   EXPECT_EQ(std::string(four.printed.begin(), four.printed.end()),
             std::string(one.printed.begin(), one.printed.end()));
   EXPECT_EQ(four.calls, one.calls);

@@ -1,0 +1,39 @@
+#include "classifier/bank_store.h"
+
+#include <stdexcept>
+
+#include "io/atomic_file.h"
+#include "io/read_file.h"
+
+namespace fs = std::filesystem;
+
+TrainingIdentity identify_training_file(const fs::path& path) {
+  return identify_training_bytes(read_whole_file(path));
+}
+
+SavedBank read_bank_file(const fs::path& path) {
+  BankDecoding decoded = decode_bank(read_whole_file(path));
+  if (!decoded.bank) throw std::runtime_error(path.string() + ": " + decoded.error);
+  return std::move(*decoded.bank);
+}
+
+void write_bank_file(const fs::path& path, const SavedBank& saved) {
+  const std::vector<uint8_t> bytes = encode_bank(saved);
+  write_file_atomically(path, [&bytes](std::FILE* file) { put_bytes(file, bytes.data(), bytes.size()); });
+}
+
+void check_trained_on(const SavedBank& saved, const fs::path& bank_path,
+                      const TrainingIdentity& training, const fs::path& training_path) {
+  const TrainingIdentity& trained = saved.training;
+  const bool same_size = trained.size == training.size;
+  const bool same_hash = trained.sha256 == training.sha256;
+  if (same_size && same_hash) return;
+  const std::string what = !same_size ? "size and contents differ" : "same size, other contents";
+  throw std::runtime_error(
+      bank_path.string() + " was trained on another training file than " +
+      training_path.string() + " (" + what + "): the bank's was " + std::to_string(trained.size) +
+      " bytes with SHA-256 " + hex_digest(trained.sha256) + ", " + training_path.string() +
+      " is " + std::to_string(training.size) + " bytes with SHA-256 " +
+      hex_digest(training.sha256) +
+      "; train a new bank for it (cnn-data train, or --bank with a file that does not exist)");
+}

@@ -1,0 +1,269 @@
+// The bank file: saving and loading keep every bit; every kind of bad file is refused with
+// a reason and leaves whatever was there.
+#include "classifier/bank_file.h"
+#include "classifier/bank_store.h"
+#include "classifier/classify.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <fstream>
+
+#include "bank_fixture.h"
+#include "data_files.h"
+#include "io/crc32.h"
+#include "io/read_file.h"
+
+namespace {
+
+// A distinct float for every counter value, NaN payloads, −0, infinities and subnormals
+// among them: the bits 0x9E3779B9 × k.
+float odd_value(uint32_t k) { return std::bit_cast<float>(k * 0x9E3779B9u); }
+
+// The untrained bank with every gradient pair, step count and last error set to distinct
+// values straight on the layers.
+std::unique_ptr<NetworkBank> marked_bank() {
+  std::unique_ptr<NetworkBank> bank = untrained_bank();
+  uint32_t k = 1;
+  for (int32_t index = 0; index < NETWORK_COUNT; ++index) {
+    Network& network = (*bank)[index];
+    network.steps_taken = 100000 + index;
+    network.last_error = odd_value(k++);
+    for (GradTensor& grads : conv_of(network).kernel_grads)
+      for (int64_t e = 0; e < element_count(grads); ++e) grads.data[e] = {odd_value(k++), odd_value(k++)};
+    for (GradPair& pair : fc_of(network).unit_grads) pair = {odd_value(k++), odd_value(k++)};
+  }
+  return bank;
+}
+
+std::vector<float> pair_values(const GradPair* pairs, int64_t count) {
+  std::vector<float> values;
+  for (int64_t e = 0; e < count; ++e) {
+    values.push_back(pairs[e].delta);
+    values.push_back(pairs[e].velocity);
+  }
+  return values;
+}
+
+// Every weight, gradient pair and training record of one network, read from its layers.
+std::vector<float> state_of(Network& network) {
+  std::vector<float> values = weights_of(network);
+  for (GradTensor& grads : conv_of(network).kernel_grads) {
+    const std::vector<float> pairs = pair_values(grads.data.get(), element_count(grads));
+    values.insert(values.end(), pairs.begin(), pairs.end());
+  }
+  const std::vector<GradPair>& unit = fc_of(network).unit_grads;
+  const std::vector<float> pairs = pair_values(unit.data(), static_cast<int64_t>(unit.size()));
+  values.insert(values.end(), pairs.begin(), pairs.end());
+  values.push_back(std::bit_cast<float>(network.steps_taken));
+  values.push_back(network.last_error);
+  return values;
+}
+
+TrainingIdentity some_training() {
+  const std::vector<uint8_t> file(3074 * 3, 9);
+  return identify_training_bytes(file);
+}
+
+std::vector<uint8_t> marked_bank_bytes() {
+  std::unique_ptr<NetworkBank> bank = marked_bank();
+  return encode_bank(save_bank(*bank, some_training(), 0xDEADBEEFu));
+}
+
+void put_u32(std::vector<uint8_t>& bytes, std::size_t at, uint32_t value) {
+  for (int k = 0; k < 4; ++k) bytes[at + k] = static_cast<uint8_t>(value >> (8 * k));
+}
+
+// Recomputes the trailing checksum after an edit, so only the edit is wrong.
+void reseal(std::vector<uint8_t>& bytes) {
+  put_u32(bytes, bytes.size() - 4,
+          crc32(std::span<const uint8_t>(bytes).first(bytes.size() - 4)));
+}
+
+std::string error_of(const std::vector<uint8_t>& bytes) {
+  const BankDecoding decoded = decode_bank(bytes);
+  EXPECT_EQ(decoded.bank.has_value(), decoded.error.empty());
+  return decoded.error;
+}
+
+// Offsets where the sections of the file begin (header, then per network its sizes,
+// convolution weights, their pairs, fully connected weights, their pairs; the checksum).
+std::vector<std::size_t> section_starts() {
+  std::vector<std::size_t> starts = {0};
+  std::size_t at = 60;
+  for (int32_t index = 0; index < NETWORK_COUNT; ++index) {
+    const std::size_t outputs = index == COARSE_NETWORK ? 20 : 5;
+    for (std::size_t size : {std::size_t{36}, std::size_t{600 * 4}, std::size_t{600 * 8},
+                             1568 * outputs * 4, outputs * 8}) {
+      starts.push_back(at);
+      at += size;
+    }
+  }
+  starts.push_back(at);
+  EXPECT_EQ(at + 4, bank_file_size());
+  return starts;
+}
+
+}  // namespace
+
+// Save, encode, decode, restore: every weight, pair, step count and last error comes back
+// bit for bit, and the generator continues where the saved one would have.
+TEST(BankFile, SavingAndLoadingKeepsEveryBit) {
+  std::unique_ptr<NetworkBank> original = marked_bank();
+  const TrainingIdentity training = some_training();
+  const std::vector<uint8_t> bytes = encode_bank(save_bank(*original, training, 0xDEADBEEFu));
+  ASSERT_EQ(bytes.size(), bank_file_size());
+
+  BankDecoding decoded = decode_bank(bytes);
+  ASSERT_TRUE(decoded.bank) << decoded.error;
+  EXPECT_EQ(decoded.bank->training.size, training.size);
+  EXPECT_EQ(decoded.bank->training.sha256, training.sha256);
+  random_reset();
+  auto restored = std::make_unique<NetworkBank>();
+  restore_bank(*decoded.bank, *restored);
+  EXPECT_EQ(random_state(), 0xDEADBEEFu);
+
+  for (int32_t index = 0; index < NETWORK_COUNT; ++index) {
+    const std::vector<float> want = state_of((*original)[index]);
+    const std::vector<float> got = state_of((*restored)[index]);
+    ASSERT_EQ(got.size(), want.size());
+    EXPECT_TRUE(same_bits(got.data(), want.data(), static_cast<int64_t>(want.size())))
+        << "network " << index;
+  }
+  EXPECT_EQ(encode_bank(save_bank(*restored, training, random_state())), bytes);
+}
+
+// A loaded bank classifies as the one that was saved, table entries included.
+TEST(BankFile, LoadedBankClassifiesAsTheSavedOne) {
+  std::unique_ptr<NetworkBank> original = marked_bank();
+  BankDecoding decoded = decode_bank(encode_bank(save_bank(*original, {}, 1)));
+  ASSERT_TRUE(decoded.bank);
+  auto restored = std::make_unique<NetworkBank>();
+  restore_bank(*decoded.bank, *restored);
+  Canvas canvas;
+  for (int p = 0; p < CANVAS_BYTES; ++p) canvas.bytes[p] = static_cast<uint8_t>(p * 31);
+  ConfidenceTable want{}, got{};
+  const ClassResult a = classify_two_stage(*original, canvas, want);
+  const ClassResult b = classify_two_stage(*restored, canvas, got);
+  EXPECT_EQ(a.coarse, b.coarse);
+  EXPECT_EQ(a.fine, b.fine);
+  EXPECT_TRUE(same_bits(got.data(), want.data(), COARSE_OUTPUTS));
+}
+
+// Cut at the start of every section and one byte into it: the reason says where it ends.
+TEST(BankFile, RefusesAFileCutShortAnywhere) {
+  const std::vector<uint8_t> bytes = marked_bank_bytes();
+  for (std::size_t start : section_starts())
+    for (std::size_t length : {start, start + 1}) {
+      if (length == 0) continue;  // the empty file has its own reason
+      const std::string error =
+          error_of(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(length)));
+      EXPECT_NE(error.find("is cut short: " + std::to_string(length) + " of"), std::string::npos)
+          << length << ": " << error;
+    }
+  EXPECT_NE(error_of({bytes.begin(), bytes.begin() + 60 + 36 + 5}).find("network 0's convolution weights"),
+            std::string::npos);
+  EXPECT_NE(error_of({bytes.begin(), bytes.end() - 2}).find("ending in the checksum"), std::string::npos);
+}
+
+// Any single flipped byte is caught: past the magic and version by the checksum.
+TEST(BankFile, RefusesAnyFlippedByte) {
+  const std::vector<uint8_t> bytes = marked_bank_bytes();
+  for (std::size_t at = 0; at < bytes.size(); at += at < 200 ? 1 : 4099) {
+    std::vector<uint8_t> damaged = bytes;
+    damaged[at] ^= 0x10;
+    const std::string error = error_of(damaged);
+    const char* expected = at < 8 ? "is not a bank file" : at < 12 ? "version" : "is damaged";
+    EXPECT_NE(error.find(expected), std::string::npos) << "byte " << at << ": " << error;
+  }
+  std::vector<uint8_t> last = bytes;
+  last.back() ^= 1;
+  EXPECT_NE(error_of(last).find("is damaged"), std::string::npos);
+}
+
+TEST(BankFile, RefusesForeignAndMismatchedFiles) {
+  const std::vector<uint8_t> bytes = marked_bank_bytes();
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> edit;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"empty", [](auto& b) { b.clear(); }, "is empty"},
+      {"other magic", [](auto& b) { b[0] = 'X'; }, "is not a bank file"},
+      {"a PNG", [](auto& b) { b.assign({0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0}); },
+       "is not a bank file"},
+      {"other version", [](auto& b) { put_u32(b, 8, 2); reseal(b); },
+       "is a bank file of version 2; this program reads version 1"},
+      {"bytes after the checksum", [](auto& b) { b.push_back(0); }, "has 1 bytes after its checksum"},
+      {"another network count", [](auto& b) { put_u32(b, 12, 22); reseal(b); }, "holds 22 networks"},
+      {"networks swapped", [](auto& b) { put_u32(b, 60, 3); reseal(b); },
+       "network 0 is stored as network 3"},
+      {"another kernel count", [](auto& b) { put_u32(b, 60 + 12, 16); reseal(b); },
+       "network 0 has 16 kernels of 5 x 5 x 3, 1568 inputs to 5 outputs; the program's has 8"},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> edited = bytes;
+    c.edit(edited);
+    const std::string error = error_of(edited);
+    EXPECT_NE(error.find(c.expected), std::string::npos) << c.what << ": " << error;
+  }
+}
+
+// On disk: the message names the file; a folder or a missing file is refused too.
+TEST(BankStore, ReadingNamesTheFileAndWhatIsWrong) {
+  TempFolder folder;
+  std::unique_ptr<NetworkBank> bank = marked_bank();
+  const SavedBank saved = save_bank(*bank, some_training(), 7);
+  write_bank_file(folder / "bank.cnn", saved);
+  EXPECT_EQ(read_whole_file(folder / "bank.cnn"), encode_bank(saved));
+  EXPECT_EQ(read_bank_file(folder / "bank.cnn").random_state, 7u);
+
+  write_bytes(folder / "short.cnn", std::vector<uint8_t>(BANK_MAGIC.begin(), BANK_MAGIC.end()));
+  std::filesystem::create_directory(folder / "folder.cnn");
+  struct Case {
+    std::string name, expected;
+  };
+  const Case cases[] = {{"short.cnn", "short.cnn: is cut short: 8 of"},
+                        {"folder.cnn", "folder.cnn: is a folder"},
+                        {"missing.cnn", "missing.cnn: no such file"}};
+  for (const Case& c : cases) {
+    try {
+      read_bank_file(folder / c.name);
+      ADD_FAILURE() << c.name << " was read";
+    } catch (const std::runtime_error& error) {
+      EXPECT_NE(std::string(error.what()).find(c.expected), std::string::npos) << error.what();
+    }
+  }
+}
+
+// Another training file: both names, both sizes and digests, and what differs.
+TEST(BankStore, TrainedOnAnotherFileNamesBothAndTheDifference) {
+  std::unique_ptr<NetworkBank> bank = marked_bank();
+  const std::vector<uint8_t> file(3074 * 2, 1);
+  std::vector<uint8_t> same_size = file;
+  same_size[5] = 2;
+  const SavedBank saved = save_bank(*bank, identify_training_bytes(file), 0);
+  EXPECT_NO_THROW(check_trained_on(saved, "b.cnn", identify_training_bytes(file), "t.bin"));
+  struct Case {
+    std::vector<uint8_t> training;
+    const char* differs;
+  };
+  const Case cases[] = {{same_size, "same size, other contents"},
+                        {std::vector<uint8_t>(3074, 1), "size and contents differ"}};
+  for (const Case& c : cases) {
+    const TrainingIdentity other = identify_training_bytes(c.training);
+    try {
+      check_trained_on(saved, "b.cnn", other, "t.bin");
+      ADD_FAILURE() << c.differs << " was accepted";
+    } catch (const std::runtime_error& error) {
+      const std::string message = error.what();
+      for (const std::string& part :
+           {std::string("b.cnn was trained on another training file than t.bin"),
+            std::string(c.differs), std::to_string(file.size()) + " bytes",
+            std::to_string(c.training.size()) + " bytes", hex_digest(saved.training.sha256),
+            hex_digest(other.sha256)})
+        EXPECT_NE(message.find(part), std::string::npos) << part << " not in: " << message;
+    }
+  }
+}

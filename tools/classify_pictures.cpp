@@ -1,0 +1,187 @@
+#include "tools/classify_pictures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+#include "classifier/bank_store.h"
+#include "classifier/label_table.h"
+#include "dataset/training_file.h"
+#include "io/read_file.h"
+#include "classifier/coarse_names.h"
+#include "tools/picture_decode.h"
+#include "tools/picture_scale.h"
+
+namespace {
+
+// Output i × 100 in single precision for i < count, best first, ties in index order.
+std::vector<RankedClass> ranked(const Network& network, int32_t count, int32_t top) {
+  const Tensor& output = network.layers.back()->output;
+  std::vector<RankedClass> classes;
+  for (int32_t i = 0; i < count; ++i) classes.push_back({i, output.data[i] * 100.0f});
+  std::stable_sort(classes.begin(), classes.end(), [](const RankedClass& a, const RankedClass& b) {
+    return a.percent > b.percent || (!std::isnan(a.percent) && std::isnan(b.percent));
+  });
+  classes.resize(static_cast<std::size_t>(std::min(top, count)));
+  return classes;
+}
+
+std::string item_name(const ClassifyItem& item) {
+  return item.record < 0 ? item.file.string()
+                         : item.file.string() + ":" + std::to_string(item.record);
+}
+
+std::string percent_text(float percent) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", static_cast<double>(percent));
+  return text;
+}
+
+// The true class of a record, as its labels give it; out-of-range labels said as such.
+std::string true_class_text(int32_t coarse, int32_t fine) {
+  if (coarse >= COARSE_CLASSES) return "coarse label " + std::to_string(coarse) + " out of range";
+  if (fine >= FINE_PER_COARSE)
+    return std::string(coarse_name(coarse)) + ", fine position " + std::to_string(fine) +
+           " out of range";
+  return std::string(label_name(coarse, fine)) + " (" + coarse_name(coarse) + ")";
+}
+
+std::string text_report(const std::string& name, const Verdict& verdict, const ItemCanvas& item) {
+  std::string text = name + ": " + classification_text(verdict.result, verdict.table) + "\n";
+  text += "  coarse classes:";
+  for (std::size_t k = 0; k < verdict.coarse.size(); ++k)
+    text += (k ? ", " : " ") + std::string(coarse_name(verdict.coarse[k].index)) + " " +
+            percent_text(verdict.coarse[k].percent);
+  text += "\n";
+  if (verdict.result.coarse == -1) {
+    text += "  fine classes: none, no coarse class was chosen\n";
+  } else {
+    text += "  fine classes of " + std::string(coarse_name(verdict.result.coarse)) + ":";
+    for (std::size_t k = 0; k < verdict.fine.size(); ++k)
+      text += (k ? ", " : " ") + std::string(label_name(verdict.result.coarse, verdict.fine[k].index)) +
+              " " + percent_text(verdict.fine[k].percent);
+    text += "\n";
+  }
+  if (item.true_coarse != -1)
+    text += "  true class: " + true_class_text(item.true_coarse, item.true_fine) + "\n";
+  return text;
+}
+
+std::string json_string(const std::string& text) {
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+      quoted += escape;
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "\"";
+}
+
+// Shortest text that reads back as the same float; null for what JSON cannot hold.
+std::string json_number(float value) {
+  if (!std::isfinite(value)) return "null";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+  return text;
+}
+
+std::string json_classes(const std::vector<RankedClass>& classes, int32_t coarse) {
+  std::string text = "[";
+  for (std::size_t k = 0; k < classes.size(); ++k) {
+    const int32_t index = classes[k].index;
+    const char* name = coarse == -1 ? coarse_name(index) : label_name(coarse, index);
+    if (k != 0) text += ",";
+    text += "{\"class\":" + std::to_string(index);
+    text += ",\"name\":" + json_string(name);
+    text += ",\"percent\":" + json_number(classes[k].percent) + "}";
+  }
+  return text + "]";
+}
+
+std::string json_item(const ClassifyItem& item) {
+  std::string text = "{\"file\":" + json_string(item.file.string());
+  if (item.record >= 0) text += ",\"record\":" + std::to_string(item.record);
+  return text;
+}
+
+std::string json_report(const ClassifyItem& item, const Verdict& verdict, const ItemCanvas& canvas) {
+  const ClassResult& r = verdict.result;
+  const bool named = r.coarse != -1 && r.fine != -1;
+  std::string text = json_item(item);
+  text += ",\"status\":" + json_string(classification_text(r, verdict.table));
+  text += ",\"name\":" + (named ? json_string(label_name(r.coarse, r.fine)) : "null");
+  text += ",\"confidence\":" + (named ? json_number(verdict.table[r.fine]) : "null");
+  text += ",\"coarse_class\":" + std::to_string(r.coarse) + ",\"fine_class\":" + std::to_string(r.fine);
+  text += ",\"coarse\":" + json_classes(verdict.coarse, -1);
+  text += ",\"fine\":" + json_classes(verdict.fine, r.coarse);
+  if (canvas.true_coarse != -1)
+    text += ",\"true_coarse_class\":" + std::to_string(canvas.true_coarse) +
+            ",\"true_fine_class\":" + std::to_string(canvas.true_fine);
+  return text + "}\n";
+}
+
+}  // namespace
+
+Verdict classify_canvas(NetworkBank& bank, const Canvas& canvas, int32_t top) {
+  Verdict verdict;
+  verdict.result = classify_two_stage(bank, canvas, verdict.table);
+  verdict.coarse = ranked(bank[COARSE_NETWORK], COARSE_OUTPUTS, top);
+  if (verdict.result.coarse != -1) verdict.fine = ranked(bank[verdict.result.coarse], FINE_OUTPUTS, top);
+  return verdict;
+}
+
+// A record goes onto a cleared canvas as Tab copies it; a picture is decoded and scaled.
+ItemCanvas canvas_of(const ClassifyItem& item) {
+  const std::vector<uint8_t> bytes = read_whole_file(item.file);
+  ItemCanvas result;
+  clear_canvas(result.canvas);
+  if (item.record >= 0) {
+    const int64_t records = static_cast<int64_t>(bytes.size()) / RECORD_BYTES;
+    if (item.record >= records)
+      throw std::runtime_error(item.file.string() + ": has no record " +
+                               std::to_string(item.record) + "; it holds " +
+                               std::to_string(records) + " (counted from 0)");
+    const uint8_t* record = bytes.data() + item.record * RECORD_BYTES;
+    copy_record_picture(record, result.canvas);
+    result.true_coarse = record[0];
+    result.true_fine = record[1];
+    return result;
+  }
+  const PictureDecoding decoded = decode_picture(bytes);
+  if (!decoded.picture) throw std::runtime_error(item.file.string() + ": " + decoded.error);
+  picture_to_canvas(*decoded.picture, result.canvas);
+  return result;
+}
+
+int run_classify(const ClassifyOptions& options, std::ostream& out, std::ostream& err) {
+  const SavedBank saved = read_bank_file(options.bank);
+  auto bank = std::make_unique<NetworkBank>();
+  restore_bank(saved, *bank);
+  int status = 0;
+  for (const ClassifyItem& item : options.items) {
+    ItemCanvas canvas;
+    try {
+      canvas = canvas_of(item);
+    } catch (const std::runtime_error& error) {
+      err << "cnn-data: " << error.what() << "\n";
+      if (options.json)
+        out << json_item(item) << ",\"error\":" << json_string(error.what()) << "}\n";
+      status = 1;
+      continue;
+    }
+    const Verdict verdict = classify_canvas(*bank, canvas.canvas, options.top);
+    out << (options.json ? json_report(item, verdict, canvas)
+                         : text_report(item_name(item), verdict, canvas));
+  }
+  out << std::flush;
+  return status;
+}

@@ -1,0 +1,57 @@
+// cnn-data classify: names pictures from files, or training records, with a saved bank
+// through the same canvas and two-stage classification as Tab and Enter.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "classifier/classify.h"
+
+constexpr int32_t CLASSIFY_DEFAULT_TOP = 3;
+
+// One thing to classify: a picture file, or record `record` (from 0) of a training file.
+struct ClassifyItem {
+  std::filesystem::path file;
+  int64_t record = -1;  // −1: `file` is a picture
+};
+
+struct ClassifyOptions {
+  std::filesystem::path bank;
+  std::vector<ClassifyItem> items;  // in command-line order
+  int32_t top = CLASSIFY_DEFAULT_TOP;
+  bool json = false;
+};
+
+// A class and its network's output in percent, as the confidence table holds it.
+struct RankedClass {
+  int32_t index;
+  float percent;
+};
+
+struct Verdict {
+  ClassResult result;
+  ConfidenceTable table{};
+  std::vector<RankedClass> coarse;  // the coarse network's highest `top`, best first
+  std::vector<RankedClass> fine;    // the chosen coarse class's fine network's; empty if none
+};
+
+// Enter's classification of `canvas`, with the best `top` outputs of each stage that ran
+// (ties in index order).
+Verdict classify_canvas(NetworkBank& bank, const Canvas& canvas, int32_t top);
+
+// The canvas of one item: the picture decoded and scaled, or the record as Tab puts it,
+// with the record's labels.
+struct ItemCanvas {
+  Canvas canvas;
+  int32_t true_coarse = -1, true_fine = -1;  // a record's labels; −1 for a picture
+};
+
+// Throws std::runtime_error naming the file when it cannot be read or decoded.
+ItemCanvas canvas_of(const ClassifyItem& item);
+
+// Classifies every item; one that fails is reported on `err` and the others still run.
+// Returns 1 when any failed, else 0. A bank that cannot be loaded throws.
+int run_classify(const ClassifyOptions& options, std::ostream& out, std::ostream& err);

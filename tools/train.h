@@ -1,0 +1,20 @@
+// cnn-data train: trains the 21 networks on a file exactly as the program does and saves
+// them, with the generator's state, as a bank file.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <ostream>
+
+#include "classifier/training_display.h"
+
+struct TrainOptions {
+  std::filesystem::path train, bank;
+  int32_t jobs = 1;  // as the program's --jobs: 0 one per core
+  ProgressMode progress = ProgressMode::Off;
+};
+
+// Checks TRAIN (whole records, labels in range) and that BANK can be written, both before
+// training; trains with the progress lines on standard output; writes BANK atomically and
+// says so on `err`. Throws std::runtime_error naming the file on any failure.
+void run_train(const TrainOptions& options, std::ostream& err);

@@ -1,0 +1,18 @@
+// The 21 networks trained on a training file exactly as the program trains them, with the
+// progress display on standard error; shared by train and evaluate.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+#include "classifier/bank.h"
+#include "classifier/training_display.h"
+
+// `bytes`: the file's contents, already checked (whole records, labels in range). Warns on
+// `err` about coarse classes without a picture, whose fine networks learn nothing.
+std::unique_ptr<NetworkBank> train_bank(const std::filesystem::path& train,
+                                        const std::vector<uint8_t>& bytes, int32_t jobs,
+                                        ProgressMode progress, std::ostream& err);

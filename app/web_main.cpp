@@ -5,15 +5,17 @@
 #include <emscripten.h>
 
 #include <array>
-#include <cstdlib>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/handler.h"
-#include "app/web_network_state.h"
+#include "classifier/bank_file.h"
+#include "classifier/bank_store.h"
 #include "classifier/training_display.h"
 #include "classifier/training_steps.h"
+#include "net/random.h"
 
 namespace {
 
@@ -60,22 +62,39 @@ void end_paint(void*) { js_end_paint(); }
 
 App app;
 PageScreen screen;
-std::array<std::vector<float>, NETWORK_COUNT> returned_states;  // from the workers
+std::array<std::vector<uint8_t>, NETWORK_COUNT> returned_banks;  // from the workers, encoded
+std::vector<uint8_t> loaded_bank;                                 // a bank file the user chose
+std::optional<SavedBank> ready_bank;                              // what the first tick installs
+std::string problem;
+uint32_t trained_random_state = 0;  // the generator once trained, before any Tab draws
 
-// The first tick's training, for networks the workers have trained: every network is built
-// in index order, drawing the initial weights as the native schedule does, so the
-// generator stands where it would after training; then each takes its trained state.
-void install_returned_networks(NetworkBank& bank, const std::function<void(int32_t index)>& after_each,
-                               const std::filesystem::path&, int32_t) {
-  build_bank(bank);
+// The first tick's training when the networks are trained already, by the workers or in a
+// bank file: restoring builds every network with its saved state and sets the generator
+// where the native schedule leaves it.
+void install_ready_bank(NetworkBank& bank, const std::function<void(int32_t index)>& after_each,
+                        const std::filesystem::path&, int32_t) {
+  restore_bank(*ready_bank, bank);
+  ready_bank.reset();
+  trained_random_state = random_state();
+  for (int32_t index = 0; index < NETWORK_COUNT; ++index) after_each(index);
+}
+
+// Each worker returns a whole bank in which only its own network is trained; the bank
+// installed takes network i from worker i's. All share the training file and, having built
+// every network in index order, the generator state.
+std::optional<SavedBank> gather_returned_banks() {
+  SavedBank gathered;
   for (int32_t index = 0; index < NETWORK_COUNT; ++index) {
-    // A state of another shape is no network of this build: nothing to recover from.
-    if (static_cast<int64_t>(returned_states[index].size()) != network_state_size(bank[index]))
-      std::abort();
-    restore_network_state(bank[index], returned_states[index].data());
-    returned_states[index] = {};
-    after_each(index);
+    BankDecoding decoding = decode_bank(returned_banks[index]);
+    returned_banks[index] = {};
+    if (!decoding.bank) {
+      problem = "a worker returned no bank: " + decoding.error;
+      return std::nullopt;
+    }
+    if (index == 0) gathered = *decoding.bank;
+    gathered.networks[index] = std::move(decoding.bank->networks[index]);
   }
+  return gathered;
 }
 
 // The paint a window would get once nothing else waits.
@@ -83,9 +102,14 @@ void paint_if_invalidated() {
   if (screen.invalidated) handle_message(app, {MessageKind::Paint});
 }
 
-// The worker's one network and what it learned.
+void finish_training() {
+  handle_message(app, {MessageKind::Timer});
+  paint_if_invalidated();
+}
+
+// The worker's networks and the bank file of the one it trained.
 NetworkBank worker_bank;
-std::vector<float> trained_state;
+std::vector<uint8_t> trained_bank;
 
 std::array<double, NETWORK_COUNT> planned_steps{};
 std::string display_text;
@@ -98,7 +122,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void web_start() {
   app.services = {&screen,     set_window_pos, set_timer, invalidate_rect, begin_paint,
                   draw_canvas, draw_text,      end_paint, post_quit};
-  app.train = install_returned_networks;
+  app.train = install_ready_bank;
   app.tell = [](const std::string& line) { js_tell(line.c_str()); };
   handle_message(app, {MessageKind::Create});
   handle_message(app, {MessageKind::Size, Key::Other, CLIENT_WIDTH, CLIENT_HEIGHT});
@@ -121,17 +145,51 @@ EMSCRIPTEN_KEEPALIVE const char* web_progress_text(int32_t networks_done, double
   return display_text.c_str();
 }
 
-// Where the page copies the `size` floats of state a worker returned for network `index`.
-EMSCRIPTEN_KEEPALIVE float* web_returned_state(int32_t index, int32_t size) {
-  returned_states[index].resize(static_cast<std::size_t>(size));
-  return returned_states[index].data();
+// Where the page copies the `size` bytes of the bank a worker returned for network `index`.
+EMSCRIPTEN_KEEPALIVE uint8_t* web_returned_bank(int32_t index, int32_t size) {
+  returned_banks[index].resize(static_cast<std::size_t>(size));
+  return returned_banks[index].data();
 }
 
-// The first timer tick, once every network's state is back: installs them, then the paint
-// it asks for.
-EMSCRIPTEN_KEEPALIVE void web_finish_training() {
-  handle_message(app, {MessageKind::Timer});
-  paint_if_invalidated();
+// The first timer tick, once every worker's bank is back: installs the networks, then the
+// paint it asks for. Returns an empty text, or what went wrong.
+EMSCRIPTEN_KEEPALIVE const char* web_finish_training() {
+  problem.clear();
+  ready_bank = gather_returned_banks();
+  if (ready_bank) finish_training();
+  return problem.c_str();
+}
+
+// Where the page copies a bank file of `size` bytes the user chose.
+EMSCRIPTEN_KEEPALIVE uint8_t* web_loaded_bank(int32_t size) {
+  loaded_bank.resize(static_cast<std::size_t>(size));
+  return loaded_bank.data();
+}
+
+// Instead of training, as cnn-demo --bank: the loaded bank, checked whole and against the
+// training file, is installed at the first tick. Returns an empty text, or why it was refused.
+EMSCRIPTEN_KEEPALIVE const char* web_start_from_bank() {
+  problem.clear();
+  BankDecoding decoding = decode_bank(loaded_bank);
+  loaded_bank = {};
+  try {
+    if (!decoding.bank) throw std::runtime_error("the bank file is not usable: " + decoding.error);
+    check_trained_on(*decoding.bank, "the bank file", identify_training_file(TRAINING_FILE),
+                     "the training file");
+    ready_bank = std::move(decoding.bank);
+    finish_training();
+  } catch (const std::runtime_error& error) {
+    problem = error.what();
+  }
+  return problem.c_str();
+}
+
+// The trained bank as a bank file, as cnn-data train writes it (the generator as training
+// left it, whatever Tab drew since); web_bank_size bytes.
+EMSCRIPTEN_KEEPALIVE const uint8_t* web_bank_file() {
+  trained_bank = encode_bank(
+      save_bank(app.bank, identify_training_file(TRAINING_FILE), trained_random_state));
+  return trained_bank.data();
 }
 
 // A key-down (0 Tab, 1 Enter, 2 Space, anything else another key), then the paint it asks for.
@@ -143,8 +201,8 @@ EMSCRIPTEN_KEEPALIVE void web_key(int32_t code) {
 
 // In a worker: builds every network in index order, as the native schedule with several jobs
 // does, then trains network `index` on the training file with its progress lines; returns
-// where its learned state is (web_trained_state_size floats).
-EMSCRIPTEN_KEEPALIVE const float* web_train_network(int32_t index) {
+// the bank file of all of them, this one trained (web_bank_size bytes).
+EMSCRIPTEN_KEEPALIVE const uint8_t* web_train_network(int32_t index) {
   build_bank(worker_bank);
   {
     const std::vector<Sample> samples = load_samples(index, TRAINING_FILE);
@@ -152,10 +210,11 @@ EMSCRIPTEN_KEEPALIVE const float* web_train_network(int32_t index) {
       js_progress_line(line.data(), static_cast<int32_t>(line.size()));
     });
   }
-  trained_state = network_state(worker_bank[index]);
-  return trained_state.data();
+  trained_bank = encode_bank(save_bank(worker_bank, identify_training_file(TRAINING_FILE), random_state()));
+  return trained_bank.data();
 }
 
-EMSCRIPTEN_KEEPALIVE int32_t web_trained_state_size() { return static_cast<int32_t>(trained_state.size()); }
+// Bytes of the last bank file web_bank_file or web_train_network made.
+EMSCRIPTEN_KEEPALIVE int32_t web_bank_size() { return static_cast<int32_t>(trained_bank.size()); }
 
 }  // extern "C"

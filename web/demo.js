@@ -129,18 +129,32 @@ function orderedLog() {
 
 // Every network in its own worker, up to jobCount() at once; their states come back to the
 // handler's module at the first timer tick.
-function train(bytes) {
-  phase = 'training';
+// With a bank file chosen, as cnn-demo --bank: it is installed instead of training, when it
+// was trained on this training file; otherwise the networks are trained.
+async function begin(bytes) {
+  const bankFile = document.getElementById('bank-file').files[0];
   document.getElementById('start').disabled = true;
   document.activeElement.blur();  // keys go to the page, not to the disabled controls
   demo.FS.mkdir('/data');
   demo.FS.writeFile('/data/train.bin', bytes);
+  if (!bankFile) {
+    train(bytes);
+    return;
+  }
+  const bank = new Uint8Array(await bankFile.arrayBuffer());
+  const pointer = demo._web_loaded_bank(bank.length);  // memory may grow here
+  demo.HEAPU8.set(bank, pointer);
+  trained(demo.UTF8ToString(demo._web_start_from_bank()));
+}
+
+function train(bytes) {
+  phase = 'training';
 
   const stepsAt = demo._web_schedule_steps() >> 3;  // memory may grow during the call
   const planned = Array.from(demo.HEAPF64.subarray(stepsAt, stepsAt + NETWORK_COUNT));
   const totalSteps = planned.reduce((a, b) => a + b, 0);
   const stepsDone = new Array(NETWORK_COUNT).fill(0);
-  const states = new Array(NETWORK_COUNT).fill(null);
+  const banks = new Array(NETWORK_COUNT).fill(null);
   const output = orderedLog();
   const started = performance.now();
   const queue = CLAIM_ORDER.slice();
@@ -165,11 +179,11 @@ function train(bytes) {
         stepsDone[index] = Number(message.text.split(' ')[1]);
       } else {
         worker.terminate();
-        states[index] = message.state;
+        banks[index] = message.bank;
         stepsDone[index] = planned[index];
         finished += 1;
         output.finish(index);
-        if (finished === NETWORK_COUNT) install(states);
+        if (finished === NETWORK_COUNT) install(banks);
         else launch();
       }
       showProgress();
@@ -184,15 +198,29 @@ function train(bytes) {
   for (let k = 0; k < jobCount(); ++k) launch();
 }
 
-function install(states) {
-  states.forEach((state, index) => {
-    const pointer = demo._web_returned_state(index, state.length);
-    demo.HEAPF32.set(state, pointer >> 2);
+function install(banks) {
+  banks.forEach((bank, index) => {
+    const pointer = demo._web_returned_bank(index, bank.length);  // memory may grow here
+    demo.HEAPU8.set(bank, pointer);
   });
-  demo._web_finish_training();
+  trained(demo.UTF8ToString(demo._web_finish_training()));
+}
+
+// Training is over (or was not needed): keys pressed meanwhile are handled in order, and the
+// bank can be downloaded.
+function trained(problem) {
+  if (problem !== '') {
+    showProblem(`${problem}. Reload the page to start again.`);
+    return;
+  }
   phase = 'trained';
   for (const code of keysDuringTraining.splice(0)) demo._web_key(code);
-  window.dispatchEvent(new Event('cnn-trained'));
+  offerDownload(bankFile(), 'bank.bin', 'Download the trained bank');
+}
+
+function bankFile() {
+  const pointer = demo._web_bank_file();
+  return demo.HEAPU8.slice(pointer, pointer + demo._web_bank_size());
 }
 
 function offerDownload(bytes, name, label) {
@@ -205,7 +233,7 @@ function offerDownload(bytes, name, label) {
 
 document.getElementById('training-file').addEventListener('change', async (event) => {
   const file = event.target.files[0];
-  if (file) train(new Uint8Array(await file.arrayBuffer()));
+  if (file) begin(new Uint8Array(await file.arrayBuffer()));
 });
 
 // The bytes `cnn-data synth --records N --seed S` writes, made by the same generator.
@@ -230,7 +258,7 @@ document.getElementById('synth-train').addEventListener('click', async () => {
   }
   showProblem('');
   offerDownload(bytes, 'train.bin', 'Download this training file');
-  train(bytes);
+  begin(bytes);
 });
 
 async function start() {
@@ -251,6 +279,8 @@ window.cnnDemo = {
   logText: () => logText,
   notes: () => notes.slice(),
   phase: () => phase,
+  problem: () => problemElement.textContent,
+  bankFile: () => Array.from(bankFile()),
   makeSynthetic,
 };
 

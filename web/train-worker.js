@@ -1,6 +1,6 @@
 // Trains one network in a web worker. The page sends the compiled module, the training file
 // and the network's index; the worker sends back each progress line as it comes and, at the
-// end, the network's learned state.
+// end, a bank file in which that network is trained.
 'use strict';
 
 importScripts('cnn-demo.js');
@@ -19,7 +19,6 @@ onmessage = async (event) => {
   demo.FS.mkdir('/data');
   demo.FS.writeFile('/data/train.bin', file);
   const pointer = demo._web_train_network(index);
-  const size = demo._web_trained_state_size();
-  const state = demo.HEAPF32.slice(pointer >> 2, (pointer >> 2) + size);
-  postMessage({ kind: 'done', state }, [state.buffer]);
+  const bank = demo.HEAPU8.slice(pointer, pointer + demo._web_bank_size());
+  postMessage({ kind: 'done', bank }, [bank.buffer]);
 };

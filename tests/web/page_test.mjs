@@ -62,12 +62,13 @@ function serve(dir) {
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
-// cnn-demo --headless in a folder of its own with `bytes` as data/train.bin.
-function runNative(name, bytes, keys) {
+// cnn-demo --headless in a folder of its own with `bytes` as data/train.bin (and --bank).
+function runNative(name, bytes, keys, bank = null) {
   const folder = path.join(work, name);
   fs.mkdirSync(path.join(folder, 'data'), { recursive: true });
   fs.writeFileSync(path.join(folder, 'data', 'train.bin'), bytes);
-  const args = ['--headless', '--jobs', '2', ...(keys.length ? ['--keys', keys.join(',')] : [])];
+  const args = ['--headless', '--jobs', '2', ...(keys.length ? ['--keys', keys.join(',')] : []),
+                ...(bank ? ['--bank', bank] : [])];
   const run = spawnSync(demoProgram, args, { cwd: folder, encoding: 'latin1', maxBuffer: 1 << 28 });
   if (run.status !== 0) throw new Error(`cnn-demo ${args.join(' ')} exited with ${run.status}: ${run.stderr}`);
   return { stdout: run.stdout, stderr: run.stderr };
@@ -77,9 +78,10 @@ function runNative(name, bytes, keys) {
 const PAGE_KEYS = { Tab: 'Tab', Enter: 'Enter', Space: 'Space', Escape: 'Escape' };
 const pageKey = (key) => PAGE_KEYS[key] || (/^[0-9]$/.test(key) ? `Digit${key}` : `Key${key.toUpperCase()}`);
 
-// Loads the page, gives it the training file, presses `duringTraining` keys as soon as
-// training runs and the `afterTraining` ones once it is done.
-async function runPage(browser, url, name, bytes, duringTraining, afterTraining) {
+// Loads the page, gives it the training file (after the bank file, when there is one),
+// presses `duringTraining` keys as soon as training runs and the `afterTraining` ones once
+// it is done.
+async function runPage(browser, url, name, bytes, duringTraining, afterTraining, bank = null) {
   const file = path.join(work, `${name}.bin`);
   fs.writeFileSync(file, bytes);
   const page = await browser.newPage();
@@ -88,17 +90,19 @@ async function runPage(browser, url, name, bytes, duringTraining, afterTraining)
   await page.goto(url);
   await page.waitForFunction(() => window.cnnDemo && window.cnnDemo.logText() !== '');
   const started = Date.now();
+  if (bank) await (await page.$('#bank-file')).uploadFile(bank);
   await (await page.$('#training-file')).uploadFile(file);
   await page.waitForFunction(() => window.cnnDemo.phase() !== 'waiting');
   for (const key of duringTraining) await page.keyboard.press(pageKey(key));
   const progressDuring = await page.$eval('#progress', (element) => element.textContent);
-  await page.waitForFunction(() => window.cnnDemo.phase() === 'trained',
+  await page.waitForFunction(() => window.cnnDemo.phase() === 'trained' || window.cnnDemo.problem() !== '',
                              { timeout: TRAINING_LIMIT_MS, polling: 250 });
   const seconds = (Date.now() - started) / 1000;
   for (const key of afterTraining) await page.keyboard.press(pageKey(key));
   const log = await page.evaluate(() => window.cnnDemo.logText());
   const notes = await page.evaluate(() => window.cnnDemo.notes());
-  return { page, log, notes, errors, seconds, progressDuring };
+  const problem = await page.evaluate(() => window.cnnDemo.problem());
+  return { page, log, notes, errors, seconds, progressDuring, problem };
 }
 
 // The synthetic set of 100 records, one of every class, cut into files whose records come
@@ -135,6 +139,33 @@ async function showsRecord(page, bytes, index) {
         wrong += 1;
     }
   return wrong === 0;
+}
+
+// The page's trained bank is the file cnn-data train writes; the native bank loaded in the
+// page gives what cnn-demo --bank gives, with no training; a broken bank is refused.
+async function checkBank(browser, url, c, trainedPage) {
+  const nativeBank = path.join(work, `${c.name}-bank.bin`);
+  const train = spawnSync(dataProgram, ['train', path.join(work, `${c.name}.bin`), nativeBank, '--jobs', '2']);
+  if (train.status !== 0) throw new Error(`cnn-data train failed: ${train.stderr}`);
+  const pageBank = Buffer.from(await trainedPage.evaluate(() => window.cnnDemo.bankFile()));
+  check(pageBank.equals(fs.readFileSync(nativeBank)),
+        `${c.name}: the page's bank file is cnn-data train's (${pageBank.length} bytes)`);
+
+  const keys = ['Tab', 'Enter', 'Space', 'Tab', 'Enter'];
+  const native = runNative(`${c.name}-with-bank`, c.bytes, keys, nativeBank);
+  const loaded = await runPage(browser, url, `${c.name}-with-bank`, c.bytes, [], keys, nativeBank);
+  check(loaded.problem === '' && !loaded.log.includes('case '), `${c.name}: the bank loads, nothing is trained`);
+  check(loaded.log === native.stdout,
+        `${c.name}, bank loaded, keys ${keys.join(',')}: the log is cnn-demo --headless --bank's ` +
+        `(first difference: ${firstDifference(loaded.log, native.stdout)})`);
+  await loaded.page.close();
+
+  const broken = path.join(work, 'broken-bank.bin');
+  fs.writeFileSync(broken, fs.readFileSync(nativeBank).subarray(0, 1000));
+  const refused = await runPage(browser, url, `${c.name}-broken-bank`, c.bytes, [], [], broken);
+  check(refused.problem !== '' && (await refused.page.evaluate(() => window.cnnDemo.phase())) !== 'trained',
+        `a truncated bank is refused: "${refused.problem}"`);
+  await refused.page.close();
 }
 
 async function main() {
@@ -198,7 +229,8 @@ async function main() {
       if (c.name === 'one-class') {
         const shown = Number(/^Tab: record (\d+) of/.exec(tabNative[0])[1]);
         check(await showsRecord(result.page, c.bytes, shown), `${c.name}: the canvas shows record ${shown}`);
-        if (screenshotFile) await (await result.page.$('#screen')).screenshot({ path: screenshotFile });
+        if (screenshotFile) await result.page.screenshot({ path: screenshotFile, fullPage: true });
+        await checkBank(browser, url, c, result.page);
       }
       await result.page.close();
     }

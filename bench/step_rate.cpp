@@ -58,8 +58,9 @@ double steps_per_second(int32_t outputs, double seconds) {
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 1.0;
   std::printf("| step | path | steps per second (median of %d) |\n|---|---|---:|\n", RUNS);
-  for (const KernelPath path : {KernelPath::Reference, KernelPath::Portable, KernelPath::Avx2}) {
-    if (path == KernelPath::Avx2 && best_kernel_path() != KernelPath::Avx2) continue;
+  for (const KernelPath path :
+       {KernelPath::Reference, KernelPath::Portable, KernelPath::Avx2, KernelPath::Simd128}) {
+    if (!kernel_path_runs(path)) continue;
     set_kernel_path(path);
     for (const int32_t outputs : {5, 20}) {
       std::vector<double> rates;

@@ -34,12 +34,14 @@ bool cpu_has_avx2() {
 // Chosen once, during static initialisation.
 KernelPath active = best_kernel_path();
 
-constexpr KernelPath ALL_PATHS[] = {KernelPath::Reference, KernelPath::Portable, KernelPath::Avx2};
+constexpr KernelPath ALL_PATHS[] = {KernelPath::Reference, KernelPath::Portable, KernelPath::Avx2,
+                                     KernelPath::Simd128};
 
 }  // namespace
 
 KernelPath best_kernel_path() {
-  return CNN_AVX2_PATH && cpu_has_avx2() ? KernelPath::Avx2 : KernelPath::Portable;
+  if (CNN_AVX2_PATH && cpu_has_avx2()) return KernelPath::Avx2;
+  return CNN_SIMD128_PATH ? KernelPath::Simd128 : KernelPath::Portable;
 }
 
 bool kernel_path_runs(KernelPath path) {
@@ -49,6 +51,8 @@ bool kernel_path_runs(KernelPath path) {
       return true;
     case KernelPath::Avx2:
       return CNN_AVX2_PATH && cpu_has_avx2();
+    case KernelPath::Simd128:
+      return CNN_SIMD128_PATH;
   }
   return false;
 }
@@ -70,6 +74,8 @@ const char* kernel_path_name(KernelPath path) {
       return "portable";
     case KernelPath::Avx2:
       return "avx2";
+    case KernelPath::Simd128:
+      return "simd128";
   }
   return "unknown";
 }

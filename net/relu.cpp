@@ -24,6 +24,9 @@ void relu_forward(ReluLayer& layer) {
       relu_forward_avx2(layer);
 #endif
       return;
+    case KernelPath::Simd128:  // the portable loops, vectorised with SIMD128 by the compiler
+      relu_forward_portable(layer);
+      return;
   }
 }
 
@@ -39,6 +42,9 @@ void relu_backward(ReluLayer& layer, const Tensor& next) {
 #if CNN_AVX2_PATH
       relu_backward_avx2(layer, next);
 #endif
+      return;
+    case KernelPath::Simd128:  // the portable loops, vectorised with SIMD128 by the compiler
+      relu_backward_portable(layer, next);
       return;
   }
 }

@@ -92,7 +92,7 @@ async function runPage(browser, url, name, bytes, duringTraining, afterTraining,
   const started = Date.now();
   if (bank) await (await page.$('#bank-file')).uploadFile(bank);
   await (await page.$('#training-file')).uploadFile(file);
-  await page.waitForFunction(() => window.cnnDemo.phase() !== 'waiting');
+  await page.waitForFunction(() => window.cnnDemo.phase() !== 'waiting' || window.cnnDemo.problem() !== '');
   for (const key of duringTraining) await page.keyboard.press(pageKey(key));
   const progressDuring = await page.$eval('#progress', (element) => element.textContent);
   await page.waitForFunction(() => window.cnnDemo.phase() === 'trained' || window.cnnDemo.problem() !== '',

@@ -4,13 +4,15 @@
 #include <stdexcept>
 
 #include "app/frame.h"
-#include "app/png_file.h"
+#include "draw/image_drawing.h"
+#include "draw/png_write.h"
+#include "draw/text.h"
 #include "io/atomic_file.h"
 
 namespace {
 
 struct HeadlessScreen {
-  Frame frame;
+  Image frame;
   bool invalidated = false;
   const char* status = "";  // the text of the paint in progress
   int32_t exit_code = -1;   // −1 until quit is posted
@@ -38,7 +40,7 @@ void draw_canvas(void* window, const Canvas& canvas, int32_t bitmap_width, int32
 // Drawn into the frame and kept for the status line that end_paint prints.
 void draw_text(void* window, const char* text, const Rect& rect) {
   HeadlessScreen& screen = screen_of(window);
-  draw_text(screen.frame, text, rect);
+  draw_status_text(draw_into(screen.frame).get(), text, rect);
   screen.status = text;
 }
 
@@ -57,8 +59,15 @@ void paint_if_invalidated(App& app, HeadlessScreen& screen) {
 
 }  // namespace
 
-// A screenshot that cannot be written is reported before training, not after it.
+// A screenshot that cannot be written, or a missing font, is reported before training,
+// not after it.
 int run_headless(App& app, const Options& options) {
+  try {
+    check_text_font();
+  } catch (const std::runtime_error& error) {
+    std::fprintf(stderr, "cnn-demo: %s\n", error.what());
+    return 1;
+  }
   if (!options.screenshot.empty()) {
     try {
       check_output_file(options.screenshot);
@@ -69,7 +78,7 @@ int run_headless(App& app, const Options& options) {
   }
 
   HeadlessScreen screen;
-  screen.frame = make_frame(HEADLESS_CLIENT_WIDTH, HEADLESS_CLIENT_HEIGHT);
+  screen.frame = make_image(HEADLESS_CLIENT_WIDTH, HEADLESS_CLIENT_HEIGHT);
   app.services = {&screen,     set_window_pos, set_timer, invalidate_rect, begin_paint,
                   draw_canvas, draw_text,      end_paint, post_quit};
 
@@ -86,9 +95,7 @@ int run_headless(App& app, const Options& options) {
 
   if (!options.screenshot.empty()) {
     try {
-      write_file_atomically(options.screenshot, [&screen](std::FILE* file) {
-        if (!write_png(file, screen.frame)) throw std::runtime_error("the PNG encoder failed");
-      });
+      write_png(options.screenshot, screen.frame);
     } catch (const std::runtime_error& error) {
       std::fprintf(stderr, "cnn-demo: cannot write the screenshot: %s\n", error.what());
       return 1;

@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  set_kernel_path(options.code_path);  // checked by the parser: it runs here
   static App app;  // one for the life of the process, as the window's state
   app.jobs = options.jobs;  // 0 is resolved by the schedule
   report_on_standard_error(app);

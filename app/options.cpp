@@ -74,7 +74,8 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
       options.help = true;
     } else if (arg == "--headless") {
       options.headless = true;
-    } else if (arg == "--keys" || arg == "--screenshot" || arg == "--jobs" || arg == "--bank") {
+    } else if (arg == "--keys" || arg == "--screenshot" || arg == "--jobs" || arg == "--bank" ||
+               arg == "--code-path") {
       if (!has_value) {
         parsed.error = arg + " needs a value";
         return parsed;
@@ -89,6 +90,9 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
           return parsed;
         }
         options.screenshot = value;
+      } else if (arg == "--code-path") {
+        parsed.error = parse_code_path(value, options.code_path);
+        if (!parsed.error.empty()) return parsed;
       } else if (arg == "--bank") {
         if (value.empty()) {
           parsed.error = "--bank needs a file name";
@@ -112,13 +116,17 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
 
 // Options first, then what the keys do once the window is trained.
 const char* usage_text() {
-  return "usage: cnn-demo [--jobs N] [--bank FILE] [--headless [--keys LIST] [--screenshot "
-         "FILE.png]]\n"
+  return "usage: cnn-demo [--jobs N] [--bank FILE] [--code-path PATH]\n"
+         "                [--headless [--keys LIST] [--screenshot FILE.png]]\n"
          "Trains the 21 networks on data/train.bin, then shows the window.\n"
-         "  --jobs N           networks trained at once (default 1; 0: one per core)\n"
+         "  --jobs N           networks trained at once (default 1; 0: one per usable\n"
+         "                     core, as the CPU affinity and a cgroup quota allow)\n"
          "  --bank FILE        load the networks from the bank file FILE instead of\n"
          "                     training (it must have been trained on data/train.bin);\n"
          "                     when FILE does not exist, train and save them to it\n"
+         "  --code-path PATH   reference (the literal loops, some 40 times slower), portable\n"
+         "                     or avx2; default the fastest this processor runs. Every path\n"
+         "                     gives the same bits\n"
          "  --headless         no window: the same messages, each repaint printed as\n"
          "                     \"status: TEXT\" on standard output\n"
          "  --keys LIST        keys pressed after training, comma-separated: Tab, Enter,\n"
@@ -126,5 +134,6 @@ const char* usage_text() {
          "  --screenshot FILE  write the last painted client area as a PNG file\n"
          "  --help             this text\n"
          "Keys: Tab shows a random training picture, Enter classifies the picture,\n"
-         "Space clears it (shown at the next repaint).\n";
+         "Space clears it (shown at the next repaint).\n"
+         "Standard error shows the training's progress and, at each key, what it did.\n";
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/message.h"
+#include "net/kernel_path.h"
 
 constexpr int32_t MAX_JOBS = 1024;
 
@@ -16,6 +17,7 @@ struct Options {
   std::vector<Key> keys;               // pressed in this order after training, headless only
   std::filesystem::path screenshot;    // empty: none
   int32_t jobs = 1;                    // 0: one per core
+  KernelPath code_path = best_kernel_path();  // the layer passes' implementation
   std::filesystem::path bank;          // empty: train as always, save nothing
 };
 
@@ -25,7 +27,8 @@ struct ParsedOptions {
 };
 
 // `args` without the program name. An unknown option, a missing or bad value, an unknown
-// key name, or --keys / --screenshot without --headless gives an error.
+// key name, a code path that does not run here, or --keys / --screenshot without
+// --headless gives an error.
 ParsedOptions parse_options(const std::vector<std::string>& args);
 
 // Tab, Enter (or Return), Space; Escape, Other, or one letter or digit for another key;

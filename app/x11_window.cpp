@@ -10,10 +10,12 @@
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
 #include "app/frame.h"
+#include "draw/text.h"
 #include "host/terminal.h"
 
 // Xlib defines short macro names (None, Bool, Status); it comes after every own header.
@@ -22,6 +24,7 @@
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/keysym.h>
+#include <cairo-xlib.h>
 
 namespace {
 
@@ -39,14 +42,13 @@ struct X11Window {
   Visual* visual = nullptr;
   int depth = 0;
   GC gc = nullptr;
-  XFontStruct* font = nullptr;
   Atom wm_protocols = 0;
   Atom wm_delete_window = 0;
   int32_t width = 0;  // client area as last configured
   int32_t height = 0;
   std::atomic<bool> invalidated = false;  // also set by the training worker
   int32_t timer_period_ms = 0;            // 0 until the timer is set
-  Frame frame;              // the paint in progress, then the last one painted
+  Image frame;              // the paint in progress, then the last one painted
   std::string text;         // the last paint's status text and where it went
   Rect text_rect;
   int32_t exit_code = -1;   // −1 until quit is posted
@@ -89,7 +91,7 @@ void invalidate_rect(void* window, const Rect&, bool) { window_of(window).invali
 void begin_paint(void* window) {
   X11Window& w = window_of(window);
   w.invalidated = false;
-  w.frame = make_frame(w.width, w.height);
+  w.frame = make_image(w.width, w.height);
 }
 
 // The frame sent as one image in the visual's pixel format.
@@ -128,20 +130,21 @@ void draw_canvas(void* window, const Canvas& canvas, int32_t bitmap_width, int32
   put_frame(w);
 }
 
-// Black on white with the background filled behind each character, like DrawTextA in
-// the default opaque mode, the first line's top at the rectangle's top.
+// Through cairo on the window itself, with the font and the drawing the headless screen
+// uses: black on white, the background filled behind the text like DrawTextA in the
+// default opaque mode, the line's top at the rectangle's top.
 void draw_text(void* window, const char* text, const Rect& rect) {
   X11Window& w = window_of(window);
   w.text = text;
   w.text_rect = rect;
-  XRectangle clip{static_cast<short>(rect.left), static_cast<short>(rect.top),
-                  static_cast<unsigned short>(rect.right - rect.left),
-                  static_cast<unsigned short>(rect.bottom - rect.top)};
-  XSetClipRectangles(w.display, w.gc, 0, 0, &clip, 1, Unsorted);
-  const int ascent = w.font != nullptr ? w.font->ascent : 10;
-  XDrawImageString(w.display, w.window, w.gc, rect.left, rect.top + ascent, text,
-                   static_cast<int>(std::strlen(text)));
-  XSetClipMask(w.display, w.gc, None);
+  if (w.width <= 0 || w.height <= 0) return;
+  cairo_surface_t* surface =
+      cairo_xlib_surface_create(w.display, w.window, w.visual, w.width, w.height);
+  cairo_t* cr = cairo_create(surface);
+  draw_status_text(cr, text, rect);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  cairo_surface_destroy(surface);
 }
 
 void end_paint(void* window) { XFlush(window_of(window).display); }
@@ -314,6 +317,12 @@ void run_loop(App& app, X11Window& w) {
 // The window is created 1 × 1 and placed by the handler's create message, before it is
 // mapped, as CreateWindowExA sends WM_CREATE before ShowWindow.
 int run_x11(App& app) {
+  try {
+    check_text_font();
+  } catch (const std::runtime_error& error) {
+    std::fprintf(stderr, "cnn-demo: %s\n", error.what());
+    return 1;
+  }
   X11Window w;
   w.display = XOpenDisplay(nullptr);
   if (w.display == nullptr) {
@@ -360,10 +369,6 @@ int run_x11(App& app) {
   XDefineCursor(w.display, w.window, XCreateFontCursor(w.display, XC_left_ptr));
 
   w.gc = XCreateGC(w.display, w.window, 0, nullptr);
-  XSetForeground(w.display, w.gc, BlackPixel(w.display, screen));
-  XSetBackground(w.display, w.gc, WhitePixel(w.display, screen));
-  w.font = XLoadQueryFont(w.display, "fixed");
-  if (w.font != nullptr) XSetFont(w.display, w.gc, w.font->fid);
 
   app.services = {&w,          set_window_pos, set_timer, invalidate_rect, begin_paint,
                   draw_canvas, draw_text,      end_paint, post_quit};
@@ -371,7 +376,6 @@ int run_x11(App& app) {
   XMapWindow(w.display, w.window);
   run_loop(app, w);
 
-  if (w.font != nullptr) XFreeFont(w.display, w.font);
   XFreeGC(w.display, w.gc);
   XCloseDisplay(w.display);
   return w.exit_code;

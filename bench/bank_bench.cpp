@@ -9,9 +9,9 @@
 #include <random>
 #include <vector>
 
-#include "app/png_encode.h"
 #include "classifier/bank_file.h"
 #include "classifier/bank_store.h"
+#include "draw/png_write.h"
 #include "io/sha256.h"
 #include "net/random.h"
 #include "tools/classify_pictures.h"
@@ -37,9 +37,12 @@ const std::filesystem::path& bank_file() {
 
 // An 8-bit RGB PNG of a width × height gradient.
 std::vector<uint8_t> png_picture(int32_t width, int32_t height) {
-  std::vector<uint8_t> rgb(std::size_t(width) * height * 3);
-  for (std::size_t k = 0; k < rgb.size(); ++k) rgb[k] = static_cast<uint8_t>(k * 7 / 3);
-  return encode_png(width, height, rgb.data());
+  Image image = make_image(width, height);
+  for (std::size_t p = 0; p < image.pixels.size(); ++p)
+    image.pixels[p] = pixel_value({static_cast<uint8_t>(3 * p * 7 / 3),
+                                   static_cast<uint8_t>((3 * p + 1) * 7 / 3),
+                                   static_cast<uint8_t>((3 * p + 2) * 7 / 3)});
+  return encode_png(image);
 }
 
 // Reading, checking (CRC-32 and every size) and installing all 21 networks.

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dataset/record_samples.h"
 #include "dataset/training_file.h"
 #include "net/layer.h"
 
@@ -44,14 +45,24 @@ void build_bank(NetworkBank& bank);
 // An empty list takes no step.
 void run_training(Network& network, const std::vector<Sample>& samples, const ProgressSink& progress);
 
+// The same on samples kept as records: the same steps, errors and progress lines as
+// run_training on load_samples' list of the same file.
+void run_training(Network& network, const RecordSamples& samples, const ProgressSink& progress);
+
 // Writes one progress line to standard output and flushes it, so a pipe shows it live.
 void print_progress(std::string_view line);
 
 // Loads the network's samples, builds it (for a 32 × 32 × 3 input when there are none),
-// trains it with progress lines on standard output, flushed, and releases the samples.
+// trains it with its progress lines passed to `progress` (standard output, flushed, unless
+// told otherwise), and releases the samples.
 void train_network(Network& network, int32_t index,
                    const std::filesystem::path& file = TRAINING_FILE,
-                   const StepWatch& watch = {});
+                   const StepWatch& watch = {}, const ProgressSink& progress = print_progress);
+
+// The same on a training file already in memory (none: no samples), as the schedule
+// trains each network from its one reading of the file.
+void train_network_on(Network& network, int32_t index, const TrainingFile* file,
+                      const StepWatch& watch = {}, const ProgressSink& progress = print_progress);
 
 // Wraps `out` so that each line also tells `watch` of network `index`'s steps, 1,000 a line;
 // `out` alone when there is no watch.
@@ -61,7 +72,9 @@ ProgressSink watched_progress(const ProgressSink& out, int32_t index, const Step
 // done. With one job this is train_network for 0, 1, ... 20 in turn. With more, every
 // network is built first, in index order, so every weight is the same, then up to `jobs`
 // train at once; progress lines and `after_each` still come in network order, byte for
-// byte what one job gives. `watch` sees every network's steps as they are taken.
+// byte what one job gives. `watch` sees every network's steps as they are taken. The lines
+// go to `progress`, standard output unless told otherwise: one or more whole lines a call,
+// every line of a network after `after_each` of the one before and before its own.
 void train_schedule(NetworkBank& bank, const std::function<void(int32_t index)>& after_each,
                     const std::filesystem::path& file = TRAINING_FILE, int32_t jobs = 1,
-                    const StepWatch& watch = {});
+                    const StepWatch& watch = {}, const ProgressSink& progress = print_progress);

@@ -1,5 +1,7 @@
 #include "classifier/coarse_names.h"
 
+#include "classifier/bank.h"
+
 const char* const COARSE_NAMES[20] = {
     "aquatic_mammals",
     "fish",
@@ -24,3 +26,7 @@ const char* const COARSE_NAMES[20] = {
 };
 
 const char* coarse_name(int32_t coarse) { return COARSE_NAMES[coarse]; }
+
+const char* network_name(int32_t index) {
+  return index == COARSE_NETWORK ? "coarse network" : coarse_name(index);
+}

@@ -7,3 +7,7 @@ extern const char* const COARSE_NAMES[20];
 
 // The name of coarse class 0..19.
 const char* coarse_name(int32_t coarse);
+
+// What the pictures call network 0..20: the coarse network, or the coarse class whose fine
+// classes a fine network tells apart.
+const char* network_name(int32_t index);

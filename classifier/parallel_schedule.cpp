@@ -26,14 +26,14 @@ int32_t schedule_jobs(int32_t requested) {
 }
 
 void train_schedule_parallel(NetworkBank& bank, const std::function<void(int32_t index)>& after_each,
-                             const std::filesystem::path& file, int32_t jobs,
-                             const StepWatch& watch) {
+                             const TrainingFile* file, int32_t jobs, const StepWatch& watch,
+                             const ProgressSink& progress) {
   build_bank(bank);
 
   // The first failure of any network (its samples not fitting in memory, say) ends the
   // schedule: the other networks stop at their next progress line, and the failure is
   // thrown on the calling thread once every worker is done, never out of a worker.
-  OrderedOutput output(print_progress);
+  OrderedOutput output(progress);
   std::atomic<size_t> next_claim = 0;
   std::atomic<bool> failed = false;
   std::exception_ptr failure;
@@ -44,14 +44,14 @@ void train_schedule_parallel(NetworkBank& bank, const std::function<void(int32_t
            claim = next_claim++) {
         const int32_t index = CLAIM_ORDER[claim];
         {
-          const std::vector<Sample> samples = load_samples(index, file);
+          const RecordSamples samples = record_samples(index, file);
           const ProgressSink to_output = [&](std::string_view line) {
             if (failed) throw Abandoned{};
             output.line(index, line);
           };
           run_training(bank[index], samples, watched_progress(to_output, index, watch));
-          if (watch) watch(index, training_steps(static_cast<int64_t>(samples.size())), true);
-        }  // the samples go before the next network's arrive
+          if (watch) watch(index, training_steps(sample_count(samples)), true);
+        }
         output.finish(index);
       }
     } catch (const Abandoned&) {

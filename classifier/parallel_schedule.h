@@ -10,12 +10,13 @@
 
 // Builds all 21 networks in index order (so every initial weight is drawn as in the
 // single-threaded schedule), then trains up to `jobs` at once. The lowest unfinished
-// network's progress lines stream to standard output; the others' are held until their
+// network's progress lines stream to `progress`; the others' are held until their
 // turn; `after_each` runs on the calling thread in index order; `watch` hears of every
 // network's steps from the worker that trains it, held lines included.
+// Every network takes its samples from `file`, the schedule's one copy (none: no samples).
 void train_schedule_parallel(NetworkBank& bank, const std::function<void(int32_t index)>& after_each,
-                             const std::filesystem::path& file, int32_t jobs,
-                             const StepWatch& watch = {});
+                             const TrainingFile* file, int32_t jobs, const StepWatch& watch = {},
+                             const ProgressSink& progress = print_progress);
 
 // Jobs for a --jobs value, the one place that says what it means: 0 is one per usable core
 // (the CPU affinity, lowered to a cgroup CPU quota); never more than there are networks.

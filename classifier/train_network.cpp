@@ -10,20 +10,21 @@ void print_progress(std::string_view line) {
   std::fflush(stdout);
 }
 
-// Builds for the first sample's input shape, or 32 × 32 × 3 when there is none, so an
-// empty list still draws this network's weights and leaves later networks' draws in
-// place; then trains, and releases the samples on return.
 void train_network(Network& network, int32_t index, const std::filesystem::path& file,
-                   const StepWatch& watch) {
-  const std::vector<Sample> samples = load_samples(index, file);
-  if (samples.empty()) {
-    build_network(network, index, CANVAS_SIDE, CANVAS_SIDE, 3);
-  } else {
-    const Tensor& first = samples.front().input;
-    build_network(network, index, first.width, first.height, first.depth);
-  }
-  run_training(network, samples, watched_progress(print_progress, index, watch));
-  if (watch) watch(index, training_steps(static_cast<int64_t>(samples.size())), true);
+                   const StepWatch& watch, const ProgressSink& progress) {
+  const std::optional<TrainingFile> records = read_training_file(file);
+  train_network_on(network, index, records ? &*records : nullptr, watch, progress);
+}
+
+// Every sample is a 32 × 32 × 3 picture, so the network is built for that shape whether or
+// not there are samples: an empty list still draws this network's weights and leaves later
+// networks' draws in place.
+void train_network_on(Network& network, int32_t index, const TrainingFile* file,
+                      const StepWatch& watch, const ProgressSink& progress) {
+  const RecordSamples samples = record_samples(index, file);
+  build_network(network, index, CANVAS_SIDE, CANVAS_SIDE, 3);
+  run_training(network, samples, watched_progress(progress, index, watch));
+  if (watch) watch(index, training_steps(sample_count(samples)), true);
 }
 
 // The line count is the step count over 1,000: lines come every 1,000th step.

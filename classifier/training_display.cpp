@@ -109,14 +109,14 @@ void TrainingDisplay::show() {
 // empty) shows nothing: there is no progress to show, and the caller says why.
 void train_schedule_shown(NetworkBank& bank, const std::function<void(int32_t index)>& after_each,
                           const std::filesystem::path& file, int32_t jobs, ProgressMode mode,
-                          std::ostream& err) {
+                          std::ostream& err, const ProgressSink& progress) {
   const std::array<int64_t, NETWORK_COUNT> steps =
       mode == ProgressMode::Off ? std::array<int64_t, NETWORK_COUNT>{}
                                 : schedule_steps(network_samples(file));
   int64_t total = 0;
   for (int64_t n : steps) total += n;
   if (total == 0) {
-    train_schedule(bank, after_each, file, jobs);
+    train_schedule(bank, after_each, file, jobs, {}, progress);
     return;
   }
   const int32_t threads = schedule_jobs(jobs);
@@ -127,5 +127,6 @@ void train_schedule_shown(NetworkBank& bank, const std::function<void(int32_t in
   train_schedule(bank, after_each, file, jobs,
                  [&display](int32_t index, int64_t taken, bool done) {
                    display.watch(index, taken, done);
-                 });
+                 },
+                 progress);
 }

@@ -78,7 +78,8 @@ class TrainingDisplay {
 
 // train_schedule with the display on `err`: first a line with the file, the steps of the
 // whole schedule (counted from the file) and the jobs that train at once, then the display.
-// Nothing is shown when the file gives no step to take.
+// Nothing is shown when the file gives no step to take. The progress lines go to
+// `progress`, as train_schedule passes them.
 void train_schedule_shown(NetworkBank& bank, const std::function<void(int32_t index)>& after_each,
                           const std::filesystem::path& file, int32_t jobs, ProgressMode mode,
-                          std::ostream& err);
+                          std::ostream& err, const ProgressSink& progress = print_progress);

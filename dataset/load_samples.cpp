@@ -2,6 +2,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "dataset/record_samples.h"
 #include "dataset/training_file.h"
 
 namespace {
@@ -24,42 +25,19 @@ std::runtime_error samples_out_of_memory(int32_t index, const TrainingFile& file
                             std::to_string(bytes) + " bytes of memory, more than the system gives");
 }
 
-// One sample from the record at `record`: input(x, y, z) = plane z byte y × 32 + x / 255,
-// planes red, green, blue; target one-hot on `label`, all zero when label ≥ length.
-Sample make_record_sample(const uint8_t* record, int32_t target_length, int32_t label) {
-  Sample sample = make_sample(target_length);
-  const int64_t plane_offsets[3] = {RED_OFFSET, GREEN_OFFSET, BLUE_OFFSET};
-  for (int32_t z = 0; z < 3; ++z) {
-    const uint8_t* plane = record + plane_offsets[z];
-    for (int32_t y = 0; y < 32; ++y)
-      for (int32_t x = 0; x < 32; ++x)
-        at(sample.input, x, y, z) = static_cast<float>(plane[y * 32 + x]) / 255.0f;
-  }
-  for (int32_t k = 0; k < target_length; ++k) sample.target.data[k] = k == label ? 1.0f : 0.0f;
-  return sample;
-}
-
 }  // namespace
 
-// Index 20, one past the last coarse class, is the coarse network: it takes every record,
-// one-hot on the coarse label over 20 entries. Index c < 20 takes the records of coarse
-// class c, one-hot on the fine position over 5 entries.
+// The record samples made into floats, each as its training step would make it.
 std::vector<Sample> load_samples(int32_t index, const std::filesystem::path& path) {
   std::vector<Sample> samples;
   const std::optional<TrainingFile> file = read_training_file(path);
   if (!file) return samples;
-  const bool every_record = index == COARSE_CLASSES;
-  const int32_t target_length = every_record ? COARSE_CLASSES : FINE_PER_COARSE;
-  const int64_t count = record_count(*file);
   try {
-    for (int64_t r = 0; r < count; ++r) {
-      const uint8_t* record = file->bytes.data() + r * RECORD_BYTES;
-      const int32_t coarse = record[0];
-      const int32_t fine = record[1];
-      if (every_record)
-        samples.push_back(make_record_sample(record, target_length, coarse));
-      else if (coarse == index)
-        samples.push_back(make_record_sample(record, target_length, fine));
+    const RecordSamples records = record_samples(index, &*file);
+    for (int64_t k = 0; k < sample_count(records); ++k) {
+      Sample sample = make_sample(records.target_length);
+      fill_sample(records, k, sample.input, sample.target);
+      samples.push_back(std::move(sample));
     }
   } catch (const std::bad_alloc&) {
     samples = {};

@@ -1,3 +1,5 @@
+#include <fstream>
+
 #include "dataset/training_file.h"
 #include "net/random.h"
 
@@ -9,16 +11,24 @@ void copy_record_picture(const uint8_t* record, Canvas& canvas) {
   }
 }
 
-// Record r mod count, r one draw. The draw comes after the read and only when there is a
-// record to show.
+// Record r mod count, r one draw: the file system's length gives the count, and only the
+// record drawn is read. The draw comes only when there is a record to show; a record that
+// then cannot be read (the file shrank, a read error) leaves the canvas as it was.
 ShownPicture show_random_picture(Canvas& canvas, const std::filesystem::path& path) {
   ShownPicture shown;
-  const std::optional<TrainingFile> file = read_training_file(path);
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(std::filesystem::status(path, error))) return shown;
+  const uintmax_t length = std::filesystem::file_size(path, error);
+  if (error) return shown;
+  std::ifstream file(path, std::ios::binary);
   if (!file) return shown;
-  shown.records = record_count(*file);
+  shown.records = static_cast<int64_t>(length / RECORD_BYTES);
   if (shown.records == 0) return shown;
-  shown.record = random_draw() % shown.records;
-  const uint8_t* record = file->bytes.data() + shown.record * RECORD_BYTES;
+  const int64_t drawn = random_draw() % shown.records;
+  uint8_t record[RECORD_BYTES];
+  file.seekg(static_cast<std::streamoff>(drawn * RECORD_BYTES));
+  if (!file.read(reinterpret_cast<char*>(record), RECORD_BYTES)) return shown;
+  shown.record = drawn;
   copy_record_picture(record, canvas);
   shown.coarse = record[0];
   shown.fine = record[1];

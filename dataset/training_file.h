@@ -61,6 +61,6 @@ struct ShownPicture {
 };
 
 // Copies one record's picture, chosen by one random draw, into bytes 0..2 of every canvas
-// pixel. When the file cannot be read or holds no whole record, the canvas is left as it
-// was and nothing is drawn.
+// pixel, reading that record alone. When the file cannot be opened or holds no whole
+// record, the canvas is left as it was and nothing is drawn.
 ShownPicture show_random_picture(Canvas& canvas, const std::filesystem::path& path = TRAINING_FILE);

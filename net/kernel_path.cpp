@@ -1,7 +1,6 @@
 #include "net/kernel_path.h"
 
 #include <stdexcept>
-#include <string>
 
 #if defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
 #include <immintrin.h>
@@ -44,25 +43,27 @@ KernelPath best_kernel_path() {
   return CNN_SIMD128_PATH ? KernelPath::Simd128 : KernelPath::Portable;
 }
 
-bool kernel_path_runs(KernelPath path) {
+bool kernel_path_runs(KernelPath path) { return kernel_path_problem(path).empty(); }
+
+std::string kernel_path_problem(KernelPath path) {
   switch (path) {
     case KernelPath::Reference:
     case KernelPath::Portable:
-      return true;
+      return "";
     case KernelPath::Avx2:
-      return CNN_AVX2_PATH && cpu_has_avx2();
+      if (!CNN_AVX2_PATH) return "this build has no avx2 code path";
+      return cpu_has_avx2() ? "" : "this processor has no AVX2";
     case KernelPath::Simd128:
-      return CNN_SIMD128_PATH;
+      return CNN_SIMD128_PATH ? "" : "this build has no simd128 code path";
   }
-  return false;
+  return "no such code path";
 }
 
 KernelPath active_kernel_path() { return active; }
 
 void set_kernel_path(KernelPath path) {
-  if (!kernel_path_runs(path))
-    throw std::invalid_argument(std::string("the ") + kernel_path_name(path) +
-                                " path does not run on this processor or is not in this build");
+  const std::string problem = kernel_path_problem(path);
+  if (!problem.empty()) throw std::invalid_argument(problem);
   active = path;
 }
 
@@ -84,4 +85,13 @@ std::optional<KernelPath> kernel_path_named(std::string_view name) {
   for (const KernelPath path : ALL_PATHS)
     if (name == kernel_path_name(path)) return path;
   return std::nullopt;
+}
+
+std::string parse_code_path(const std::string& name, KernelPath& path) {
+  const std::optional<KernelPath> named = kernel_path_named(name);
+  if (!named) return "--code-path takes reference, portable or avx2, not '" + name + "'";
+  const std::string problem = kernel_path_problem(*named);
+  if (!problem.empty()) return "--code-path " + name + ": " + problem;
+  path = *named;
+  return "";
 }

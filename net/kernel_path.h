@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 // Reference is 0, so a pass that runs before start-up initialisation takes the reference.
@@ -20,10 +21,13 @@ KernelPath best_kernel_path();
 // True when this build has the path and this processor runs it.
 bool kernel_path_runs(KernelPath path);
 
+// Why the path does not run here ("this processor has no AVX2", ...); empty when it runs.
+std::string kernel_path_problem(KernelPath path);
+
 // The path the passes take; best_kernel_path() from start-up on.
 KernelPath active_kernel_path();
 
-// Throws std::invalid_argument for a path that does not run here (kernel_path_runs).
+// Throws std::invalid_argument, with kernel_path_problem, for a path that does not run here.
 void set_kernel_path(KernelPath path);
 
 // "reference", "portable", "avx2", "simd128".
@@ -31,3 +35,7 @@ const char* kernel_path_name(KernelPath path);
 
 // The path of that name, or nothing.
 std::optional<KernelPath> kernel_path_named(std::string_view name);
+
+// The value of the programs' --code-path option: sets `path` to the path of that name when
+// it runs here and returns ""; otherwise returns the error text and leaves `path` alone.
+std::string parse_code_path(const std::string& name, KernelPath& path);

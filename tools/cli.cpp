@@ -9,6 +9,7 @@
 #include "tools/convert.h"
 #include "tools/evaluate.h"
 #include "io/read_file.h"
+#include "net/kernel_path.h"
 #include "tools/info.h"
 #include "tools/sheet.h"
 #include "tools/synth.h"
@@ -34,13 +35,15 @@ commands:
                          status 1 when it is not ready for training
   sheet FILE OUT.png     draw the first 4 pictures of every class as a PNG: a row per
                          coarse class, five groups of columns for fine positions 0-4
-  train TRAIN BANK [--jobs N]
+  train TRAIN BANK [--jobs N] [--out DIR]
                          train the 21 networks on TRAIN exactly as the program does (the
                          same progress lines on standard output, the same display on a
                          terminal) and save them, with the random generator's state, to
                          the bank file BANK; TRAIN and BANK are checked before training.
                          cnn-demo --bank BANK then starts without training when TRAIN is
                          its data/train.bin
+                         --out DIR  also draw DIR/kernels.png and DIR/training-error.png,
+                                    as evaluate does
   classify BANK PICTURE... [--top K] [--json] [--record FILE:N]
                          name PNG or JPEG pictures with the saved bank, as Enter names the
                          canvas: transparency over white, scaled to 32 x 32 (area
@@ -62,10 +65,14 @@ commands:
                          beside its chance level), a table per coarse class and the
                          confidence of right and wrong answers, in Markdown.
                          --jobs N   networks trained at once, as the program's --jobs
-                                    (default 1; 0: one per core); the results are the same
+                                    (default 1; 0: one per usable core); the results are
+                                    the same
                          --out DIR  also draw DIR/confusion.png, the coarse confusion
-                                    matrix, and DIR/mistakes.png, wrongly named pictures
-                                    beside pictures of their true and named classes
+                                    matrix; DIR/mistakes.png, wrongly named pictures
+                                    beside pictures of their true and named classes;
+                                    DIR/kernels.png, the learned kernels of every
+                                    network; DIR/training-error.png, each network's
+                                    mean error against its steps (not with --bank)
                          --report FILE.md  write the report to FILE.md
                          Standard output carries the program's progress lines, "case N
                          err=E" every 1,000 steps, exactly as the program prints them,
@@ -75,6 +82,10 @@ commands:
                          --bank BANK  evaluate a bank saved by train instead of training;
                                     mistakes.png then takes its class pictures from TEST
   --help                 show this text
+
+train, classify and evaluate also take --code-path PATH: reference (the literal loops, some
+40 times slower), portable or avx2; default the fastest this processor runs. Every path
+gives the same bits, so the same progress lines, banks and answers.
 
 convert, synth, sheet, train and evaluate write to a temporary file beside the output and rename it into
 place only when it is complete, so a failure leaves any earlier output as it was.
@@ -210,13 +221,17 @@ int evaluate_command(const std::vector<std::string>& args, std::ostream& out, st
 }
 
 int train_command(const std::vector<std::string>& args, std::ostream& err) {
-  const Arguments arguments = split(args, {"--jobs"});
+  const Arguments arguments = split(args, {"--jobs", "--out"});
   expect_positional(arguments, "train", 2, "TRAIN BANK");
   TrainOptions options;
   options.train = arguments.positional[0];
   options.bank = arguments.positional[1];
-  for (const auto& [name, value] : arguments.options)
-    options.jobs = parse_number<int32_t>(value, name, 0, MAX_EVALUATE_JOBS);
+  for (const auto& [name, value] : arguments.options) {
+    if (name == "--jobs")
+      options.jobs = parse_number<int32_t>(value, name, 0, MAX_EVALUATE_JOBS);
+    else
+      options.out_dir = value;
+  }
   options.progress = progress_mode(is_terminal(2), is_terminal(1));
   run_train(options, err);
   return 0;
@@ -260,6 +275,24 @@ int classify_command(const std::vector<std::string>& args, std::ostream& out, st
   return run_classify(options, out, err);
 }
 
+// Takes every "--code-path PATH" out of the arguments and switches to the last one given;
+// the commands that run networks accept it.
+std::vector<std::string> take_code_path(const std::vector<std::string>& args) {
+  std::vector<std::string> rest;
+  KernelPath path = best_kernel_path();
+  for (std::size_t k = 0; k < args.size(); ++k) {
+    if (args[k] != "--code-path") {
+      rest.push_back(args[k]);
+      continue;
+    }
+    if (k + 1 == args.size()) throw UsageError{args[0] + ": --code-path needs a value"};
+    const std::string error = parse_code_path(args[++k], path);
+    if (!error.empty()) throw UsageError{error};
+  }
+  set_kernel_path(path);
+  return rest;
+}
+
 bool asks_for_help(const std::vector<std::string>& args) {
   for (const std::string& a : args)
     if (a == "--help" || a == "-h") return true;
@@ -282,9 +315,9 @@ int run_cnn_data(const std::vector<std::string>& args, std::ostream& out, std::o
     if (command == "synth") return synth_command(args, out);
     if (command == "info") return info_command(args, out);
     if (command == "sheet") return sheet_command(args, out);
-    if (command == "evaluate") return evaluate_command(args, out, err);
-    if (command == "train") return train_command(args, err);
-    if (command == "classify") return classify_command(args, out, err);
+    if (command == "evaluate") return evaluate_command(take_code_path(args), out, err);
+    if (command == "train") return train_command(take_code_path(args), err);
+    if (command == "classify") return classify_command(take_code_path(args), out, err);
     throw UsageError{"unknown command '" + command + "'"};
   } catch (const UsageError& error) {
     err << "cnn-data: " << error.message << "\n"

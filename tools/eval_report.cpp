@@ -125,20 +125,10 @@ std::string confusion_section(const Evaluation& e) {
   return text + "\n";
 }
 
-std::string pictures_section(const ReportContext& c) {
-  std::string text = "## Pictures\n\n";
-  text += "![coarse confusion matrix](" + c.confusion_link + ")\n\n";
-  text +=
-      "The coarse confusion matrix: a row for each true coarse class, 0 to 19 from the top, "
-      "and a column for each class named, 0 to 19 from the left. Each cell holds the share "
-      "of the row's pictures named as its column, in percent, coloured from pale yellow "
-      "through orange to dark red at 100 % (the scale on the right); an empty cell is "
-      "white, and the outlined diagonal cells are the right answers. A row with pictures "
-      "where no coarse class was chosen adds up to less than 100 %; a class without test "
-      "pictures is grey.\n\n";
-  text += "![wrongly named pictures](" + c.mistakes_link + ")\n\n";
-  if (c.shown_mistakes.empty()) return text + "No test picture was named wrongly.\n\n";
-  text += "The " + std::to_string(c.shown_mistakes.size()) +
+// The rows of the mistakes picture, as a table.
+std::string mistakes_text(const ReportContext& c) {
+  if (c.shown_mistakes.empty()) return "No test picture was named wrongly.\n\n";
+  std::string text = "The " + std::to_string(c.shown_mistakes.size()) +
           " wrong answers given with the highest confidence, one a row: the test picture, then "
           "the first training picture of its true class, then the first training picture of "
           "the class it was named as (grey when there is none). Row by row:\n\n";
@@ -154,6 +144,36 @@ std::string pictures_section(const ReportContext& c) {
             " |\n";
   }
   return text + "\n";
+}
+
+std::string pictures_section(const ReportContext& c) {
+  std::string text = "## Pictures\n\n";
+  text += "![coarse confusion matrix](" + c.confusion_link + ")\n\n";
+  text +=
+      "The coarse confusion matrix: a row for each true coarse class, 0 to 19 from the top, "
+      "and a column for each class named, 0 to 19 from the left. Each cell holds the share "
+      "of the row's pictures named as its column, in percent, coloured from pale yellow "
+      "through orange to dark red at 100 % (the scale on the right); an empty cell is "
+      "white, and the outlined diagonal cells are the right answers. A row with pictures "
+      "where no coarse class was chosen adds up to less than 100 %; a class without test "
+      "pictures is grey.\n\n";
+  text += "![wrongly named pictures](" + c.mistakes_link + ")\n\n";
+  text += mistakes_text(c);
+  text += "![learned kernels](" + c.kernels_link + ")\n\n";
+  text +=
+      "The 8 convolution kernels each network learned, a row per network: the coarse network "
+      "first, then the fine network of each coarse class. Each kernel is 5 × 5 squares, one per "
+      "weight position; a square's red, green and blue show its weights on the red, green and "
+      "blue input planes, 128 + 127.5 × weight / M per channel, where M is the largest weight "
+      "magnitude of the row's network, printed at the row's end. Mid grey is 0.\n\n";
+  if (c.training_error_link.empty()) return text;  // a loaded bank has no progress figures
+  text += "![training error](" + c.training_error_link + ")\n\n";
+  text +=
+      "Each network's mean error since its first step, the figure of its progress lines, "
+      "against the steps it has taken: the coarse network in the upper panel, the 20 fine "
+      "networks in the lower one, one colour per coarse class. Both panels have the same "
+      "axes.\n\n";
+  return text;
 }
 
 }  // namespace

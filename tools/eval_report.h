@@ -17,6 +17,8 @@ struct ReportContext {
   double training_seconds = 0.0;
   std::string confusion_link;           // the pictures as the report links them; empty when
   std::string mistakes_link;            // they were not drawn
+  std::string kernels_link;
+  std::string training_error_link;      // empty too for a bank loaded from its file
   std::vector<Mistake> shown_mistakes;  // the rows of the mistakes picture, in order
 };
 

@@ -7,13 +7,17 @@
 #include "classifier/bank_store.h"
 #include "classifier/parallel_schedule.h"
 #include "classifier/training_steps.h"
+#include "draw/png_write.h"
+#include "draw/text.h"
 #include "tools/eval_report.h"
 #include "io/atomic_file.h"
 #include "io/read_file.h"
+#include "tools/error_chart.h"
 #include "tools/heat_map.h"
 #include "tools/info.h"
+#include "tools/kernel_picture.h"
 #include "tools/mistake_sheet.h"
-#include "tools/png.h"
+#include "tools/picture_folder.h"
 #include "tools/train_bank.h"
 
 namespace fs = std::filesystem;
@@ -25,37 +29,16 @@ std::string record_at(const std::string& name, int64_t record) {
          std::to_string(record * RECORD_BYTES) + "): ";
 }
 
+std::vector<fs::path> inputs_of(const EvaluateOptions& options) {
+  return {options.train, options.test, options.bank};
+}
+
 // An output may not be an input and must be writable now (io's check): each would only
 // fail once the training is over.
 void check_output(const fs::path& out, const EvaluateOptions& options) {
-  for (const fs::path& input : {options.train, options.test, options.bank})
+  for (const fs::path& input : inputs_of(options))
     if (!input.empty()) check_not_input(input, out);
   check_output_file(out);
-}
-
-// The pictures' folder is made when they are written, with any folders missing above it;
-// until then it must be a folder already, or its nearest existing part a folder that
-// takes new files.
-void check_picture_folder(const EvaluateOptions& options) {
-  const fs::path& folder = options.out_dir;
-  std::error_code error;
-  if (fs::is_directory(folder, error)) {
-    check_output(folder / CONFUSION_FILE, options);
-    check_output(folder / MISTAKES_FILE, options);
-    return;
-  }
-  fs::path existing = folder;
-  while (!existing.empty() && !fs::exists(existing, error)) existing = existing.parent_path();
-  if (existing.empty()) existing = ".";
-  if (!fs::is_directory(existing, error))
-    throw std::runtime_error(folder.string() + ": " +
-                             (existing == folder ? std::string("is a file, not a folder")
-                                                 : existing.string() + " is a file, not a folder"));
-  try {
-    check_output_file(existing / folder.lexically_relative(existing).begin()->string());
-  } catch (const std::runtime_error& failure) {
-    throw std::runtime_error(folder.string() + ": cannot be made: " + failure.what());
-  }
 }
 
 // Where the report finds a picture: relative to the report's folder when it goes to a file,
@@ -68,6 +51,12 @@ std::string link_to(const fs::path& picture, const EvaluateOptions& options) {
 }
 
 }  // namespace
+
+std::vector<std::string> evaluation_pictures(const EvaluateOptions& options) {
+  std::vector<std::string> pictures = {CONFUSION_FILE, MISTAKES_FILE, KERNELS_FILE};
+  if (options.bank.empty()) pictures.push_back(TRAINING_ERROR_FILE);
+  return pictures;
+}
 
 // The first bad label of either kind, so the message names the earliest record to fix.
 void check_records(const std::vector<uint8_t>& bytes, const std::string& name) {
@@ -110,7 +99,10 @@ EvaluationInputs read_evaluation_inputs(const EvaluateOptions& options) {
   }
   inputs.test = read_whole_file(options.test);
   check_records(inputs.test, options.test.string());
-  if (!options.out_dir.empty()) check_picture_folder(options);
+  if (!options.out_dir.empty()) {
+    check_text_font();
+    check_picture_folder(options.out_dir, evaluation_pictures(options), inputs_of(options));
+  }
   // A report beside the pictures goes into the folder made for them.
   const bool beside_pictures =
       !options.out_dir.empty() && !fs::exists(options.out_dir, error) &&
@@ -123,7 +115,7 @@ EvaluationInputs read_evaluation_inputs(const EvaluateOptions& options) {
 // The pictures first, so the report never links a picture that failed.
 void write_evaluation_outputs(const Evaluation& evaluation, const EvaluationInputs& inputs,
                               const EvaluateOptions& options, double training_seconds,
-                              std::ostream& out) {
+                              const TrainedBank& trained, std::ostream& out) {
   ReportContext context;
   context.train_name = options.train.string();
   context.test_name = options.test.string();
@@ -135,15 +127,20 @@ void write_evaluation_outputs(const Evaluation& evaluation, const EvaluationInpu
     context.shown_mistakes = surest_mistakes(evaluation, MISTAKE_ROWS);
     const fs::path confusion = options.out_dir / CONFUSION_FILE;
     const fs::path mistakes = options.out_dir / MISTAKES_FILE;
-    std::error_code error;
-    fs::create_directories(options.out_dir, error);
-    if (error)
-      throw std::runtime_error(options.out_dir.string() + ": cannot make the folder: " +
-                               error.message());
+    make_picture_folder(options.out_dir);
+    const fs::path kernels = options.out_dir / KERNELS_FILE;
+    const fs::path training_error = options.out_dir / TRAINING_ERROR_FILE;
     write_png(confusion, confusion_heat_map(evaluation));
     // With a bank there is no training file: the class pictures come from the test file.
     const std::vector<uint8_t>& class_pictures = inputs.bank ? inputs.test : inputs.train;
     write_png(mistakes, mistake_sheet(context.shown_mistakes, inputs.test, class_pictures));
+    write_png(kernels, kernels_picture(trained.bank));
+    context.kernels_link = link_to(kernels, options);
+    // A saved bank keeps no progress figures: no training-error picture then.
+    if (trained.curves != nullptr) {
+      write_png(training_error, training_error_chart(*trained.curves));
+      context.training_error_link = link_to(training_error, options);
+    }
     context.confusion_link = link_to(confusion, options);
     context.mistakes_link = link_to(mistakes, options);
   }
@@ -160,21 +157,21 @@ void write_evaluation_outputs(const Evaluation& evaluation, const EvaluationInpu
 Evaluation run_evaluate(const EvaluateOptions& options, std::ostream& out, std::ostream& err) {
   const EvaluationInputs inputs = read_evaluation_inputs(options);
   const auto start = std::chrono::steady_clock::now();
-  std::unique_ptr<NetworkBank> bank;
+  TrainedNetworks trained;
   if (inputs.bank) {
-    bank = std::make_unique<NetworkBank>();
-    restore_bank(*inputs.bank, *bank);
+    trained.bank = std::make_unique<NetworkBank>();
+    restore_bank(*inputs.bank, *trained.bank);
   } else {
-    bank = train_bank(options.train, inputs.train, options.jobs, options.progress, err);
+    trained = train_bank(options.train, inputs.train, options.jobs, options.progress, err);
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ConfidenceTable table{};
-  const Evaluation evaluation = evaluate(*bank, inputs.test, table);
-  write_evaluation_outputs(evaluation, inputs, options, seconds, out);
-  if (!options.out_dir.empty())
-    err << "wrote " << (options.out_dir / CONFUSION_FILE).string() << " and "
-        << (options.out_dir / MISTAKES_FILE).string() << "\n";
+  const Evaluation evaluation = evaluate(*trained.bank, inputs.test, table);
+  const std::vector<std::string> pictures = evaluation_pictures(options);
+  write_evaluation_outputs(evaluation, inputs, options, seconds,
+                           {*trained.bank, inputs.bank ? nullptr : &trained.curves}, out);
+  if (!options.out_dir.empty()) err << "wrote " << listed_pictures(options.out_dir, pictures) << "\n";
   if (!options.report.empty()) err << "wrote " << options.report.string() << "\n";
   return evaluation;
 }

@@ -9,18 +9,22 @@
 #include <string>
 #include <vector>
 
+#include "classifier/bank.h"
 #include "classifier/bank_file.h"
 #include "classifier/evaluation.h"
 #include "classifier/training_display.h"
+#include "tools/training_curves.h"
 
 inline constexpr const char* CONFUSION_FILE = "confusion.png";
 inline constexpr const char* MISTAKES_FILE = "mistakes.png";
+inline constexpr const char* KERNELS_FILE = "kernels.png";
+inline constexpr const char* TRAINING_ERROR_FILE = "training-error.png";
 
 struct EvaluateOptions {
   std::filesystem::path train, test;
   std::filesystem::path bank;     // a saved bank to evaluate instead of training on `train`
   int32_t jobs = 1;               // as the program's --jobs: 0 one per core
-  std::filesystem::path out_dir;  // the two pictures go here; empty: none
+  std::filesystem::path out_dir;  // the pictures go here; empty: none
   std::filesystem::path report;   // the Markdown report; empty: standard output
   ProgressMode progress = ProgressMode::Off;
 };
@@ -39,10 +43,21 @@ void check_records(const std::vector<uint8_t>& bytes, const std::string& name);
 // all before any training; throws std::runtime_error with the reason.
 EvaluationInputs read_evaluation_inputs(const EvaluateOptions& options);
 
+// What the training left for the pictures: the networks and their progress figures (none
+// for a bank loaded from its file).
+struct TrainedBank {
+  const NetworkBank& bank;
+  const TrainingCurves* curves;
+};
+
+// The pictures --out draws: the confusion matrix, the mistakes, the kernels and, when the
+// networks are trained here, the training error.
+std::vector<std::string> evaluation_pictures(const EvaluateOptions& options);
+
 // Writes the pictures (with an out folder) and the report: to its file, or to `out`.
 void write_evaluation_outputs(const Evaluation& evaluation, const EvaluationInputs& inputs,
                               const EvaluateOptions& options, double training_seconds,
-                              std::ostream& out);
+                              const TrainedBank& trained, std::ostream& out);
 
 // The whole command: checks, trains through the program's schedule (progress lines on
 // standard output) or loads the bank, evaluates, writes; notes what it wrote on `err`.

@@ -4,16 +4,26 @@
 #include <cstdio>
 #include <string>
 
-#include "classifier/label_table.h"
 #include "classifier/coarse_names.h"
+#include "classifier/label_table.h"
+#include "draw/image_drawing.h"
+#include "draw/shapes.h"
+#include "draw/text.h"
+#include "tools/record_picture.h"
 
 namespace {
 
 constexpr int32_t MARGIN = 12;
-constexpr int32_t LINE_PITCH = GLYPH_HEIGHT * MISTAKE_TEXT_SCALE + 8;  // text and spacing
-constexpr int32_t ROWS_TOP = MARGIN + 2 * LINE_PITCH + MARGIN;
 constexpr int32_t TEXT_LEFT = MARGIN + 3 * (MISTAKE_CELL + MISTAKE_GAP) + MARGIN;
-constexpr Rgb INK = {0, 0, 0};
+
+int32_t line_pitch() { return text_line_height(MISTAKE_TEXT_SIZE) + 4; }
+int32_t rows_top() { return MARGIN + 2 * line_pitch() + MARGIN; }
+
+int32_t width_of(const std::string& text) { return text_width(text, MISTAKE_TEXT_SIZE); }
+
+void write_line(cairo_t* cr, int32_t left, int32_t top, const std::string& text) {
+  draw_text(cr, left, top, text, {.size = MISTAKE_TEXT_SIZE});
+}
 
 std::string percent_text(float confidence) {
   char text[32];
@@ -32,13 +42,13 @@ std::vector<std::string> row_lines(const Mistake& m) {
 }
 
 // The picture of the first record of (coarse, fine) in `records`, or a grey cell.
-void draw_class_picture(RgbImage& image, int32_t left, int32_t top,
-                        const std::vector<uint8_t>& records, int32_t coarse, int32_t fine) {
+void draw_class_picture(cairo_t* cr, int32_t left, int32_t top, const std::vector<uint8_t>& records,
+                        int32_t coarse, int32_t fine) {
   const int64_t record = coarse == -1 || fine == -1 ? -1 : first_record_of(records, coarse, fine);
   if (record == -1)
-    fill_box(image, left, top, MISTAKE_CELL, MISTAKE_CELL, MISTAKE_NO_PICTURE);
+    fill_box(cr, left, top, MISTAKE_CELL, MISTAKE_CELL, MISTAKE_NO_PICTURE);
   else
-    draw_record_picture(image, left, top, records.data() + record * RECORD_BYTES, MISTAKE_SCALE);
+    draw_record_picture(cr, left, top, records.data() + record * RECORD_BYTES, MISTAKE_SCALE);
 }
 
 }  // namespace
@@ -54,7 +64,7 @@ std::vector<Mistake> surest_mistakes(const Evaluation& e, int32_t count) {
 
 int32_t mistake_picture_x(int32_t column) { return MARGIN + column * (MISTAKE_CELL + MISTAKE_GAP); }
 
-int32_t mistake_row_y(int32_t row) { return ROWS_TOP + row * (MISTAKE_CELL + MISTAKE_GAP); }
+int32_t mistake_row_y(int32_t row) { return rows_top() + row * (MISTAKE_CELL + MISTAKE_GAP); }
 
 int64_t first_record_of(const std::vector<uint8_t>& records, int32_t coarse, int32_t fine) {
   const int64_t count = static_cast<int64_t>(records.size()) / RECORD_BYTES;
@@ -70,38 +80,36 @@ std::string class_text(int32_t coarse, int32_t fine) {
 }
 
 // As wide as the longest text line; a row per mistake below two lines of heading.
-RgbImage mistake_sheet(const std::vector<Mistake>& shown, const std::vector<uint8_t>& test,
-                       const std::vector<uint8_t>& train) {
+Image mistake_sheet(const std::vector<Mistake>& shown, const std::vector<uint8_t>& test,
+                    const std::vector<uint8_t>& train) {
   const std::string heading = shown.empty() ? std::string("No test picture was named wrongly")
                                             : "Wrongly named test pictures: the " +
                                                   std::to_string(shown.size()) +
                                                   " named with the highest confidence";
   const std::string legend =
       "each row: test picture | a training picture of its true class | of the class named";
-  int32_t width =
-      std::max(text_width(heading, MISTAKE_TEXT_SCALE), text_width(legend, MISTAKE_TEXT_SCALE)) +
-      2 * MARGIN;
+  int32_t width = std::max(width_of(heading), width_of(legend)) + 2 * MARGIN;
   for (const Mistake& m : shown)
     for (const std::string& line : row_lines(m))
-      width = std::max(width, TEXT_LEFT + text_width(line, MISTAKE_TEXT_SCALE) + MARGIN);
+      width = std::max(width, TEXT_LEFT + width_of(line) + MARGIN);
   const int32_t rows = static_cast<int32_t>(shown.size());
-  RgbImage image =
-      make_image(width, mistake_row_y(rows) + MARGIN - MISTAKE_GAP, MISTAKE_BACKGROUND);
-
-  draw_text(image, MARGIN, MARGIN, heading, MISTAKE_TEXT_SCALE, INK);
-  draw_text(image, MARGIN, MARGIN + LINE_PITCH, legend, MISTAKE_TEXT_SCALE, INK);
-  for (int32_t row = 0; row < rows; ++row) {
-    const Mistake& m = shown[static_cast<std::size_t>(row)];
-    const int32_t top = mistake_row_y(row);
-    draw_record_picture(image, mistake_picture_x(0), top, test.data() + m.record * RECORD_BYTES,
-                        MISTAKE_SCALE);
-    draw_class_picture(image, mistake_picture_x(1), top, train, m.coarse, m.fine);
-    draw_class_picture(image, mistake_picture_x(2), top, train, m.predicted_coarse,
-                       m.predicted_fine);
-    const std::vector<std::string> lines = row_lines(m);
-    for (std::size_t k = 0; k < lines.size(); ++k)
-      draw_text(image, TEXT_LEFT, top + 4 + static_cast<int32_t>(k) * LINE_PITCH, lines[k],
-                MISTAKE_TEXT_SCALE, INK);
-  }
+  Image image = make_image(width, mistake_row_y(rows) + MARGIN - MISTAKE_GAP, MISTAKE_BACKGROUND);
+  {
+    const ImageDrawing cr = draw_into(image);
+    write_line(cr.get(), MARGIN, MARGIN, heading);
+    write_line(cr.get(), MARGIN, MARGIN + line_pitch(), legend);
+    for (int32_t row = 0; row < rows; ++row) {
+      const Mistake& m = shown[static_cast<std::size_t>(row)];
+      const int32_t top = mistake_row_y(row);
+      draw_record_picture(cr.get(), mistake_picture_x(0), top,
+                          test.data() + m.record * RECORD_BYTES, MISTAKE_SCALE);
+      draw_class_picture(cr.get(), mistake_picture_x(1), top, train, m.coarse, m.fine);
+      draw_class_picture(cr.get(), mistake_picture_x(2), top, train, m.predicted_coarse,
+                         m.predicted_fine);
+      const std::vector<std::string> lines = row_lines(m);
+      for (std::size_t k = 0; k < lines.size(); ++k)
+        write_line(cr.get(), TEXT_LEFT, top + 4 + static_cast<int32_t>(k) * line_pitch(), lines[k]);
+    }
+  }  // drawn once the context is gone
   return image;
 }

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "classifier/evaluation.h"
-#include "tools/image.h"
+#include "draw/image.h"
 
 constexpr int32_t MISTAKE_ROWS = 12;  // wrong answers on the sheet, at most
 constexpr int32_t MISTAKE_SCALE = 2;  // sheet pixels per picture pixel, each way
 constexpr int32_t MISTAKE_CELL = 32 * MISTAKE_SCALE;
 constexpr int32_t MISTAKE_GAP = 6;
-constexpr int32_t MISTAKE_TEXT_SCALE = 2;
+constexpr double MISTAKE_TEXT_SIZE = 13.0;
 constexpr Rgb MISTAKE_BACKGROUND = {255, 255, 255};
 constexpr Rgb MISTAKE_NO_PICTURE = {150, 150, 150};
 
@@ -27,7 +27,7 @@ int32_t mistake_row_y(int32_t row);
 
 // The sheet of `shown`, whose records are in `test`; the class pictures come from `train`.
 // Both in the program's layout with labels in range.
-RgbImage mistake_sheet(const std::vector<Mistake>& shown, const std::vector<uint8_t>& test,
+Image mistake_sheet(const std::vector<Mistake>& shown, const std::vector<uint8_t>& test,
                        const std::vector<uint8_t>& train);
 
 // The first record of class (coarse, fine) in `records`, or −1.

@@ -3,10 +3,15 @@
 #include <stdexcept>
 
 #include "classifier/bank_store.h"
+#include "draw/png_write.h"
+#include "draw/text.h"
 #include "io/atomic_file.h"
 #include "io/read_file.h"
 #include "net/random.h"
+#include "tools/error_chart.h"
 #include "tools/evaluate.h"
+#include "tools/kernel_picture.h"
+#include "tools/picture_folder.h"
 #include "tools/train_bank.h"
 
 namespace fs = std::filesystem;
@@ -20,11 +25,21 @@ void run_train(const TrainOptions& options, std::ostream& err) {
                              ": not a regular file; the training reads it once per network");
   check_not_input(options.train, options.bank);
   check_output_file(options.bank);
+  const std::vector<std::string> pictures = {KERNELS_FILE, TRAINING_ERROR_FILE};
+  if (!options.out_dir.empty()) {
+    check_text_font();
+    check_picture_folder(options.out_dir, pictures, {options.train, options.bank});
+  }
   const TrainingIdentity training = identify_training_bytes(bytes);
 
-  const std::unique_ptr<NetworkBank> bank =
+  const TrainedNetworks trained =
       train_bank(options.train, bytes, options.jobs, options.progress, err);
-  write_bank_file(options.bank, save_bank(*bank, training, random_state()));
+  write_bank_file(options.bank, save_bank(*trained.bank, training, random_state()));
   err << "wrote " << options.bank.string() << ": the 21 networks trained on "
       << options.train.string() << "\n";
+  if (options.out_dir.empty()) return;
+  make_picture_folder(options.out_dir);
+  write_png(options.out_dir / KERNELS_FILE, kernels_picture(*trained.bank));
+  write_png(options.out_dir / TRAINING_ERROR_FILE, training_error_chart(trained.curves));
+  err << "wrote " << listed_pictures(options.out_dir, pictures) << "\n";
 }

@@ -10,11 +10,13 @@
 
 struct TrainOptions {
   std::filesystem::path train, bank;
+  std::filesystem::path out_dir;  // the kernels and training-error pictures go here; empty: none
   int32_t jobs = 1;  // as the program's --jobs: 0 one per core
   ProgressMode progress = ProgressMode::Off;
 };
 
-// Checks TRAIN (whole records, labels in range) and that BANK can be written, both before
-// training; trains with the progress lines on standard output; writes BANK atomically and
-// says so on `err`. Throws std::runtime_error naming the file on any failure.
+// Checks TRAIN (whole records, labels in range) and that BANK (and the pictures, with an out
+// folder) can be written, all before training; trains with the progress lines on standard
+// output; writes BANK atomically, then the pictures, and says so on `err`. Throws
+// std::runtime_error naming the file on any failure.
 void run_train(const TrainOptions& options, std::ostream& err);

@@ -3,7 +3,7 @@
 #include "classifier/training_steps.h"
 #include "dataset/training_file.h"
 
-std::unique_ptr<NetworkBank> train_bank(const std::filesystem::path& train,
+TrainedNetworks train_bank(const std::filesystem::path& train,
                                         const std::vector<uint8_t>& bytes, int32_t jobs,
                                         ProgressMode progress, std::ostream& err) {
   const std::array<int64_t, NETWORK_COUNT> samples =
@@ -14,7 +14,14 @@ std::unique_ptr<NetworkBank> train_bank(const std::filesystem::path& train,
   if (!missing.empty())
     err << "cnn-data: warning: " << train.string() << " has no picture of coarse class"
         << missing << "; those fine networks learn nothing\n";
-  auto bank = std::make_unique<NetworkBank>();
-  train_schedule_shown(*bank, [](int32_t) {}, train, jobs, progress, err);
-  return bank;
+  TrainedNetworks trained{std::make_unique<NetworkBank>(), {}};
+  CurveRecorder recorder;
+  train_schedule_shown(
+      *trained.bank, [&recorder](int32_t index) { recorder.network_done(index); }, train, jobs,
+      progress, err, [&recorder](std::string_view line) {
+        print_progress(line);
+        recorder.take(line);
+      });
+  trained.curves = recorder.curves();
+  return trained;
 }

@@ -10,9 +10,17 @@
 
 #include "classifier/bank.h"
 #include "classifier/training_display.h"
+#include "tools/training_curves.h"
+
+// The trained networks and the figures of their progress lines.
+struct TrainedNetworks {
+  std::unique_ptr<NetworkBank> bank;
+  TrainingCurves curves;
+};
 
 // `bytes`: the file's contents, already checked (whole records, labels in range). Warns on
-// `err` about coarse classes without a picture, whose fine networks learn nothing.
-std::unique_ptr<NetworkBank> train_bank(const std::filesystem::path& train,
+// `err` about coarse classes without a picture, whose fine networks learn nothing. The
+// progress lines go to standard output as they come; their figures are kept beside.
+TrainedNetworks train_bank(const std::filesystem::path& train,
                                         const std::vector<uint8_t>& bytes, int32_t jobs,
                                         ProgressMode progress, std::ostream& err);

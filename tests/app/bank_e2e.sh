@@ -13,8 +13,14 @@ make_work
 cd "$work"
 keys=Tab,Enter,Tab,Enter,Space,Enter
 
-"$data" train data/train.bin trained.cnn --jobs 2 >train.txt 2>train-err.txt ||
+"$data" train data/train.bin trained.cnn --jobs 2 --out pictures >train.txt 2>train-err.txt ||
   fail "cnn-data train exited with $?: $(cat train-err.txt)"
+grep -qx "wrote pictures/kernels.png and pictures/training-error.png" train-err.txt ||
+  fail "cnn-data train --out did not say it drew its pictures: $(cat train-err.txt)"
+for picture in pictures/kernels.png pictures/training-error.png; do
+  [ "$(head -c 8 "$picture" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
+    fail "$picture is no PNG"
+done
 "$demo" --headless --jobs 2 --bank fresh.cnn --keys "$keys" >fresh.txt 2>fresh-err.txt ||
   fail "cnn-demo --bank on a new file exited with $?: $(cat fresh-err.txt)"
 [ "$(progress_count train.txt)" -eq "$("$tool" progress-lines data/train.bin)" ] ||

@@ -79,9 +79,8 @@ TEST(DemoProgram, WarnsOfAnUnreadableTrainingFileWithTheReason) {
   expect_warned_run(r, "cannot be opened: Permission denied");
 }
 
-// A sparse file of 3 GB read under a 1 GiB address-space limit, with one job (on the main
-// thread) and with four (on worker threads); and a file that fits whose samples do not (all
-// zero, every record is coarse class 0, so network 0, the first trained, takes them all).
+// A sparse file of 3 GB read under a 460 MB address-space limit, with one job (on the main
+// thread) and with four (on worker threads).
 TEST(DemoProgram, TrainingFileBeyondMemoryEndsWithStatus1AndTheSize) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
@@ -93,8 +92,6 @@ TEST(DemoProgram, TrainingFileBeyondMemoryEndsWithStatus1AndTheSize) {
   } cases[] = {
       {3'000'000'000, "1", "data/train.bin: reading it needs 3000000001 bytes of memory"},
       {3'000'000'000, "4", "data/train.bin: reading it needs 3000000001 bytes of memory"},
-      {3074 * 40'000, "1",
-       "data/train.bin: the 40000 samples of network 0 need 492320000 bytes of memory"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.size) + " bytes, --jobs " + c.jobs);
@@ -109,5 +106,29 @@ TEST(DemoProgram, TrainingFileBeyondMemoryEndsWithStatus1AndTheSize) {
         << r.err;
     EXPECT_EQ(r.out, "status: Loading Training data 1 of 21\n");
   }
+#endif
+}
+
+// The samples stay bytes in the file's one copy: 40,000 records (123 MB, all zero, so
+// networks 0 and 20 take them all), whose samples as floats would need 492 MB, train under
+// the same 460 MB limit.
+TEST(DemoProgram, TrainsOnAFileWhoseSamplesAsFloatsWouldNotFitInMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#else
+  TempFolder folder;
+  std::filesystem::create_directory(folder / "data");
+  write_bytes(folder / "data" / "train.bin", {});
+  std::filesystem::resize_file(folder / "data" / "train.bin", 3074 * 40'000);  // sparse
+  const Outcome r = run_demo(folder, "ulimit -v 460000 &&", "--jobs 2");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string last = "status: results: ? 0.0 confidence\n";
+  EXPECT_EQ(r.out.rfind("status: Loading Training data 1 of 21\ncase 1000 err=", 0), 0u);
+  ASSERT_GE(r.out.size(), last.size());
+  EXPECT_EQ(r.out.substr(r.out.size() - last.size()), last);
+  std::size_t lines = 0;
+  for (std::size_t at = r.out.find("case "); at != std::string::npos; at = r.out.find("case ", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 2u * 120u) << "networks 0 and 20: three passes over 40,000 samples each";
 #endif
 }

@@ -6,6 +6,7 @@
 //       the first Tab after training picks; the client area may sit inside a frame.
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -79,10 +80,11 @@ int check_screenshot(const char* png_path, const char* file_path) {
     std::fprintf(stderr, "e2e_tool: %s holds no record\n", file_path);
     return 2;
   }
-  Frame shot;
-  std::string error;
-  if (!read_png(png_path, shot, error)) {
-    std::fprintf(stderr, "e2e_tool: cannot read %s: %s\n", png_path, error.c_str());
+  Image shot;
+  try {
+    shot = read_png(png_path);
+  } catch (const std::runtime_error& error) {
+    std::fprintf(stderr, "e2e_tool: %s\n", error.what());
     return 2;
   }
   const int64_t index = first_tab_record(count);

@@ -1,10 +1,9 @@
-// The in-memory client area: nearest-neighbour stretching, the text cells, the font.
+// The in-memory client area: nearest-neighbour stretching and the opaque status text.
+#include "app/frame.h"
+
 #include <gtest/gtest.h>
 
-#include <set>
-
-#include "app/font.h"
-#include "app/frame.h"
+#include "draw/image_drawing.h"
 
 namespace {
 
@@ -24,7 +23,7 @@ Canvas coordinate_canvas() {
   return canvas;
 }
 
-uint32_t pixel_at(const Frame& frame, int32_t x, int32_t y) {
+uint32_t pixel_at(const Image& frame, int32_t x, int32_t y) {
   return frame.pixels[static_cast<std::size_t>(y * frame.width + x)];
 }
 
@@ -32,10 +31,8 @@ uint32_t canvas_pixel(int32_t x, int32_t y) {
   return 200u << 16 | static_cast<uint32_t>(y) << 8 | static_cast<uint32_t>(x);
 }
 
-Frame marked_frame(int32_t width, int32_t height) {
-  Frame frame = make_frame(width, height);
-  frame.pixels.assign(frame.pixels.size(), MARK);
-  return frame;
+Image marked_frame(int32_t width, int32_t height) {
+  return make_image(width, height, colour_of(MARK));
 }
 
 TEST(StretchCanvas, TakesTheSourcePixelRoundedDown) {
@@ -43,16 +40,16 @@ TEST(StretchCanvas, TakesTheSourcePixelRoundedDown) {
     int32_t dest_width, dest_height, x, y, source_x, source_y;
   };
   const Case cases[] = {
-      {32, 32, 0, 0, 0, 0},      {32, 32, 31, 17, 31, 17},   {64, 64, 1, 1, 0, 0},
-      {64, 64, 2, 3, 1, 1},      {64, 64, 63, 63, 31, 31},   {220, 260, 6, 8, 0, 0},
-      {220, 260, 7, 9, 1, 1},    {220, 260, 219, 259, 31, 31}, {220, 260, 110, 130, 16, 16},
-      {16, 8, 1, 1, 2, 4},       {16, 8, 15, 7, 30, 28},     {1, 1, 0, 0, 0, 0},
+      {32, 32, 0, 0, 0, 0},   {32, 32, 31, 17, 31, 17},     {64, 64, 1, 1, 0, 0},
+      {64, 64, 2, 3, 1, 1},   {64, 64, 63, 63, 31, 31},     {220, 260, 6, 8, 0, 0},
+      {220, 260, 7, 9, 1, 1}, {220, 260, 219, 259, 31, 31}, {220, 260, 110, 130, 16, 16},
+      {16, 8, 1, 1, 2, 4},    {16, 8, 15, 7, 30, 28},       {1, 1, 0, 0, 0, 0},
   };
   const Canvas canvas = coordinate_canvas();
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.dest_width << "x" << c.dest_height << " at " << c.x
-                                    << "," << c.y);
-    Frame frame = marked_frame(c.dest_width, c.dest_height);
+    SCOPED_TRACE(testing::Message()
+                 << c.dest_width << "x" << c.dest_height << " at " << c.x << "," << c.y);
+    Image frame = marked_frame(c.dest_width, c.dest_height);
     stretch_canvas(frame, canvas, 32, 32, c.dest_width, c.dest_height);
     EXPECT_EQ(pixel_at(frame, c.x, c.y), canvas_pixel(c.source_x, c.source_y));
     for (uint32_t pixel : frame.pixels) ASSERT_NE(pixel, MARK);
@@ -66,72 +63,69 @@ TEST(StretchCanvas, ShowsRedGreenBlueAndIgnoresTheFourthByte) {
   canvas.bytes[1] = 0x22;  // green
   canvas.bytes[2] = 0x33;  // red
   canvas.bytes[3] = 0xFF;
-  Frame frame = marked_frame(32, 32);
+  Image frame = marked_frame(32, 32);
   stretch_canvas(frame, canvas, 32, 32, 32, 32);
   EXPECT_EQ(pixel_at(frame, 0, 0), 0x00332211u);
 }
 
 TEST(StretchCanvas, WritesOnlyTheDestinationInsideTheFrame) {
   const Canvas canvas = coordinate_canvas();
-  Frame larger = marked_frame(40, 30);
+  Image larger = marked_frame(40, 30);
   stretch_canvas(larger, canvas, 32, 32, 20, 10);
   for (int32_t y = 0; y < 30; ++y)
     for (int32_t x = 0; x < 40; ++x)
       EXPECT_EQ(pixel_at(larger, x, y) == MARK, x >= 20 || y >= 10) << x << "," << y;
 
-  Frame smaller = marked_frame(10, 10);
+  Image smaller = marked_frame(10, 10);
   stretch_canvas(smaller, canvas, 32, 32, 64, 64);  // clipped to the frame
   EXPECT_EQ(pixel_at(smaller, 9, 9), canvas_pixel(4, 4));
 }
 
-// Cell of character k: columns left + 6k .. left + 6k + 5, rows top .. top + 8; glyph
-// rows from top + 1.
-TEST(DrawText, PaintsOpaqueCellsWithTheGlyphsInBlack) {
-  Frame frame = marked_frame(30, 20);
-  draw_text(frame, "Ab", Rect{2, 3, 30, 20});
-  for (int32_t y = 0; y < 20; ++y) {
-    for (int32_t x = 0; x < 30; ++x) {
+// The text's box, from the rectangle's top left, is white behind black and grey glyph
+// pixels; everything outside it is untouched.
+TEST(DrawStatusText, PaintsAnOpaqueBoxWithBlackText) {
+  const char* text = "results: large aquatic pig 99.9 confidence";
+  const Rect rect{3, 2, 400, 40};
+  Image frame = marked_frame(400, 40);
+  draw_status_text(draw_into(frame).get(), text, rect);
+  const Rect box = status_text_box(text, rect);
+  EXPECT_EQ(box.left, 3);
+  EXPECT_EQ(box.top, 2);
+  EXPECT_GT(box.right - box.left, 150);
+  EXPECT_GT(box.bottom - box.top, 10);
+  EXPECT_LT(box.bottom - box.top, 20);
+  int64_t dark = 0, white = 0;
+  for (int32_t y = 0; y < 40; ++y)
+    for (int32_t x = 0; x < 400; ++x) {
       SCOPED_TRACE(testing::Message() << x << "," << y);
-      const bool in_cell = x >= 2 && x < 2 + 2 * TEXT_ADVANCE && y >= 3 && y < 3 + TEXT_LINE_HEIGHT;
-      if (!in_cell) {
-        EXPECT_EQ(pixel_at(frame, x, y), MARK);
+      const uint32_t pixel = pixel_at(frame, x, y);
+      if (x < box.left || x >= box.right || y < box.top || y >= box.bottom) {
+        ASSERT_EQ(pixel, MARK);
         continue;
       }
-      const int32_t k = (x - 2) / TEXT_ADVANCE, column = (x - 2) % TEXT_ADVANCE, row = y - 4;
-      const Glyph& glyph = glyph_of(k == 0 ? 'A' : 'b');
-      const bool ink = column < GLYPH_WIDTH && row >= 0 && row < GLYPH_HEIGHT &&
-                       (glyph.rows[row] >> (GLYPH_WIDTH - 1 - column) & 1) != 0;
-      EXPECT_EQ(pixel_at(frame, x, y), ink ? BLACK_PIXEL : WHITE_PIXEL);
+      const Rgb c = colour_of(pixel);
+      ASSERT_TRUE(c[0] == c[1] && c[1] == c[2]);
+      dark += c[0] < 96;
+      white += pixel == 0x00FFFFFFu;
     }
-  }
+  EXPECT_GT(dark, 50);
+  EXPECT_GT(white, dark);
 }
 
-TEST(DrawText, ClipsToTheRectangleAndTheFrame) {
-  struct Case {
-    Rect rect;
-    int32_t right, bottom;  // first column and row left untouched
-  };
-  for (const Case& c : {Case{{0, 0, 8, 5}, 8, 5}, Case{{0, 0, 100, 100}, 12, 9}}) {
-    Frame frame = marked_frame(12, 9);
-    draw_text(frame, "WWWWWWWWWWWWWWWWWWWW", c.rect);
-    for (int32_t y = 0; y < 9; ++y)
-      for (int32_t x = 0; x < 12; ++x)
-        EXPECT_EQ(pixel_at(frame, x, y) == MARK, x >= c.right || y >= c.bottom) << x << "," << y;
+// Text longer than the rectangle, or a rectangle shorter than the line, is cut at its
+// edges.
+TEST(DrawStatusText, ClipsToTheRectangle) {
+  const Rect rects[] = {{0, 0, 30, 8}, {0, 0, 12, 100}};
+  for (const Rect& rect : rects) {
+    Image frame = marked_frame(60, 30);
+    draw_status_text(draw_into(frame).get(), "WWWWWWWWWWWWWWWWWWWW", rect);
+    const Rect box = status_text_box("WWWWWWWWWWWWWWWWWWWW", rect);
+    EXPECT_EQ(box.right, rect.right);
+    for (int32_t y = 0; y < 30; ++y)
+      for (int32_t x = 0; x < 60; ++x)
+        EXPECT_EQ(pixel_at(frame, x, y) == MARK, x >= box.right || y >= box.bottom)
+            << x << "," << y;
   }
-}
-
-TEST(Font, EveryPrintableGlyphIsDistinctAndFiveColumnsWide) {
-  std::set<std::array<uint8_t, GLYPH_HEIGHT>> seen;
-  for (char c = FIRST_GLYPH; c <= LAST_GLYPH; ++c) {
-    const Glyph& glyph = glyph_of(c);
-    for (uint8_t row : glyph.rows) EXPECT_EQ(row >> GLYPH_WIDTH, 0) << c;
-    EXPECT_TRUE(seen.insert(glyph.rows).second) << "glyph of '" << c << "' repeats another";
-  }
-  for (uint8_t row : glyph_of(' ').rows) EXPECT_EQ(row, 0);
-}
-
-TEST(Font, UnprintableCharactersShowAsQuestionMark) {
-  for (char c : {'\n', '\t', '\x7F', '\x01'}) EXPECT_EQ(&glyph_of(c), &glyph_of('?'));
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <sstream>
 
+#include "app/frame.h"
 #include "app/headless.h"
+#include "draw/image_drawing.h"
 #include "net/random.h"
 #include "png_read.h"
 #include "test_records.h"
@@ -98,19 +100,38 @@ TEST_F(Headless, ScreenshotIsTheLastPaintedClientArea) {
     canvas.bytes[4 * p + 1] = record[GREEN_OFFSET + p];
     canvas.bytes[4 * p + 2] = record[RED_OFFSET + p];
   }
-  Frame expected = make_frame(HEADLESS_CLIENT_WIDTH, HEADLESS_CLIENT_HEIGHT);
-  stretch_canvas(expected, canvas, 32, 32, HEADLESS_CLIENT_WIDTH, HEADLESS_CLIENT_HEIGHT);
-  draw_text(expected, lines[3].substr(8).c_str(),
-            Rect{0, 0, HEADLESS_CLIENT_WIDTH, HEADLESS_CLIENT_HEIGHT});
+  Image stretched = make_image(HEADLESS_CLIENT_WIDTH, HEADLESS_CLIENT_HEIGHT);
+  stretch_canvas(stretched, canvas, 32, 32, HEADLESS_CLIENT_WIDTH, HEADLESS_CLIENT_HEIGHT);
+  const std::string status_line = lines[3].substr(8);
+  const Rect client{0, 0, HEADLESS_CLIENT_WIDTH, HEADLESS_CLIENT_HEIGHT};
+  const Rect box = status_text_box(status_line.c_str(), client);
 
-  Frame shot;
-  std::string error;
-  ASSERT_TRUE(read_png(options.screenshot, shot, error)) << error;
-  EXPECT_EQ(shot.width, HEADLESS_CLIENT_WIDTH);
-  EXPECT_EQ(shot.height, HEADLESS_CLIENT_HEIGHT);
+  const Image shot = read_png(options.screenshot);
+  ASSERT_EQ(shot.width, HEADLESS_CLIENT_WIDTH);
+  ASSERT_EQ(shot.height, HEADLESS_CLIENT_HEIGHT);
+  // Every canvas pixel outside the text's box, exactly; inside it black text on white.
+  int64_t dark = 0, white = 0;
+  for (int32_t y = 0; y < shot.height; ++y)
+    for (int32_t x = 0; x < shot.width; ++x) {
+      const std::size_t at = static_cast<std::size_t>(y * shot.width + x);
+      if (x >= box.right || y >= box.bottom) {
+        ASSERT_EQ(shot.pixels[at], stretched.pixels[at]) << x << "," << y;
+        continue;
+      }
+      const Rgb c = colour_of(shot.pixels[at]);
+      ASSERT_TRUE(c[0] == c[1] && c[1] == c[2]) << x << "," << y;
+      dark += c[0] < 96;
+      white += c == WHITE;
+    }
+  EXPECT_GT(box.right, 100);
+  EXPECT_GT(box.bottom, 10);
+  EXPECT_LT(box.bottom, 24);
+  EXPECT_GT(dark, 100);
+  EXPECT_GT(white, dark);
+  Image expected = stretched;
+  draw_status_text(draw_into(expected).get(), status_line.c_str(), client);
   EXPECT_EQ(shot.pixels, expected.pixels);
-  EXPECT_EQ(shot.pixels[0], WHITE_PIXEL);                      // text cell background
-  EXPECT_NE(shot.pixels.back(), WHITE_PIXEL);  // picture
+  EXPECT_NE(shot.pixels.back(), 0x00FFFFFFu);  // picture
   EXPECT_FALSE(temporary_during_training);
   EXPECT_EQ(files_in(folder), 2);  // train.bin and the screenshot, no temporary file
 }

@@ -61,6 +61,10 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
       {{"--headless", "--keys", "@"}, "unknown key name '@'"},
       {{"--headless", "--keys"}, "--keys needs a value"},
       {{"--jobs"}, "--jobs needs a value"},
+      {{"--code-path"}, "--code-path needs a value"},
+      {{"--code-path", "kernels"}, "--code-path takes reference, portable or avx2, not 'kernels'"},
+      {{"--code-path", "AVX2"}, "not 'AVX2'"},
+      {{"--code-path", ""}, "not ''"},
       {{"--jobs", "-1"}, "--jobs needs a whole number"},
       {{"--jobs", "two"}, "--jobs needs a whole number"},
       {{"--jobs", "1025"}, "--jobs needs a whole number"},
@@ -75,6 +79,22 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
     const ParsedOptions parsed = parse_options(c.args);
     EXPECT_NE(parsed.error.find(c.error_part), std::string::npos)
         << "error: '" << parsed.error << "', expected it to contain '" << c.error_part << "'";
+  }
+}
+
+// Every path that runs here can be chosen; the default is the fastest. One that does not
+// run here is refused with the reason.
+TEST(Options, CodePath) {
+  EXPECT_EQ(parse_options({}).options.code_path, best_kernel_path());
+  for (const KernelPath path : {KernelPath::Reference, KernelPath::Portable, KernelPath::Avx2}) {
+    const ParsedOptions parsed = parse_options({"--code-path", kernel_path_name(path)});
+    if (kernel_path_runs(path)) {
+      EXPECT_EQ(parsed.error, "") << kernel_path_name(path);
+      EXPECT_EQ(parsed.options.code_path, path);
+    } else {
+      EXPECT_EQ(parsed.error, "--code-path " + std::string(kernel_path_name(path)) + ": " +
+                                  kernel_path_problem(path));
+    }
   }
 }
 

@@ -122,13 +122,18 @@ TEST(RunTraining, MeanIsTheSinglePrecisionSumOverTheCount) {
 }
 
 TEST(RunTraining, EmptyListTakesNoStepAndReportsNothing) {
-  Network network = tiny_network(0.25f);
-  Progress progress;
-  run_training(network, {}, progress.sink());
-  EXPECT_TRUE(progress.lines.empty());
-  EXPECT_EQ(network.steps_taken, 0);
-  EXPECT_SAME_BITS(network.last_error, 0.0f);
-  EXPECT_SAME_BITS(fc_of(network).weights.data[0], 0.25f);
+  for (const bool as_records : {false, true}) {
+    Network network = tiny_network(0.25f);
+    Progress progress;
+    if (as_records)
+      run_training(network, RecordSamples{}, progress.sink());
+    else
+      run_training(network, std::vector<Sample>{}, progress.sink());
+    EXPECT_TRUE(progress.lines.empty());
+    EXPECT_EQ(network.steps_taken, 0);
+    EXPECT_SAME_BITS(network.last_error, 0.0f);
+    EXPECT_SAME_BITS(fc_of(network).weights.data[0], 0.25f);
+  }
 }
 
 // The real architecture on an 8 × 8 × 1 input learns its five samples, each a bright 3 × 3

@@ -2,6 +2,7 @@
 
 #include "bits.h"
 #include "data_files.h"
+#include "dataset/record_samples.h"
 #include "dataset/training_file.h"
 
 namespace {
@@ -111,4 +112,43 @@ TEST(LoadSamples, EmptyWhenNoWholeRecordOrUnreadable) {
   }
   std::filesystem::create_directory(folder / "a folder");
   EXPECT_TRUE(load_samples(COARSE_INDEX, folder / "a folder").empty());
+}
+
+// The samples kept as records, filled as each step starts, are load_samples' samples bit for
+// bit, for every network, including labels out of range.
+TEST_F(LoadSamplesTest, RecordSamplesFillTheSameBitsAsLoadSamples) {
+  const std::optional<TrainingFile> file = read_training_file(path);
+  ASSERT_TRUE(file);
+  for (int32_t index = 0; index <= COARSE_INDEX; ++index) {
+    const std::vector<Sample> loaded = load_samples(index, path);
+    const RecordSamples records = record_samples(index, &*file);
+    ASSERT_EQ(sample_count(records), static_cast<int64_t>(loaded.size())) << "network " << index;
+    Sample filled = make_sample(records.target_length);
+    for (int64_t k = 0; k < sample_count(records); ++k) {
+      fill_sample(records, k, filled.input, filled.target);
+      const Sample& expected = loaded[static_cast<std::size_t>(k)];
+      ASSERT_EQ(element_count(filled.target), element_count(expected.target));
+      EXPECT_TRUE(same_bits(filled.input.data.get(), expected.input.data.get(), 3072));
+      EXPECT_TRUE(same_bits(filled.target.data.get(), expected.target.data.get(),
+                            element_count(expected.target)));
+    }
+  }
+  const RecordSamples none = record_samples(COARSE_INDEX, nullptr);
+  EXPECT_EQ(sample_count(none), 0);
+  EXPECT_EQ(none.target_length, 20);
+}
+
+// Every byte value becomes byte / 255 in single precision, as the division itself gives it.
+TEST(RecordSamples, EveryByteValueBecomesItsQuotientBy255) {
+  TrainingFile file;
+  file.length = RECORD_BYTES;
+  file.bytes.assign(RECORD_BYTES + 1, 0);
+  for (int64_t e = 0; e < 3072; ++e) file.bytes[RED_OFFSET + e] = static_cast<uint8_t>(e * 7);
+  const RecordSamples records = record_samples(COARSE_INDEX, &file);
+  Sample sample = make_sample(20);
+  fill_sample(records, 0, sample.input, sample.target);
+  volatile float divisor = 255.0f;  // computed here, at run time
+  for (int64_t e = 0; e < 3072; ++e)
+    ASSERT_SAME_BITS(sample.input.data[e], static_cast<float>(static_cast<uint8_t>(e * 7)) / divisor)
+        << "element " << e;
 }

@@ -1,9 +1,9 @@
-// SHA-256 against the published FIPS 180-4 examples, and CRC-32 against zlib's.
+// SHA-256 against the published FIPS 180-4 examples on every path, CRC-32 against its
+// published check value (and zlib, in crc32_zlib_test.cpp).
 #include "io/crc32.h"
 #include "io/sha256.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <string>
 #include <vector>
@@ -90,13 +90,9 @@ TEST_P(Sha256OnPath, PiecesGiveTheDigestOfTheWhole) {
   }
 }
 
-TEST(Crc32, MatchesZlib) {
-  for (std::size_t n : {0, 1, 2, 7, 255, 256, 4097, 100000}) {
-    const std::vector<uint8_t> bytes = pattern(n);
-    const uLong expected = ::crc32(::crc32(0L, Z_NULL, 0), bytes.data(), static_cast<uInt>(n));
-    EXPECT_EQ(crc32(bytes), expected) << n << " bytes";
-  }
-  EXPECT_EQ(crc32(bytes_of("123456789")), 0xCBF43926u);  // the published check value
+TEST(Crc32, GivesThePublishedCheckValue) {
+  EXPECT_EQ(crc32(bytes_of("123456789")), 0xCBF43926u);
+  EXPECT_EQ(crc32({}), 0u);
 }
 
 TEST(Crc32, ContinuesAnEarlierValue) {

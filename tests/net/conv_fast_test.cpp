@@ -14,7 +14,8 @@ struct Shape {
 
 // The real input, then shapes whose widths leave partial blocks of 8 and whose depths are
 // not multiples of the channels taken together.
-constexpr Shape SHAPES[] = {{32, 32, 3}, {7, 9, 2}, {6, 5, 1}, {5, 5, 1}, {13, 11, 4}, {45, 10, 5}};
+constexpr Shape SHAPES[] = {{32, 32, 3}, {7, 9, 2},   {6, 5, 1},   {5, 5, 1},
+                            {13, 11, 4}, {45, 10, 5}, {20, 6, 3}, {28, 6, 2}};
 
 // How the input and gradient, and how the kernels are made. Finite kernels and kernels
 // with NaNs or infinities take different routes through the fast backward pass.

@@ -8,10 +8,10 @@
 
 namespace {
 
-// cnn-data under a 450 MB address-space limit: room for 128 MB read and 256 MB more beside
-// the program and its libraries, not for 256 MB and 512 MB more.
+// cnn-data under a 600 MB address-space limit: room for 128 MB read and 256 MB more beside
+// the program and its libraries (cairo's among them), not for 256 MB and 512 MB more.
 Outcome run_limited(const TempFolder& folder, const std::string& args) {
-  return run_command(folder, "ulimit -v 450000 && " + shell_quoted(CNN_DATA_EXE) + " " + args);
+  return run_command(folder, "ulimit -v 600000 && " + shell_quoted(CNN_DATA_EXE) + " " + args);
 }
 
 bool sanitized() {

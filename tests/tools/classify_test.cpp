@@ -241,6 +241,47 @@ TEST(Classify, EvaluateWithABankTrainsNothing) {
   EXPECT_NE(text.find("Each of the 3 pictures of `" + f.train.string() + "`"), std::string::npos);
 }
 
+// With --out, evaluate --bank draws the matrix, the mistakes and the kernels; a saved bank
+// keeps no progress figures, so there is no training-error picture, and the report links
+// none.
+TEST(Classify, EvaluateWithABankDrawsNoTrainingError) {
+  BankFolder f;
+  Outcome o;
+  TempFolder capture;
+  {
+    StdoutToFile to_file(capture / "stdout.txt");
+    o = run_cli({"evaluate", "--bank", f.bank.string(), f.train.string(), "--out", f.path("out"),
+                 "--report", f.path("report.md")});
+  }
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(listing(f.folder / "out"),
+            (std::set<std::string>{"confusion.png", "mistakes.png", "kernels.png"}));
+  EXPECT_NE(o.err.find("out/mistakes.png and " + f.path("out/kernels.png") + "\n"),
+            std::string::npos)
+      << o.err;
+  const std::vector<uint8_t> report = read_bytes(f.path("report.md"));
+  const std::string text(report.begin(), report.end());
+  EXPECT_NE(text.find("![learned kernels](out/kernels.png)"), std::string::npos) << text;
+  EXPECT_EQ(text.find("training error"), std::string::npos) << text;
+}
+
+// train --out checks its picture folder with the other outputs, before any training.
+TEST(Classify, TrainChecksItsPictureFolderFirst) {
+  BankFolder f;
+  const std::set<std::string> before = listing(f.folder.path());
+  TempFolder capture;
+  Outcome o;
+  {
+    StdoutToFile to_file(capture / "stdout.txt");
+    o = run_cli({"train", f.train.string(), f.path("new.cnn"), "--out", f.path("train.bin/pictures")});
+  }
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "cnn-data: " + f.path("train.bin/pictures") + ": " + f.train.string() +
+                       " is a file, not a folder\n");
+  EXPECT_EQ(read_bytes(capture / "stdout.txt"), std::vector<uint8_t>{});
+  EXPECT_EQ(listing(f.folder.path()), before);
+}
+
 // train checks its files before any training: a bad TRAIN, a BANK that is TRAIN, a folder
 // or in a missing folder: status 1, no progress line, nothing written.
 TEST(Classify, TrainChecksItsFilesFirst) {

@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "net/kernel_path.h"
 #include "run_cli.h"
 #include "stdout_file.h"
 #include "tool_fixture.h"
@@ -17,7 +18,8 @@ TEST(Cli, HelpPrintsTheUsageAndSucceeds) {
     EXPECT_EQ(r.out.rfind("usage: cnn-data COMMAND ARGUMENTS\n", 0), 0u) << r.out;
     for (const char* command :
          {"convert IN OUT", "synth OUT [--records N] [--seed S]", "info FILE", "sheet FILE OUT.png",
-          "evaluate TRAIN TEST [--jobs N] [--out DIR] [--report FILE.md]"})
+          "evaluate TRAIN TEST [--jobs N] [--out DIR] [--report FILE.md]",
+          "train, classify and evaluate also take --code-path PATH"})
       EXPECT_NE(r.out.find(command), std::string::npos) << command;
     EXPECT_EQ(r.err, "");
   }
@@ -55,6 +57,8 @@ TEST(Cli, BadCommandLinesExitWithStatus2AndWriteNothing) {
       {{"evaluate", "a", "b", "--jobs", "-1"},
        "--jobs takes a whole number from 0 to 1024, not '-1'"},
       {{"evaluate", "a", "b", "--jobs", "1025"}, "not '1025'"},
+      {{"evaluate", "a", "b", "--code-path", "fast"},
+       "--code-path takes reference, portable or avx2, not 'fast'"},
       {{"evaluate", "a", "b", "--out"}, "evaluate: --out needs a value"},
       {{"evaluate", "a", "b", "--records", "5"}, "evaluate: unknown option --records"},
   };
@@ -233,4 +237,24 @@ TEST(Cli, ConvertSynthAndSheetRefuseAMissingFolder) {
     EXPECT_EQ(r.err, message) << args[0];
   }
   EXPECT_EQ(listing(folder.path()), before);
+}
+
+// The path is chosen before anything is read, so even a run that fails on its input has
+// switched to it; the commands that run no network refuse the option.
+TEST(Cli, NetworkCommandsTakeTheCodePathTheyAreGiven) {
+  TempFolder folder;
+  const std::string missing = (folder / "missing.bin").string();
+  const std::string bank = (folder / "bank").string();
+  const std::vector<std::vector<std::string>> commands = {
+      {"evaluate", missing, missing}, {"train", missing, bank}, {"classify", missing, missing}};
+  for (const std::vector<std::string>& command : commands)
+    for (const KernelPath path : {KernelPath::Portable, KernelPath::Reference}) {
+      std::vector<std::string> args = command;
+      args.insert(args.begin() + 1, {"--code-path", kernel_path_name(path)});
+      const Outcome r = run_cli(args);
+      EXPECT_EQ(r.status, 1) << command[0] << ": " << r.err;
+      EXPECT_EQ(active_kernel_path(), path) << command[0];
+    }
+  set_kernel_path(best_kernel_path());
+  EXPECT_EQ(run_cli({"info", missing, "--code-path", "portable"}).status, 2);
 }

@@ -9,7 +9,9 @@
 #include "failure_of.h"
 #include "picture_fixture.h"
 #include "tool_fixture.h"
+#include "tools/error_chart.h"
 #include "tools/heat_map.h"
+#include "tools/kernel_picture.h"
 #include "tools/mistake_sheet.h"
 
 namespace {
@@ -142,8 +144,11 @@ TEST(WriteEvaluationOutputs, ReportAndPicturesOfAKnownBank) {
   auto bank = uniform_bank(0.0f);
   ConfidenceTable table{};
   const Evaluation e = evaluate(*bank, inputs.test, table);
+  TrainingCurves curves;
+  for (int32_t index = 0; index < NETWORK_COUNT; ++index)
+    curves[index] = {{1000, 40.0 - index}, {2000, 30.0 - index}};
   std::ostringstream out;
-  write_evaluation_outputs(e, inputs, options, 12.0, out);
+  write_evaluation_outputs(e, inputs, options, 12.0, {*bank, &curves}, out);
   EXPECT_EQ(out.str(), "");
 
   const std::vector<uint8_t> bytes = read_bytes(folder / "notes" / "report.md");
@@ -155,17 +160,23 @@ TEST(WriteEvaluationOutputs, ReportAndPicturesOfAKnownBank) {
            "- right answers: 50.0 % over 2 pictures",
            "![coarse confusion matrix](../pictures/confusion.png)",
            "![wrongly named pictures](../pictures/mistakes.png)",
+           "![learned kernels](../pictures/kernels.png)",
+           "![training error](../pictures/training-error.png)",
            "| 1 | 1 | aquatic_mammals / seal | aquatic_mammals / beaver | 50.0 % |",
        })
     EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
   EXPECT_NE(report.find("(40 records; 2 networks at once, 12 s)"), std::string::npos);
 
-  const RgbImage confusion = read_png(folder / "pictures" / CONFUSION_FILE);
-  EXPECT_EQ(confusion.rgb, confusion_heat_map(e).rgb);
-  const RgbImage mistakes = read_png(folder / "pictures" / MISTAKES_FILE);
-  EXPECT_EQ(mistakes.rgb,
-            mistake_sheet(surest_mistakes(e, MISTAKE_ROWS), inputs.test, inputs.train).rgb);
-  EXPECT_EQ(listing(folder / "pictures"), (std::set<std::string>{CONFUSION_FILE, MISTAKES_FILE}));
+  const Image confusion = read_png(folder / "pictures" / CONFUSION_FILE);
+  EXPECT_EQ(confusion.pixels, confusion_heat_map(e).pixels);
+  const Image mistakes = read_png(folder / "pictures" / MISTAKES_FILE);
+  EXPECT_EQ(mistakes.pixels,
+            mistake_sheet(surest_mistakes(e, MISTAKE_ROWS), inputs.test, inputs.train).pixels);
+  EXPECT_EQ(read_png(folder / "pictures" / KERNELS_FILE).pixels, kernels_picture(*bank).pixels);
+  EXPECT_EQ(read_png(folder / "pictures" / TRAINING_ERROR_FILE).pixels,
+            training_error_chart(curves).pixels);
+  EXPECT_EQ(listing(folder / "pictures"), (std::set<std::string>{CONFUSION_FILE, MISTAKES_FILE,
+                                                                  KERNELS_FILE, TRAINING_ERROR_FILE}));
   EXPECT_EQ(listing(folder / "notes"), (std::set<std::string>{"report.md"}));
 }
 
@@ -185,14 +196,14 @@ TEST(WriteEvaluationOutputs, ReportToStandardOutputWithPathsAsGiven) {
   const Evaluation e = evaluate(*bank, inputs.test, table);
 
   std::ostringstream plain;
-  write_evaluation_outputs(e, inputs, options, 1.0, plain);
+  write_evaluation_outputs(e, inputs, options, 1.0, {*bank, nullptr}, plain);
   EXPECT_EQ(plain.str().rfind("# Evaluation of the two-stage classifier\n", 0), 0u);
   EXPECT_EQ(plain.str().find("## Pictures"), std::string::npos);
 
   options.out_dir = "out";
   std::ostringstream out;
   out << "case 1000 err=1.000000\n";
-  write_evaluation_outputs(e, inputs, options, 1.0, out);
+  write_evaluation_outputs(e, inputs, options, 1.0, {*bank, nullptr}, out);
   EXPECT_EQ(out.str().rfind("case 1000 err=1.000000\n# Evaluation", 0), 0u);
   EXPECT_NE(out.str().find("![coarse confusion matrix](out/confusion.png)"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(folder / "out" / CONFUSION_FILE));

@@ -107,3 +107,35 @@ TEST(CnnDataProgram, EvaluateRejectsBadFilesWithStatus1) {
   }
   EXPECT_EQ(listing(folder.path()), (std::set<std::string>{"train.bin", "odd.bin", "labels.bin"}));
 }
+
+#ifndef _WIN32
+// Without the font the pictures need, the commands that draw say which font and package,
+// exit 1 and write nothing; evaluate says so before any training.
+TEST(CnnDataProgram, MissingFontIsReportedBeforeAnyWork) {
+  TempFolder folder;
+  write_bytes(folder / "no-fonts.conf",
+              std::vector<uint8_t>{'<', 'f', 'o', 'n', 't', 'c', 'o', 'n', 'f', 'i', 'g', '/', '>'});
+  std::vector<Labels> labels;
+  for (uint8_t c = 0; c < 20; ++c) labels.push_back({c, 4});
+  write_bytes(folder / "train.bin", test_records(labels));
+  const std::string without_fonts = "FONTCONFIG_FILE=" + shell_quoted(folder / "no-fonts.conf") + " ";
+  const std::string train = shell_quoted(folder / "train.bin");
+  for (const std::string& args :
+       {"sheet " + train + " " + shell_quoted(folder / "sheet.png"),
+        "evaluate " + train + " " + train + " --out " + shell_quoted(folder / "out")}) {
+    const std::string command = "env " + without_fonts + shell_quoted(CNN_DATA_EXE) + " " + args;
+    const std::string out = (folder / "stdout.txt").string(), err = (folder / "stderr.txt").string();
+    const int raw = std::system((command + " > " + shell_quoted(out) + " 2> " + shell_quoted(err)).c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 1) << args;
+    const std::vector<uint8_t> e = read_bytes(err), o = read_bytes(out);
+    EXPECT_EQ(std::string(e.begin(), e.end()),
+              "cnn-data: no usable font: fontconfig finds no DejaVu Sans (on Debian it is the "
+              "package fonts-dejavu-core)\n");
+    EXPECT_TRUE(o.empty()) << args;
+    std::filesystem::remove(out);
+    std::filesystem::remove(err);
+  }
+  EXPECT_EQ(listing(folder.path()), (std::set<std::string>{"no-fonts.conf", "train.bin"}));
+}
+#endif

@@ -2,22 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "evaluation_fixture.h"
+#include "picture_fixture.h"
 
 namespace {
 
-Rgb colour_at(const RgbImage& image, int32_t x, int32_t y) {
-  const uint8_t* p = pixel_at(image, x, y);
-  return {p[0], p[1], p[2]};
-}
-
 // A point inside the cell, clear of the diagonal frame and of the label.
-Rgb cell_colour(const RgbImage& map, int32_t row, int32_t column) {
+Rgb cell_colour(const Image& map, int32_t row, int32_t column) {
   return colour_at(map, heat_cell_x(column) + 4, heat_cell_y(row) + 4);
 }
 
 // Pixels of the cell that differ from its fill colour, the frame left out.
-int64_t marked_pixels(const RgbImage& map, int32_t row, int32_t column) {
+int64_t marked_pixels(const Image& map, int32_t row, int32_t column) {
   const Rgb fill = cell_colour(map, row, column);
   int64_t marked = 0;
   for (int32_t y = 2; y < HEAT_CELL - 2; ++y)
@@ -44,8 +42,8 @@ TEST(HeatColour, WhiteWhenEmptyThenPaleToDarkAsTheShareGrows) {
 // Shares over the row's pictures, those without a coarse answer included: class 0 has 4
 // pictures, class 3 five, class 19 one; class 5 has none.
 TEST(ConfusionHeatMap, CellsColouredByTheirShareOfTheRow) {
-  const RgbImage map = confusion_heat_map(hand_made_evaluation());
-  EXPECT_EQ(map.rgb.size(), static_cast<std::size_t>(map.width) * map.height * 3);
+  const Image map = confusion_heat_map(hand_made_evaluation());
+  EXPECT_EQ(map.pixels.size(), static_cast<std::size_t>(map.width) * map.height);
   EXPECT_GT(map.width, heat_cell_x(19) + HEAT_CELL);
   EXPECT_GT(map.height, heat_cell_y(19) + HEAT_CELL);
 
@@ -63,7 +61,7 @@ TEST(ConfusionHeatMap, CellsColouredByTheirShareOfTheRow) {
 // A label in every cell with pictures, none in an empty one; a frame on the diagonal only;
 // grid lines between cells.
 TEST(ConfusionHeatMap, LabelsFramesAndGrid) {
-  const RgbImage map = confusion_heat_map(hand_made_evaluation());
+  const Image map = confusion_heat_map(hand_made_evaluation());
   EXPECT_GT(marked_pixels(map, 0, 3), 0);
   EXPECT_GT(marked_pixels(map, 19, 0), 0);
   EXPECT_EQ(marked_pixels(map, 3, 1), 0);
@@ -80,4 +78,27 @@ TEST(ConfusionHeatMap, LabelsFramesAndGrid) {
   EXPECT_EQ(colour_at(map, heat_cell_x(0) + 5, heat_cell_y(1) - 1), HEAT_GRID);
   EXPECT_EQ(heat_cell_x(1) - heat_cell_x(0), HEAT_PITCH);
   EXPECT_EQ(heat_cell_y(1) - heat_cell_y(0), HEAT_PITCH);
+}
+
+// Rows are named left of the grid and columns above it, every one: each label band has ink
+// and no two column labels look alike.
+TEST(ConfusionHeatMap, NamesItsRowsAndColumns) {
+  const Image map = confusion_heat_map(hand_made_evaluation());
+  std::set<std::vector<uint32_t>> columns;
+  for (int32_t k = 0; k < 20; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_GT(ink_in(map, 0, heat_cell_y(k), heat_cell_x(0) - 1, heat_cell_y(k) + HEAT_CELL,
+                     HEAT_BACKGROUND),
+              40);
+    std::vector<uint32_t> label;
+    const int32_t left = heat_cell_x(k), bottom = heat_cell_y(0) - 1;
+    for (int32_t y = 0; y < bottom; ++y)
+      for (int32_t x = left; x < left + HEAT_CELL; ++x)
+        label.push_back(map.pixels[static_cast<std::size_t>(y * map.width + x)]);
+    EXPECT_GT(ink_in(map, heat_cell_x(k), 60, heat_cell_x(k) + HEAT_CELL, heat_cell_y(0) - 1,
+                     HEAT_BACKGROUND),
+              40);
+    columns.insert(label);
+  }
+  EXPECT_EQ(columns.size(), 20u);
 }

@@ -8,11 +8,10 @@
 
 namespace {
 
-::testing::AssertionResult is_grey(const RgbImage& sheet, int32_t left, int32_t top) {
+::testing::AssertionResult is_grey(const Image& sheet, int32_t left, int32_t top) {
   for (int32_t y = 0; y < MISTAKE_CELL; ++y)
     for (int32_t x = 0; x < MISTAKE_CELL; ++x) {
-      const uint8_t* s = pixel_at(sheet, left + x, top + y);
-      if (Rgb{s[0], s[1], s[2]} != MISTAKE_NO_PICTURE)
+      if (colour_at(sheet, left + x, top + y) != MISTAKE_NO_PICTURE)
         return ::testing::AssertionFailure() << "not grey at (" << x << ", " << y << ")";
     }
   return ::testing::AssertionSuccess();
@@ -66,7 +65,7 @@ TEST(MistakeSheet, EachRowTheTestPictureThenItsTrueAndNamedClasses) {
       {1, 7, 0, 7, 3, 75.0f},   // fine class wrong
       {0, 1, 1, -1, -1, 0.0f},  // no coarse class
   };
-  const RgbImage sheet = mistake_sheet(shown, test, train);
+  const Image sheet = mistake_sheet(shown, test, train);
 
   EXPECT_TRUE(shows_record(sheet, mistake_picture_x(0), mistake_row_y(0), test, 2, MISTAKE_SCALE));
   EXPECT_TRUE(shows_record(sheet, mistake_picture_x(1), mistake_row_y(0), train, 1, MISTAKE_SCALE));
@@ -85,13 +84,13 @@ TEST(MistakeSheet, EachRowTheTestPictureThenItsTrueAndNamedClasses) {
     int64_t ink = 0;
     for (int32_t y = mistake_row_y(row); y < mistake_row_y(row) + MISTAKE_CELL; ++y)
       for (int32_t x = mistake_picture_x(3); x < sheet.width; ++x)
-        ink += pixel_at(sheet, x, y)[0] == 0;
+        ink += colour_at(sheet, x, y) == BLACK;
     EXPECT_GT(ink, 0) << row;
   }
 }
 
 TEST(MistakeSheet, WithoutMistakesOnlyTheHeading) {
-  const RgbImage sheet = mistake_sheet({}, test_records({{0, 0}}), test_records({{0, 0}}));
+  const Image sheet = mistake_sheet({}, test_records({{0, 0}}), test_records({{0, 0}}));
   EXPECT_GT(sheet.width, 0);
   EXPECT_LT(sheet.height, mistake_row_y(0) + MISTAKE_CELL);
 }

@@ -1,6 +1,7 @@
 // The whole schedule twice on one small file, with one job and with four: the same bytes on
 // standard output, the bytes recorded once from the reference loops, and the same trained
-// weights. Two full trainings: labelled long.
+// weights. Two full trainings: labelled long. The four-job run passes its lines through a
+// sink that prints them and keeps them too.
 #include <gtest/gtest.h>
 
 #include "bank_fixture.h"
@@ -18,20 +19,28 @@ struct ScheduleRun {
   std::vector<uint8_t> printed;
   std::vector<int32_t> calls;
   std::vector<std::size_t> printed_at_call;  // bytes out when after_each(index) ran
+  std::string sunk;                          // what the sink was given, when there was one
+  std::vector<std::size_t> sunk_at_call;
 };
 
-ScheduleRun run_schedule(NetworkBank& bank, const std::filesystem::path& folder, int32_t jobs) {
+ScheduleRun run_schedule(NetworkBank& bank, const std::filesystem::path& folder, int32_t jobs,
+                         bool through_sink) {
   ScheduleRun run;
   random_reset();
   StdoutToFile out(folder / "stdout.txt");
   std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);  // only the schedule's own flushes count
-  train_schedule(
-      bank,
-      [&](int32_t index) {
-        run.calls.push_back(index);
-        run.printed_at_call.push_back(read_bytes(folder / "stdout.txt").size());
-      },
-      folder / "train.bin", jobs);
+  const auto after_each = [&](int32_t index) {
+    run.calls.push_back(index);
+    run.printed_at_call.push_back(read_bytes(folder / "stdout.txt").size());
+    run.sunk_at_call.push_back(run.sunk.size());
+  };
+  if (through_sink)
+    train_schedule(bank, after_each, folder / "train.bin", jobs, {}, [&run](std::string_view line) {
+      run.sunk.append(line);
+      print_progress(line);
+    });
+  else
+    train_schedule(bank, after_each, folder / "train.bin", jobs);
   std::fflush(stdout);
   run.printed = read_bytes(folder / "stdout.txt");
   return run;
@@ -65,8 +74,8 @@ TEST(ParallelScheduleLong, SameOutputAndWeightsAsOneJob) {
 
   auto serial = std::make_unique<NetworkBank>();
   auto parallel = std::make_unique<NetworkBank>();
-  const ScheduleRun one = run_schedule(*serial, folder.path(), 1);
-  const ScheduleRun four = run_schedule(*parallel, folder.path(), 4);
+  const ScheduleRun one = run_schedule(*serial, folder.path(), 1, false);
+  const ScheduleRun four = run_schedule(*parallel, folder.path(), 4, true);
 
   EXPECT_FALSE(one.printed.empty());
   Digest printed;
@@ -80,6 +89,8 @@ TEST(ParallelScheduleLong, SameOutputAndWeightsAsOneJob) {
   const std::vector<std::size_t> ends = network_ends(one.printed, folder / "train.bin");
   EXPECT_EQ(one.printed_at_call, ends);
   EXPECT_EQ(four.printed_at_call, ends);
+  EXPECT_EQ(four.sunk, std::string(one.printed.begin(), one.printed.end()));
+  EXPECT_EQ(four.sunk_at_call, ends);
   for (int32_t index = 0; index < NETWORK_COUNT; ++index)
     EXPECT_TRUE(same_weights((*parallel)[index], (*serial)[index])) << "network " << index;
 }

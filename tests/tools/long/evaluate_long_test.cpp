@@ -11,6 +11,7 @@
 #include "tool_fixture.h"
 #include "tools/cli.h"
 #include "tools/convert.h"
+#include "tools/error_chart.h"
 #include "tools/evaluate.h"
 #include "tools/synth.h"
 
@@ -66,6 +67,24 @@ std::pair<int64_t, int64_t> right_of(const std::string& report, const std::strin
   return ::testing::AssertionSuccess();
 }
 
+// Standard error without the training display's lines, which depend on the timing.
+std::string without_display(const std::string& text) {
+  std::string kept;
+  for (const std::string& line : lines_of(text))
+    if (line.rfind("training", 0) != 0) kept += line + "\n";
+  return kept;
+}
+
+// The curves the progress lines draw, 100 lines a network in network order.
+TrainingCurves curves_of(const std::vector<std::string>& lines) {
+  CurveRecorder recorder;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    recorder.take(lines[k] + "\n");
+    if (k % 100 == 99) recorder.network_done(static_cast<int32_t>(k / 100));
+  }
+  return recorder.curves();
+}
+
 }  // namespace
 
 // The synthetic set is learnt to nearly every picture, so evaluated on itself it scores
@@ -90,9 +109,11 @@ TEST(EvaluateLong, SyntheticTrainingSetNamedRightWhenTestedOnItself) {
   const std::vector<std::string> lines = lines_of(text_of(folder / "stdout.txt"));
   EXPECT_TRUE(are_progress_lines(lines));
   EXPECT_EQ(lines.size(), 2100u);
-  EXPECT_EQ(text_of(folder / "stderr.txt"),
-            "wrote " + (folder / "out" / CONFUSION_FILE).string() + " and " +
-                (folder / "out" / MISTAKES_FILE).string() + "\nwrote " +
+  EXPECT_EQ(without_display(text_of(folder / "stderr.txt")),
+            "wrote " + (folder / "out" / CONFUSION_FILE).string() + ", " +
+                (folder / "out" / MISTAKES_FILE).string() + ", " +
+                (folder / "out" / KERNELS_FILE).string() + " and " +
+                (folder / "out" / TRAINING_ERROR_FILE).string() + "\nwrote " +
                 (folder / "out" / "report.md").string() + "\n");
 
   const std::string report = text_of(folder / "out" / "report.md");
@@ -105,6 +126,27 @@ TEST(EvaluateLong, SyntheticTrainingSetNamedRightWhenTestedOnItself) {
   EXPECT_NE(report.find("![coarse confusion matrix](confusion.png)"), std::string::npos);
   EXPECT_GT(read_png(folder / "out" / CONFUSION_FILE).width, 0);
   EXPECT_GT(read_png(folder / "out" / MISTAKES_FILE).width, 0);
+  EXPECT_GT(read_png(folder / "out" / KERNELS_FILE).width, 0);
+  // The training error shows the figures of the very lines printed: the coarse network's
+  // curve through its points in the upper panel, the last fine network's (drawn on top of
+  // the others) through its points in the lower one.
+  const Image chart = read_png(folder / "out" / TRAINING_ERROR_FILE);
+  const TrainingCurves curves = curves_of(lines);
+  const ChartLayout layout = error_chart_layout(curves);
+  ASSERT_EQ(chart.width, layout.width);
+  ASSERT_EQ(chart.height, layout.height);
+  for (std::size_t k = 10; k < 100; k += 20) {
+    const ErrorPoint& coarse = curves[COARSE_NETWORK][k];
+    EXPECT_EQ(colour_at(chart, static_cast<int32_t>(chart_x(layout.coarse, coarse.step)),
+                        static_cast<int32_t>(chart_y(layout.coarse, coarse.error))),
+              CHART_COARSE_COLOUR)
+        << "coarse network, step " << coarse.step;
+    const ErrorPoint& fine = curves[19][k];
+    EXPECT_EQ(colour_at(chart, static_cast<int32_t>(chart_x(layout.fine, fine.step)),
+                        static_cast<int32_t>(chart_y(layout.fine, fine.error))),
+              FINE_COLOURS[19])
+        << "fine network 19, step " << fine.step;
+  }
   std::printf("synthetic set tested on itself: coarse %lld, end to end %lld of %lld\n",
               static_cast<long long>(coarse), static_cast<long long>(fine),
               static_cast<long long>(pictures));

@@ -1,0 +1,44 @@
+#include "dataset/record_samples.h"
+
+#include <array>
+
+namespace {
+
+// static_cast<float>(b) / 255.0f for every byte b, each computed by that very expression.
+const std::array<float, 256>& byte_values() {
+  static const std::array<float, 256> table = [] {
+    std::array<float, 256> values{};
+    for (int32_t b = 0; b < 256; ++b) values[b] = static_cast<float>(b) / 255.0f;
+    return values;
+  }();
+  return table;
+}
+
+}  // namespace
+
+// Index 20, one past the last coarse class, is the coarse network: every whole record,
+// labelled by its coarse class. Index c < 20 takes the records of coarse class c, labelled
+// by their fine position.
+RecordSamples record_samples(int32_t index, const TrainingFile* file) {
+  RecordSamples samples;
+  const bool every_record = index == COARSE_CLASSES;
+  samples.target_length = every_record ? COARSE_CLASSES : FINE_PER_COARSE;
+  samples.label_offset = every_record ? 0 : 1;
+  if (file == nullptr) return samples;
+  samples.bytes = file->bytes.data();
+  const int64_t count = record_count(*file);
+  for (int64_t r = 0; r < count; ++r)
+    if (every_record || samples.bytes[r * RECORD_BYTES] == index) samples.records.push_back(r);
+  return samples;
+}
+
+// input(x, y, z) = byte y × 32 + x of plane z (red, green, blue), so the input's storage
+// order is the planes' own; a label at or past target_length makes an all-zero target.
+void fill_sample(const RecordSamples& samples, int64_t k, Tensor& input, Tensor& target) {
+  const uint8_t* record = samples.bytes + samples.records[k] * RECORD_BYTES;
+  const std::array<float, 256>& value = byte_values();
+  const uint8_t* picture = record + RED_OFFSET;
+  for (int64_t e = 0; e < 3 * PLANE_BYTES; ++e) input.data[e] = value[picture[e]];
+  const int32_t label = record[samples.label_offset];
+  for (int32_t n = 0; n < samples.target_length; ++n) target.data[n] = n == label ? 1.0f : 0.0f;
+}

@@ -136,27 +136,6 @@ void input_grad(ConvLayer& layer) {
     }
 }
 
-// next into the interior of next_padded, row by row; the zero margins construction wrote
-// are never touched.
-void pad_next(ConvLayer& layer, const Tensor& next) {
-  Tensor& padded = layer.next_padded;
-  for (int32_t k = 0; k < next.depth; ++k)
-    for (int32_t j = 0; j < next.height; ++j) {
-      const float* from = next.data.get() + index_of(next, 0, j, k);
-      float* to = padded.data.get() + index_of(padded, CONV_WINDOW - 1, j, k);
-      for (int32_t i = 0; i < next.width; ++i) to[i] = from[i];
-    }
-}
-
-// next_by_position from next: kernel innermost.
-void transpose_next(ConvLayer& layer, const Tensor& next) {
-  const int32_t positions = next.width * next.height;
-  const float* from = next.data.get();
-  float* to = layer.next_by_position.data.get();
-  for (int32_t p = 0; p < positions; ++p)
-    for (int32_t k = 0; k < CONV_KERNELS; ++k) to[p * CONV_KERNELS + k] = from[k * positions + p];
-}
-
 // Kernel deltas of column u, channel z, all rows v: lanes are the 8 kernels of one weight
 // (u, v, z). Delta (u, v, z) of kernel k adds input(i + u, j + v, z) × next(i, j, k) over
 // outputs i outer, j inner: the reference's input order x outer, y inner, shifted by (u, v).
@@ -209,13 +188,13 @@ void conv_forward_simd128(ConvLayer& layer) {
 void conv_backward_simd128(ConvLayer& layer, const Tensor& next, BackwardScope scope) {
   if (scope == BackwardScope::WithInputGrad) {
     const bool finite = conv_pack_kernels(layer);
-    pad_next(layer, next);
+    conv_pad_next(layer, next);
     if (finite)
       input_grad<false>(layer);
     else
       input_grad<true>(layer);
   }
-  transpose_next(layer, next);
+  conv_transpose_next(layer, next);
   kernel_deltas(layer);
 }
 

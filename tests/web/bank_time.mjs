@@ -2,7 +2,8 @@
 // synthetic set of `cnn-data synth` (10,000 records, seed 1) made in the page, every network
 // in its own worker, as many at once as the browser reports cores. A figure, not a test; it
 // also says whether the page's bank is the file `cnn-data train` writes for that set.
-//   node bank_time.mjs --data CNN_DATA --web WEB_DIR [--records N] [--jobs N]
+// With --screenshot, the page after Tab and Enter is saved as a PNG.
+//   node bank_time.mjs --data CNN_DATA --web WEB_DIR [--records N] [--jobs N] [--screenshot FILE]
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -19,6 +20,7 @@ const dataProgram = path.resolve(option('--data'));
 const webDir = path.resolve(option('--web'));
 const records = option('--records', '10000');
 const jobs = option('--jobs', '');
+const screenshot = option('--screenshot', '');
 
 const server = http.createServer((request, response) => {
   const name = new URL(request.url, 'http://localhost').pathname;
@@ -53,6 +55,11 @@ try {
   console.log(`trained the bank on ${records} synthetic records in ${seconds.toFixed(1)} s ` +
               `(${jobs || cores} workers; the browser reports ${cores} cores)`);
   console.log(await page.$eval('#progress', (element) => element.textContent));
+  if (screenshot) {
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Enter');
+    await page.screenshot({ path: path.resolve(screenshot), fullPage: true });
+  }
 
   const file = path.join(work, 'train.bin');
   const bank = path.join(work, 'bank.bin');

@@ -52,9 +52,9 @@ void run_training(Network& network, const RecordSamples& samples, const Progress
 // Writes one progress line to standard output and flushes it, so a pipe shows it live.
 void print_progress(std::string_view line);
 
-// Loads the network's samples, builds it (for a 32 × 32 × 3 input when there are none),
-// trains it with its progress lines passed to `progress` (standard output, flushed, unless
-// told otherwise), and releases the samples.
+// Reads the file, builds the network for a 32 × 32 × 3 input, trains it on its samples with
+// its progress lines passed to `progress` (standard output, flushed, unless told
+// otherwise), and releases the file.
 void train_network(Network& network, int32_t index,
                    const std::filesystem::path& file = TRAINING_FILE,
                    const StepWatch& watch = {}, const ProgressSink& progress = print_progress);

@@ -37,8 +37,8 @@ commands:
                          coarse class, five groups of columns for fine positions 0-4
   train TRAIN BANK [--jobs N] [--out DIR]
                          train the 21 networks on TRAIN exactly as the program does (the
-                         same progress lines on standard output, the same display on a
-                         terminal) and save them, with the random generator's state, to
+                         same progress lines on standard output, the same display on
+                         standard error) and save them, with the random generator's state, to
                          the bank file BANK; TRAIN and BANK are checked before training.
                          cnn-demo --bank BANK then starts without training when TRAIN is
                          its data/train.bin
@@ -76,9 +76,11 @@ commands:
                          --report FILE.md  write the report to FILE.md
                          Standard output carries the program's progress lines, "case N
                          err=E" every 1,000 steps, exactly as the program prints them,
-                         then the report unless --report sends it to a file. When
-                         standard error is a terminal it shows networks done, steps, time
-                         taken and time left. Both files are checked before training.
+                         then the report unless --report sends it to a file. Standard
+                         error shows networks done, steps, time taken and time left:
+                         one line redrawn in place on a terminal, a line per network
+                         otherwise. Both files and every output are checked before
+                         training.
                          --bank BANK  evaluate a bank saved by train instead of training;
                                     mistakes.png then takes its class pictures from TEST
   --help                 show this text

@@ -109,6 +109,39 @@ TEST(DemoProgram, TrainingFileBeyondMemoryEndsWithStatus1AndTheSize) {
 #endif
 }
 
+// A screenshot or a bank that cannot be written is refused before the training, which on
+// this file (every coarse class) would take minutes: status 1 at once, the place named,
+// not one progress or status line, nothing written.
+TEST(DemoProgram, OutputsThatCannotBeWrittenFailBeforeTraining) {
+  TempFolder folder;
+  std::filesystem::create_directory(folder / "data");
+  std::vector<Labels> labels;
+  for (uint8_t c = 0; c < 20; ++c) labels.push_back({c, 0});
+  write_bytes(folder / "data" / "train.bin", test_records(labels));
+  std::filesystem::create_directory(folder / "a-folder");
+  const struct {
+    std::string args, message;
+  } cases[] = {
+      {"--screenshot a-folder", "a-folder: is a folder"},
+      {"--screenshot missing/shot.png", "missing/shot.png: its folder missing does not exist"},
+      {"--screenshot data/train.bin/shot.png", "data/train.bin is a file, not a folder"},
+      {"--bank missing/bank.cnn", "missing/bank.cnn: its folder missing does not exist"},
+      {"--bank a-folder", "a-folder"},
+      {"--screenshot /proc/shot.png", "/proc/shot.png: cannot create a file"},
+  };
+  const std::set<std::string> before = listing(folder.path());
+  for (const auto& c : cases) {
+    if (c.args.find("/proc") != std::string::npos && !std::filesystem::is_directory("/proc"))
+      continue;
+    SCOPED_TRACE(c.args);
+    const Outcome r = run_demo(folder, "", "--jobs 1 " + c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(listing(folder.path()), before);
+  }
+}
+
 // The samples stay bytes in the file's one copy: 40,000 records (123 MB, all zero, so
 // networks 0 and 20 take them all), whose samples as floats would need 492 MB, train under
 // the same 460 MB limit.

@@ -12,10 +12,17 @@ demo=$1 tool=$2
 need taskset script
 make_work
 cd "$work"
-taskset -c 0-1 "$demo" --headless --jobs 0 --keys Tab,Enter,Space,x --screenshot shot.png \
+# Two cores for --jobs 0 where processors 0 and 1 may be used; all of them otherwise.
+two_cores=(taskset -c 0-1)
+"${two_cores[@]}" true 2>/dev/null || two_cores=()
+"${two_cores[@]}" "$demo" --headless --jobs 0 --keys Tab,Enter,Space,x --screenshot shot.png \
   >out.txt 2>err.txt || fail "cnn-demo --headless exited with $?: $(cat err.txt)"
-grep -q '^training 21 networks on data/train.bin: [0-9]* steps, 2 jobs at once$' err.txt ||
-  fail "--jobs 0 on two cores did not train with two jobs: $(head -n1 err.txt)"
+if [ "${#two_cores[@]}" -gt 0 ]; then
+  grep -q '^training 21 networks on data/train.bin: [0-9]* steps, 2 jobs at once$' err.txt ||
+    fail "--jobs 0 on two cores did not train with two jobs: $(head -n1 err.txt)"
+else
+  echo "processors 0 and 1 are not both usable here: --jobs 0 is not checked on two cores"
+fi
 [ "$(grep -c '^training: [0-9]*/21 networks' err.txt)" -eq 21 ] ||
   fail "not one display line per network on a file: $(cat err.txt)"
 grep '^training: ' err.txt | tail -n1 | grep -q '^training: 21/21 networks, ' ||

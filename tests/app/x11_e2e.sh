@@ -9,7 +9,9 @@ set -euo pipefail
 demo=$1 tool=$2 close_window=$3 cover_window=$4
 . "$(dirname "$0")/e2e_common.sh"
 need Xvfb xdotool timeout
-[ -x /usr/bin/import ] && [ -x /usr/bin/compare ] || skip "ImageMagick's import and compare are not installed"
+for program in import compare identify; do
+  [ -x "/usr/bin/$program" ] || skip "ImageMagick's $program is not installed"
+done
 
 make_work
 start_xvfb
@@ -25,13 +27,13 @@ xdotool search --class '^NeuralNetwork$' | grep -qx "$wid" || fail "WM_CLASS is 
 # Covered and uncovered while it trains: the window repaints what it showed.
 wait_for 600 grep -q '^case ' out.txt || fail "training did not start: $(cat err.txt)"
 /usr/bin/import -window "$wid" before.png
-[ "$(identify -format '%k' before.png)" -gt 1 ] || fail "the window showed nothing before it was covered"
+[ "$(/usr/bin/identify -format '%k' before.png)" -gt 1 ] || fail "the window showed nothing before it was covered"
 "$cover_window" "$wid" || fail "cannot cover the window"
 sleep 0.5
 /usr/bin/import -window "$wid" after.png
 [ "$(progress_count out.txt)" -lt "$("$tool" progress-lines data/train.bin)" ] ||
   fail "training ended before the window was uncovered: nothing was checked"
-differing=$(compare -metric AE before.png after.png null: 2>&1 || true)
+differing=$(/usr/bin/compare -metric AE before.png after.png null: 2>&1 || true)
 [ "$differing" = 0 ] || fail "uncovered during training, the window differs in $differing pixels"
 
 # Alt with a key is a system key on Windows, which the handler never sees: were Alt+Tab

@@ -36,6 +36,10 @@ using StepWatch = std::function<void(int32_t index, int64_t steps, bool done)>;
 // Draws the convolution's then the fully connected layer's initial weights.
 void build_network(Network& network, int32_t index, int32_t width, int32_t height, int32_t depth);
 
+// Builds all 21 networks for a 32 × 32 × 3 input in index order, so every initial weight is
+// the one the single-threaded schedule draws; for schedules that train them apart.
+void build_bank(NetworkBank& bank);
+
 // Trains a built network online over `samples`, in whole passes until at least
 // 100,000 steps are done, passing a progress line to `progress` every 1,000 steps.
 // An empty list takes no step.

@@ -28,7 +28,7 @@ int32_t schedule_jobs(int32_t requested) {
 void train_schedule_parallel(NetworkBank& bank, const std::function<void(int32_t index)>& after_each,
                              const TrainingFile* file, int32_t jobs, const StepWatch& watch,
                              const ProgressSink& progress) {
-  for (int32_t index = 0; index < NETWORK_COUNT; ++index) build_network(bank[index], index, 32, 32, 3);
+  build_bank(bank);
 
   // The first failure of any network (its samples not fitting in memory, say) ends the
   // schedule: the other networks stop at their next progress line, and the failure is

@@ -79,6 +79,11 @@ void conv_forward(ConvLayer& layer) {
       conv_forward_avx2(layer);
 #endif
       return;
+    case KernelPath::Simd128:
+#if CNN_SIMD128_PATH
+      conv_forward_simd128(layer);
+#endif
+      return;
   }
 }
 
@@ -95,6 +100,11 @@ void conv_backward(ConvLayer& layer, const Tensor& next, BackwardScope scope) {
       conv_backward_avx2(layer, next, scope);
 #endif
       return;
+    case KernelPath::Simd128:
+#if CNN_SIMD128_PATH
+      conv_backward_simd128(layer, next, scope);
+#endif
+      return;
   }
 }
 
@@ -109,6 +119,11 @@ void conv_update(ConvLayer& layer) {
     case KernelPath::Avx2:
 #if CNN_AVX2_PATH
       conv_update_avx2(layer);
+#endif
+      return;
+    case KernelPath::Simd128:
+#if CNN_SIMD128_PATH
+      conv_update_simd128(layer);
 #endif
       return;
   }

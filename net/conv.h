@@ -55,3 +55,8 @@ void conv_update_portable(ConvLayer& layer);
 void conv_forward_avx2(ConvLayer& layer);
 void conv_backward_avx2(ConvLayer& layer, const Tensor& next, BackwardScope scope);
 void conv_update_avx2(ConvLayer& layer);
+
+// WebAssembly SIMD128 fast paths; only in WebAssembly builds with SIMD128.
+void conv_forward_simd128(ConvLayer& layer);
+void conv_backward_simd128(ConvLayer& layer, const Tensor& next, BackwardScope scope);
+void conv_update_simd128(ConvLayer& layer);

@@ -81,27 +81,6 @@ void input_grad(ConvLayer& layer) {
         input_grad_block<MASKED>(layer, y, x0, z);
 }
 
-// next into the interior of next_padded, row by row; the zero margins construction wrote
-// are never touched.
-void pad_next(ConvLayer& layer, const Tensor& next) {
-  Tensor& padded = layer.next_padded;
-  for (int32_t k = 0; k < next.depth; ++k)
-    for (int32_t j = 0; j < next.height; ++j) {
-      const float* from = next.data.get() + index_of(next, 0, j, k);
-      float* to = padded.data.get() + index_of(padded, CONV_WINDOW - 1, j, k);
-      for (int32_t i = 0; i < next.width; ++i) to[i] = from[i];
-    }
-}
-
-// next_by_position from next: kernel innermost.
-void transpose_next(ConvLayer& layer, const Tensor& next) {
-  const int32_t positions = next.width * next.height;
-  float* to = layer.next_by_position.data.get();
-  for (int32_t p = 0; p < positions; ++p)
-    for (int32_t k = 0; k < CONV_KERNELS; ++k)
-      to[p * CONV_KERNELS + k] = next.data[k * positions + p];
-}
-
 // Kernel deltas: lanes are the 8 kernels of one weight (u, v, z), the 5 columns u of a kernel
 // row (v, z) taken together. Delta (u, v, z) of kernel k adds input(i + u, j + v, z) ×
 // next(i, j, k) over outputs i outer, j inner: the reference's x outer, y inner.
@@ -145,13 +124,13 @@ void conv_forward_portable(ConvLayer& layer) {
 void conv_backward_portable(ConvLayer& layer, const Tensor& next, BackwardScope scope) {
   if (scope == BackwardScope::WithInputGrad) {
     const bool finite = conv_pack_kernels(layer);
-    pad_next(layer, next);
+    conv_pad_next(layer, next);
     if (finite)
       input_grad<false>(layer);
     else
       input_grad<true>(layer);
   }
-  transpose_next(layer, next);
+  conv_transpose_next(layer, next);
   kernel_deltas(layer);
 }
 

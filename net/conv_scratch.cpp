@@ -18,3 +18,21 @@ bool conv_pack_kernels(ConvLayer& layer) {
   }
   return finite;
 }
+
+void conv_pad_next(ConvLayer& layer, const Tensor& next) {
+  Tensor& padded = layer.next_padded;
+  for (int32_t k = 0; k < next.depth; ++k)
+    for (int32_t j = 0; j < next.height; ++j) {
+      const float* from = next.data.get() + index_of(next, 0, j, k);
+      float* to = padded.data.get() + index_of(padded, CONV_WINDOW - 1, j, k);
+      for (int32_t i = 0; i < next.width; ++i) to[i] = from[i];
+    }
+}
+
+void conv_transpose_next(ConvLayer& layer, const Tensor& next) {
+  const int32_t positions = next.width * next.height;
+  float* to = layer.next_by_position.data.get();
+  for (int32_t p = 0; p < positions; ++p)
+    for (int32_t k = 0; k < CONV_KERNELS; ++k)
+      to[p * CONV_KERNELS + k] = next.data[k * positions + p];
+}

@@ -54,6 +54,9 @@ void fc_forward(FcLayer& layer) {
       fc_forward_avx2(layer);
 #endif
       return;
+    case KernelPath::Simd128:  // the portable loops, vectorised with SIMD128 by the compiler
+      fc_forward_portable(layer);
+      return;
   }
 }
 
@@ -70,6 +73,9 @@ void fc_backward(FcLayer& layer, const Tensor& next) {
       fc_backward_avx2(layer, next);
 #endif
       return;
+    case KernelPath::Simd128:  // the portable loops, vectorised with SIMD128 by the compiler
+      fc_backward_portable(layer, next);
+      return;
   }
 }
 
@@ -85,6 +91,9 @@ void fc_update(FcLayer& layer) {
 #if CNN_AVX2_PATH
       fc_update_avx2(layer);
 #endif
+      return;
+    case KernelPath::Simd128:  // the portable loops, vectorised with SIMD128 by the compiler
+      fc_update_portable(layer);
       return;
   }
 }

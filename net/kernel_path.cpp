@@ -33,12 +33,14 @@ bool cpu_has_avx2() {
 // Chosen once, during static initialisation.
 KernelPath active = best_kernel_path();
 
-constexpr KernelPath ALL_PATHS[] = {KernelPath::Reference, KernelPath::Portable, KernelPath::Avx2};
+constexpr KernelPath ALL_PATHS[] = {KernelPath::Reference, KernelPath::Portable, KernelPath::Avx2,
+                                     KernelPath::Simd128};
 
 }  // namespace
 
 KernelPath best_kernel_path() {
-  return CNN_AVX2_PATH && cpu_has_avx2() ? KernelPath::Avx2 : KernelPath::Portable;
+  if (CNN_AVX2_PATH && cpu_has_avx2()) return KernelPath::Avx2;
+  return CNN_SIMD128_PATH ? KernelPath::Simd128 : KernelPath::Portable;
 }
 
 bool kernel_path_runs(KernelPath path) { return kernel_path_problem(path).empty(); }
@@ -51,6 +53,8 @@ std::string kernel_path_problem(KernelPath path) {
     case KernelPath::Avx2:
       if (!CNN_AVX2_PATH) return "this build has no avx2 code path";
       return cpu_has_avx2() ? "" : "this processor has no AVX2";
+    case KernelPath::Simd128:
+      return CNN_SIMD128_PATH ? "" : "this build has no simd128 code path";
   }
   return "no such code path";
 }
@@ -71,6 +75,8 @@ const char* kernel_path_name(KernelPath path) {
       return "portable";
     case KernelPath::Avx2:
       return "avx2";
+    case KernelPath::Simd128:
+      return "simd128";
   }
   return "unknown";
 }

@@ -1,5 +1,6 @@
 // Which implementation of the layer passes runs: the literal reference loops, the portable
-// fast paths, or the AVX2 fast paths. Every path gives the same bits for every input.
+// fast paths, the AVX2 fast paths, or the WebAssembly SIMD128 fast paths. Every path gives
+// the same bits for every input.
 #pragma once
 
 #include <cstdint>
@@ -10,10 +11,11 @@
 // Reference is 0, so a pass that runs before start-up initialisation takes the reference.
 // A path for another instruction set is one more value here and one more case in each
 // layer's dispatching entries.
-enum class KernelPath : int32_t { Reference = 0, Portable = 1, Avx2 = 2 };
+enum class KernelPath : int32_t { Reference = 0, Portable = 1, Avx2 = 2, Simd128 = 3 };
 
 // The fastest path this processor runs: Avx2 when the build has it and the CPU and the
-// operating system support it, Portable otherwise.
+// operating system support it; Simd128 in a WebAssembly build that has it (an engine that
+// loaded the module runs it); Portable otherwise.
 KernelPath best_kernel_path();
 
 // True when this build has the path and this processor runs it.
@@ -28,7 +30,7 @@ KernelPath active_kernel_path();
 // Throws std::invalid_argument, with kernel_path_problem, for a path that does not run here.
 void set_kernel_path(KernelPath path);
 
-// "reference", "portable", "avx2".
+// "reference", "portable", "avx2", "simd128".
 const char* kernel_path_name(KernelPath path);
 
 // The path of that name, or nothing.

@@ -33,6 +33,9 @@ void pool_forward(PoolLayer& layer) {
       pool_forward_avx2(layer);
 #endif
       return;
+    case KernelPath::Simd128:  // the portable loops, vectorised with SIMD128 by the compiler
+      pool_forward_portable(layer);
+      return;
   }
 }
 
@@ -48,6 +51,9 @@ void pool_backward(PoolLayer& layer, const Tensor& next) {
 #if CNN_AVX2_PATH
       pool_backward_avx2(layer, next);
 #endif
+      return;
+    case KernelPath::Simd128:  // the portable loops, vectorised with SIMD128 by the compiler
+      pool_backward_portable(layer, next);
       return;
   }
 }

@@ -24,6 +24,9 @@ void relu_forward(ReluLayer& layer) {
       relu_forward_avx2(layer);
 #endif
       return;
+    case KernelPath::Simd128:  // the portable loops, vectorised with SIMD128 by the compiler
+      relu_forward_portable(layer);
+      return;
   }
 }
 
@@ -40,6 +43,9 @@ void relu_backward(ReluLayer& layer, const Tensor& next) {
       relu_backward_avx2(layer, next);
 #endif
       return;
+    case KernelPath::Simd128:  // the portable loops, vectorised with SIMD128 by the compiler
+      relu_backward_portable(layer, next);
+      return;
   }
 }
 
@@ -48,10 +54,8 @@ void relu_forward_ref(ReluLayer& layer) {
   const TensorView& in = layer.input;
   for (int32_t x = 0; x < in.width; ++x)
     for (int32_t y = 0; y < in.height; ++y)
-      for (int32_t z = 0; z < in.depth; ++z) {
-        const float v = at(in, x, y, z);
-        at(layer.output, x, y, z) = 0.0f > v ? 0.0f : v;
-      }
+      for (int32_t z = 0; z < in.depth; ++z)
+        at(layer.output, x, y, z) = relu_value(at(in, x, y, z));
 }
 
 // input_grad = 0 where the input was below zero, else next; ±0 and NaN let it through.

@@ -7,7 +7,7 @@ void relu_forward_portable(ReluLayer& layer) {
   const int64_t count = element_count(layer.input);
   const float* in = layer.input.data;
   float* out = layer.output.data.get();
-  for (int64_t e = 0; e < count; ++e) out[e] = 0.0f > in[e] ? 0.0f : in[e];
+  for (int64_t e = 0; e < count; ++e) out[e] = relu_value(in[e]);
 }
 
 // input_grad = 0 where the input was below zero, else next.

@@ -54,10 +54,9 @@ void set_fc_weights(Network& network, WeightOf weight_of) {
     for (int32_t m = 0; m < w.width; ++m) at(w, m, n, 0) = weight_of(n);
 }
 
-void build_bank(NetworkBank& bank) {
+void build_bank_from_start(NetworkBank& bank) {
   random_reset();
-  for (int32_t index = 0; index < NETWORK_COUNT; ++index)
-    build_network(bank[index], index, 32, 32, 3);
+  build_bank(bank);
 }
 
 }  // namespace
@@ -150,7 +149,7 @@ TEST(Classify, FirstStrictlyHighestPercentageWins) {
 
 TEST(Classify, FourthByteChangesNothing) {
   NetworkBank bank;
-  build_bank(bank);
+  build_bank_from_start(bank);
   Canvas canvas = patterned_canvas();
   ConfidenceTable first{}, second{};
   const ClassResult a = classify_two_stage(bank, canvas, first);
@@ -165,7 +164,7 @@ TEST(Classify, FourthByteChangesNothing) {
 // Coarse weights make output 7 the highest, fine network 7's make output 3 the highest.
 TEST(ClassifyTwoStage, FineNetworkOfTheCoarseResultOverwritesEntries0To4) {
   NetworkBank bank;
-  build_bank(bank);
+  build_bank_from_start(bank);
   set_fc_weights(bank[COARSE_NETWORK], [](int32_t n) { return n == 7 ? 0.01f : -0.01f; });
   set_fc_weights(bank[7], [](int32_t n) { return n == 3 ? 0.002f : -0.002f; });
   for (int32_t index = 0; index < 20; ++index)
@@ -189,7 +188,7 @@ TEST(ClassifyTwoStage, FineNetworkOfTheCoarseResultOverwritesEntries0To4) {
 
 TEST(ClassifyTwoStage, NoCoarseResultSkipsTheFineStage) {
   NetworkBank bank;
-  build_bank(bank);
+  build_bank_from_start(bank);
   set_fc_weights(bank[COARSE_NETWORK], [](int32_t) { return -1.0f; });  // every output 0
   for (int32_t index = 0; index < 20; ++index)
     bank[index].layers.back()->output.data[0] = std::numeric_limits<float>::quiet_NaN();
@@ -206,7 +205,7 @@ TEST(ClassifyTwoStage, NoCoarseResultSkipsTheFineStage) {
 
 TEST(ClassifyTwoStage, SameCanvasTwiceGivesTheSameAndLeavesWeights) {
   NetworkBank bank;
-  build_bank(bank);
+  build_bank_from_start(bank);
   std::vector<std::vector<float>> weights;
   for (Network& network : bank) weights.push_back(weights_of(network));
   const Canvas canvas = patterned_canvas();

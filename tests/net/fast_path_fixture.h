@@ -27,7 +27,8 @@ inline std::string path_name(const ::testing::TestParamInfo<KernelPath>& info) {
   return kernel_path_name(info.param);
 }
 
-inline const auto FAST_PATHS = ::testing::Values(KernelPath::Portable, KernelPath::Avx2);
+inline const auto FAST_PATHS =
+    ::testing::Values(KernelPath::Portable, KernelPath::Avx2, KernelPath::Simd128);
 
 // Values that break careless vectorisation: NaNs of both signs and two payloads, the default
 // NaN the processor makes (0xFFC00000), infinities, signed zeros, extremes, denormals and

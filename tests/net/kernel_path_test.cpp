@@ -32,7 +32,8 @@ TEST(KernelPath, BestPathAgreesWithTheProcessorFlags) {
 
 // Every path that runs can be chosen; one that does not is refused and changes nothing.
 TEST(KernelPath, SetChangesTheActivePathOnlyToOneThatRuns) {
-  for (const KernelPath path : {KernelPath::Reference, KernelPath::Portable, KernelPath::Avx2}) {
+  for (const KernelPath path : {KernelPath::Reference, KernelPath::Portable, KernelPath::Avx2,
+                                KernelPath::Simd128}) {
     if (kernel_path_runs(path)) {
       set_kernel_path(path);
       EXPECT_EQ(active_kernel_path(), path) << kernel_path_name(path);
@@ -45,11 +46,13 @@ TEST(KernelPath, SetChangesTheActivePathOnlyToOneThatRuns) {
   EXPECT_TRUE(kernel_path_runs(KernelPath::Reference));
   EXPECT_TRUE(kernel_path_runs(KernelPath::Portable));
   EXPECT_EQ(kernel_path_runs(KernelPath::Avx2), best_kernel_path() == KernelPath::Avx2);
+  EXPECT_EQ(kernel_path_runs(KernelPath::Simd128), best_kernel_path() == KernelPath::Simd128);
   set_kernel_path(best_kernel_path());
 }
 
 TEST(KernelPath, NamesRoundTrip) {
-  for (const KernelPath path : {KernelPath::Reference, KernelPath::Portable, KernelPath::Avx2})
+  for (const KernelPath path : {KernelPath::Reference, KernelPath::Portable, KernelPath::Avx2,
+                                KernelPath::Simd128})
     EXPECT_EQ(kernel_path_named(kernel_path_name(path)), path);
   for (const char* name : {"", "kernels", "AVX2", "avx", "reference "})
     EXPECT_EQ(kernel_path_named(name), std::nullopt) << name;

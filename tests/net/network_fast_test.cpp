@@ -111,8 +111,9 @@ Tensor one_hot(int32_t length, int32_t hot) {
 
 // The paths this processor runs besides the reference.
 std::vector<KernelPath> fast_paths() {
-  std::vector<KernelPath> paths{KernelPath::Portable};
-  if (best_kernel_path() == KernelPath::Avx2) paths.push_back(KernelPath::Avx2);
+  std::vector<KernelPath> paths;
+  for (const KernelPath path : {KernelPath::Portable, KernelPath::Avx2, KernelPath::Simd128})
+    if (kernel_path_runs(path)) paths.push_back(path);
   return paths;
 }
 

@@ -1,0 +1,220 @@
+// cnn-demo in a web page, compiled to WebAssembly: the window's handler drawing into a canvas
+// element (web/demo.js), and the training of one network inside a web worker
+// (web/train-worker.js). The page trains in workers so that it never freezes; the networks
+// they return are installed at the first timer tick, which the page sends once all are back.
+#include <emscripten.h>
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/handler.h"
+#include "classifier/bank_file.h"
+#include "classifier/bank_store.h"
+#include "classifier/training_display.h"
+#include "classifier/training_steps.h"
+#include "net/random.h"
+
+namespace {
+
+// The page's canvas element has the headless screen's client area, 220 × 260.
+constexpr int32_t CLIENT_WIDTH = WINDOW_WIDTH;
+constexpr int32_t CLIENT_HEIGHT = WINDOW_HEIGHT;
+
+EM_JS(void, js_draw_canvas,
+      (const uint8_t* canvas, int32_t bitmap_width, int32_t bitmap_height, int32_t dest_width,
+       int32_t dest_height),
+      { Module.drawCanvas(canvas, bitmap_width, bitmap_height, dest_width, dest_height); });
+EM_JS(void, js_draw_text, (const char* text, int32_t left, int32_t top, int32_t right, int32_t bottom),
+      { Module.drawText(UTF8ToString(text), left, top, right, bottom); });
+EM_JS(void, js_end_paint, (), { Module.endPaint(); });
+EM_JS(void, js_tell, (const char* line), { Module.tell(UTF8ToString(line)); });
+EM_JS(void, js_progress_line, (const char* line, int32_t length),
+      { Module.progressLine(UTF8ToString(line, length)); });
+
+struct PageScreen {
+  bool invalidated = false;
+};
+
+PageScreen& screen_of(void* window) { return *static_cast<PageScreen*>(window); }
+
+// The canvas element keeps its size; a page has no timer of the window's kind and does not
+// close itself.
+void set_window_pos(void*, int32_t, int32_t, int32_t, int32_t) {}
+void set_timer(void*, int32_t, int32_t) {}
+void post_quit(void*, int32_t) {}
+
+void invalidate_rect(void* window, const Rect&, bool) { screen_of(window).invalidated = true; }
+void begin_paint(void* window) { screen_of(window).invalidated = false; }
+
+void draw_canvas(void*, const Canvas& canvas, int32_t bitmap_width, int32_t bitmap_height,
+                 int32_t dest_width, int32_t dest_height) {
+  js_draw_canvas(canvas.bytes.data(), bitmap_width, bitmap_height, dest_width, dest_height);
+}
+
+void draw_text(void*, const char* text, const Rect& rect) {
+  js_draw_text(text, rect.left, rect.top, rect.right, rect.bottom);
+}
+
+void end_paint(void*) { js_end_paint(); }
+
+App app;
+PageScreen screen;
+std::array<std::vector<uint8_t>, NETWORK_COUNT> returned_banks;  // from the workers, encoded
+std::vector<uint8_t> loaded_bank;                                 // a bank file the user chose
+std::optional<SavedBank> ready_bank;                              // what the first tick installs
+std::string problem;
+uint32_t trained_random_state = 0;  // the generator once trained, before any Tab draws
+
+// The first tick's training when the networks are trained already, by the workers or in a
+// bank file: restoring builds every network with its saved state and sets the generator
+// where the native schedule leaves it.
+void install_ready_bank(NetworkBank& bank, const std::function<void(int32_t index)>& after_each,
+                        const std::filesystem::path&, int32_t) {
+  restore_bank(*ready_bank, bank);
+  ready_bank.reset();
+  trained_random_state = random_state();
+  for (int32_t index = 0; index < NETWORK_COUNT; ++index) after_each(index);
+}
+
+// Each worker returns a whole bank in which only its own network is trained; the bank
+// installed takes network i from worker i's. All share the training file and, having built
+// every network in index order, the generator state.
+std::optional<SavedBank> gather_returned_banks() {
+  SavedBank gathered;
+  for (int32_t index = 0; index < NETWORK_COUNT; ++index) {
+    BankDecoding decoding = decode_bank(returned_banks[index]);
+    returned_banks[index] = {};
+    if (!decoding.bank) {
+      problem = "a worker returned no bank: " + decoding.error;
+      return std::nullopt;
+    }
+    if (index == 0) gathered = *decoding.bank;
+    gathered.networks[index] = std::move(decoding.bank->networks[index]);
+  }
+  return gathered;
+}
+
+// The paint a window would get once nothing else waits.
+void paint_if_invalidated() {
+  if (screen.invalidated) handle_message(app, {MessageKind::Paint});
+}
+
+void finish_training() {
+  handle_message(app, {MessageKind::Timer});
+  paint_if_invalidated();
+}
+
+// The worker's networks and the bank file of the one it trained.
+NetworkBank worker_bank;
+std::vector<uint8_t> trained_bank;
+
+std::array<double, NETWORK_COUNT> planned_steps{};
+std::string display_text;
+
+}  // namespace
+
+extern "C" {
+
+// Creation, the first size message and the first paint, as the window gets them.
+EMSCRIPTEN_KEEPALIVE void web_start() {
+  app.services = {&screen,     set_window_pos, set_timer, invalidate_rect, begin_paint,
+                  draw_canvas, draw_text,      end_paint, post_quit};
+  app.train = install_ready_bank;
+  app.tell = [](const std::string& line) { js_tell(line.c_str()); };
+  handle_message(app, {MessageKind::Create});
+  handle_message(app, {MessageKind::Size, Key::Other, CLIENT_WIDTH, CLIENT_HEIGHT});
+  handle_message(app, {MessageKind::Paint});
+}
+
+// The steps each network will take on the training file: 21 numbers.
+EMSCRIPTEN_KEEPALIVE const double* web_schedule_steps() {
+  const std::array<int64_t, NETWORK_COUNT> steps = schedule_steps(network_samples(TRAINING_FILE));
+  for (int32_t index = 0; index < NETWORK_COUNT; ++index)
+    planned_steps[index] = static_cast<double>(steps[index]);
+  return planned_steps.data();
+}
+
+// The native training display's line for these figures.
+EMSCRIPTEN_KEEPALIVE const char* web_progress_text(int32_t networks_done, double steps_done,
+                                                   double steps_total, double seconds_taken) {
+  display_text = progress_text(networks_done, static_cast<int64_t>(steps_done),
+                               static_cast<int64_t>(steps_total), seconds_taken);
+  return display_text.c_str();
+}
+
+// Where the page copies the `size` bytes of the bank a worker returned for network `index`.
+EMSCRIPTEN_KEEPALIVE uint8_t* web_returned_bank(int32_t index, int32_t size) {
+  returned_banks[index].resize(static_cast<std::size_t>(size));
+  return returned_banks[index].data();
+}
+
+// The first timer tick, once every worker's bank is back: installs the networks, then the
+// paint it asks for. Returns an empty text, or what went wrong.
+EMSCRIPTEN_KEEPALIVE const char* web_finish_training() {
+  problem.clear();
+  ready_bank = gather_returned_banks();
+  if (ready_bank) finish_training();
+  return problem.c_str();
+}
+
+// Where the page copies a bank file of `size` bytes the user chose.
+EMSCRIPTEN_KEEPALIVE uint8_t* web_loaded_bank(int32_t size) {
+  loaded_bank.resize(static_cast<std::size_t>(size));
+  return loaded_bank.data();
+}
+
+// Instead of training, as cnn-demo --bank: the loaded bank, checked whole and against the
+// training file, is installed at the first tick. Returns an empty text, or why it was refused.
+EMSCRIPTEN_KEEPALIVE const char* web_start_from_bank() {
+  problem.clear();
+  BankDecoding decoding = decode_bank(loaded_bank);
+  loaded_bank = {};
+  try {
+    if (!decoding.bank) throw std::runtime_error("the bank file is not usable: " + decoding.error);
+    check_trained_on(*decoding.bank, "the bank file", identify_training_file(TRAINING_FILE),
+                     "the training file");
+    ready_bank = std::move(decoding.bank);
+    finish_training();
+  } catch (const std::runtime_error& error) {
+    problem = error.what();
+  }
+  return problem.c_str();
+}
+
+// The trained bank as a bank file, as cnn-data train writes it (the generator as training
+// left it, whatever Tab drew since); web_bank_size bytes.
+EMSCRIPTEN_KEEPALIVE const uint8_t* web_bank_file() {
+  trained_bank = encode_bank(
+      save_bank(app.bank, identify_training_file(TRAINING_FILE), trained_random_state));
+  return trained_bank.data();
+}
+
+// A key-down (0 Tab, 1 Enter, 2 Space, anything else another key), then the paint it asks for.
+EMSCRIPTEN_KEEPALIVE void web_key(int32_t code) {
+  const Key key = code == 0 ? Key::Tab : code == 1 ? Key::Enter : code == 2 ? Key::Space : Key::Other;
+  handle_message(app, {MessageKind::KeyDown, key});
+  paint_if_invalidated();
+}
+
+// In a worker: builds every network in index order, as the native schedule with several jobs
+// does, then trains network `index` on the training file with its progress lines; returns
+// the bank file of all of them, this one trained (web_bank_size bytes).
+EMSCRIPTEN_KEEPALIVE const uint8_t* web_train_network(int32_t index) {
+  build_bank(worker_bank);
+  {
+    const std::vector<Sample> samples = load_samples(index, TRAINING_FILE);
+    run_training(worker_bank[index], samples, [](std::string_view line) {
+      js_progress_line(line.data(), static_cast<int32_t>(line.size()));
+    });
+  }
+  trained_bank = encode_bank(save_bank(worker_bank, identify_training_file(TRAINING_FILE), random_state()));
+  return trained_bank.data();
+}
+
+// Bytes of the last bank file web_bank_file or web_train_network made.
+EMSCRIPTEN_KEEPALIVE int32_t web_bank_size() { return static_cast<int32_t>(trained_bank.size()); }
+
+}  // extern "C"

@@ -1,0 +1,51 @@
+// Helpers shared by the WebAssembly SIMD128 fast paths. A block of FAST_LANES floats is two
+// 128-bit vectors, low lanes first; every operation works lane by lane, so a block's lanes
+// are the same independent sums as in the AVX2 paths, in the same order. Multiply and add
+// stay two instructions: WebAssembly SIMD128 has no fused form.
+#pragma once
+
+#include <wasm_simd128.h>
+
+#include <cstdint>
+
+#include "net/fast_layout.h"
+
+namespace simd128 {
+namespace {
+
+constexpr int32_t LANES = FAST_LANES;
+static_assert(LANES == 8, "a block is two 128-bit vectors");
+
+struct Block {
+  v128_t low, high;  // lanes 0..3, 4..7
+};
+
+inline Block zero() { return {wasm_f32x4_splat(0.0f), wasm_f32x4_splat(0.0f)}; }
+inline Block splat(float value) { return {wasm_f32x4_splat(value), wasm_f32x4_splat(value)}; }
+inline Block load(const float* from) { return {wasm_v128_load(from), wasm_v128_load(from + 4)}; }
+inline void store(float* to, Block b) {
+  wasm_v128_store(to, b.low);
+  wasm_v128_store(to + 4, b.high);
+}
+inline Block add(Block a, Block b) { return {wasm_f32x4_add(a.low, b.low), wasm_f32x4_add(a.high, b.high)}; }
+inline Block mul(Block a, Block b) { return {wasm_f32x4_mul(a.low, b.low), wasm_f32x4_mul(a.high, b.high)}; }
+inline Block bits_and(Block a, Block mask) {
+  return {wasm_v128_and(a.low, mask.low), wasm_v128_and(a.high, mask.high)};
+}
+
+// Lanes 0 .. count − 1 of `from`, the others 0: a partial block, read without going past it.
+inline Block load_first(const float* from, int32_t count) {
+  alignas(16) float lanes[LANES] = {};
+  for (int32_t l = 0; l < count; ++l) lanes[l] = from[l];
+  return load(lanes);
+}
+
+// Lanes 0 .. count − 1 of `b` into `to`.
+inline void store_first(float* to, Block b, int32_t count) {
+  alignas(16) float lanes[LANES];
+  store(lanes, b);
+  for (int32_t l = 0; l < count; ++l) to[l] = lanes[l];
+}
+
+}  // namespace
+}  // namespace simd128

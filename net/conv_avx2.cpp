@@ -18,10 +18,14 @@ using avx2::LANES;
 constexpr int32_t GROUP_BLOCKS = 2;
 constexpr int32_t GROUP_CHANNELS = 3;
 
-// Outputs x0 .. x0 + 7 of row y for all 8 kernels: lanes are output columns, one
+// Which outputs the lanes of a forward block are: 8 columns of a row, the first columns of a
+// row that `lanes` marks, or 4 columns of a row (lanes 0 to 3) and of the next (lanes 4 to 7).
+enum class Block { Full, Partial, TwoRows };
+
+// Outputs from column x0 of row y (and y + 1) for all 8 kernels: lanes are outputs, one
 // accumulator per kernel. Step s adds input(x + i, y + j, z) × K_k(i, j, z), the steps in
-// the reference's order, i outer, z inner. PARTIAL: only the lanes of `lanes` exist.
-template <bool PARTIAL>
+// the reference's order, i outer, z inner.
+template <Block BLOCK>
 void forward_row(ConvLayer& layer, int32_t x0, int32_t y, __m256i lanes) {
   const TensorView& in = layer.input;
   const float* origin = in.data + index_of(in, x0, y, 0);
@@ -36,41 +40,20 @@ void forward_row(ConvLayer& layer, int32_t x0, int32_t y, __m256i lanes) {
   for (__m256& a : acc) a = _mm256_setzero_ps();
   for (int32_t s = 0; s < steps; ++s, w += CONV_KERNELS) {
     const float* from = origin + offsets[s];
-    const __m256 v = PARTIAL ? _mm256_maskload_ps(from, lanes) : _mm256_loadu_ps(from);
+    const __m256 v = BLOCK == Block::Partial   ? _mm256_maskload_ps(from, lanes)
+                     : BLOCK == Block::TwoRows ? _mm256_loadu2_m128(from + in.width, from)
+                                               : _mm256_loadu_ps(from);
     for (int32_t k = 0; k < CONV_KERNELS; ++k)
       acc[k] = _mm256_add_ps(acc[k], _mm256_mul_ps(v, _mm256_broadcast_ss(w + k)));
   }
   for (int32_t k = 0; k < CONV_KERNELS; ++k) {
-    if (PARTIAL)
+    if (BLOCK == Block::Partial)
       _mm256_maskstore_ps(to + k * plane, lanes, acc[k]);
+    else if (BLOCK == Block::TwoRows)
+      _mm256_storeu2_m128(to + k * plane + out.width, to + k * plane, acc[k]);
     else
       _mm256_storeu_ps(to + k * plane, acc[k]);
   }
-}
-
-// Outputs x0 .. x0 + 3 of rows y and y + 1 for all 8 kernels: lanes 0 to 3 are the columns
-// of row y, lanes 4 to 7 the same columns of row y + 1, one accumulator per kernel; each lane
-// adds its output's products in the reference's order, as in forward_row.
-void forward_row_pair_tail(ConvLayer& layer, int32_t x0, int32_t y) {
-  const TensorView& in = layer.input;
-  const float* origin = in.data + index_of(in, x0, y, 0);
-  const int32_t* offsets = layer.step_offsets.data();
-  const int32_t steps = static_cast<int32_t>(layer.step_offsets.size());
-  const float* w = layer.kernels_by_step.data.get();
-  Tensor& out = layer.output;
-  const int64_t plane = int64_t{out.width} * out.height;
-  float* to = out.data.get() + index_of(out, x0, y, 0);
-
-  __m256 acc[CONV_KERNELS];
-  for (__m256& a : acc) a = _mm256_setzero_ps();
-  for (int32_t s = 0; s < steps; ++s, w += CONV_KERNELS) {
-    const float* from = origin + offsets[s];
-    const __m256 v = _mm256_loadu2_m128(from + in.width, from);
-    for (int32_t k = 0; k < CONV_KERNELS; ++k)
-      acc[k] = _mm256_add_ps(acc[k], _mm256_mul_ps(v, _mm256_broadcast_ss(w + k)));
-  }
-  for (int32_t k = 0; k < CONV_KERNELS; ++k)
-    _mm256_storeu2_m128(to + k * plane + out.width, to + k * plane, acc[k]);
 }
 
 // input_grad of row y, columns x0 .. x0 + 8·BLOCKS − 1, channels z0 .. z0 + CHANNELS − 1:
@@ -275,21 +258,22 @@ void conv_forward_avx2(ConvLayer& layer) {
   conv_pack_kernels(layer);
   const int32_t out_width = layer.output.width;
   const int32_t out_height = layer.output.height;
-  const __m256i all = _mm256_setzero_si256();  // unused by full blocks
+  const __m256i all = _mm256_setzero_si256();  // unused but by partial blocks
   const int32_t full = out_width / LANES * LANES;
   const bool pair_tails = out_width > LANES && out_width - full > 0 &&
                           out_width - full <= LANES / 2;
   for (int32_t y = 0; y < out_height; ++y) {
     if (out_width < LANES) {
-      forward_row<true>(layer, 0, y, avx2::lanes_below(out_width));
+      forward_row<Block::Partial>(layer, 0, y, avx2::lanes_below(out_width));
       continue;
     }
     // Rows 0 and 1, 2 and 3, ... share their tail; an odd last row has its own.
     const bool tail_shared = pair_tails && (y % 2 == 1 || y + 1 < out_height);
     const int32_t end = tail_shared ? full : out_width;
     for (int32_t x0 = 0; x0 < end; x0 += LANES)
-      forward_row<false>(layer, x0 + LANES <= out_width ? x0 : out_width - LANES, y, all);
-    if (tail_shared && y % 2 == 0) forward_row_pair_tail(layer, out_width - LANES / 2, y);
+      forward_row<Block::Full>(layer, x0 + LANES <= out_width ? x0 : out_width - LANES, y, all);
+    if (tail_shared && y % 2 == 0)
+      forward_row<Block::TwoRows>(layer, out_width - LANES / 2, y, all);
   }
 }
 

@@ -208,6 +208,9 @@ async function main() {
     const cases = [
       // Two records of one coarse class: its fine network and the coarse network train.
       { name: 'one-class', bytes: smallFile(synthetic, [3], 2), during: [], after: ['Tab', 'Enter'] },
+      // No record at all: nothing trains, Tab shows nothing, Enter names the white canvas
+      // with the initial weights, which only the same draws make the same.
+      { name: 'empty', bytes: Buffer.alloc(0), during: [], after: ['Tab', 'Enter', 'Space', 'Enter'] },
       // Two coarse classes, one record each; twenty keys, the first four during training.
       { name: 'two-classes', bytes: smallFile(synthetic, [0, 17], 1), during: twenty.slice(0, 4), after: twenty.slice(4) },
     ];

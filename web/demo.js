@@ -131,14 +131,14 @@ function orderedLog() {
 // handler's module at the first timer tick.
 // With a bank file chosen, as cnn-demo --bank: it is installed instead of training, when it
 // was trained on this training file; otherwise the networks are trained.
-async function begin(bytes) {
+async function begin(bytes, blob) {
   const bankFile = document.getElementById('bank-file').files[0];
   document.getElementById('start').disabled = true;
   document.activeElement.blur();  // keys go to the page, not to the disabled controls
   demo.FS.mkdir('/data');
   demo.FS.writeFile('/data/train.bin', bytes);
   if (!bankFile) {
-    train(bytes);
+    train(blob);
     return;
   }
   const bank = new Uint8Array(await bankFile.arrayBuffer());
@@ -147,7 +147,8 @@ async function begin(bytes) {
   trained(demo.UTF8ToString(demo._web_start_from_bank()));
 }
 
-function train(bytes) {
+// The workers read the file from `blob` as they need it: a blob is handed over without a copy.
+function train(blob) {
   phase = 'training';
 
   const stepsAt = demo._web_schedule_steps() >> 3;  // memory may grow during the call
@@ -191,7 +192,7 @@ function train(bytes) {
     worker.onerror = (event) => {
       showProblem(`Training network ${index} failed: ${event.message}`);
     };
-    worker.postMessage({ module: compiled, file: bytes, index });
+    worker.postMessage({ module: compiled, file: blob, index });
   }
 
   showProgress();
@@ -233,7 +234,7 @@ function offerDownload(bytes, name, label) {
 
 document.getElementById('training-file').addEventListener('change', async (event) => {
   const file = event.target.files[0];
-  if (file) begin(new Uint8Array(await file.arrayBuffer()));
+  if (file) begin(new Uint8Array(await file.arrayBuffer()), file);
 });
 
 // The bytes `cnn-data synth --records N --seed S` writes, made by the same generator.
@@ -258,7 +259,7 @@ document.getElementById('synth-train').addEventListener('click', async () => {
   }
   showProblem('');
   offerDownload(bytes, 'train.bin', 'Download this training file');
-  begin(bytes);
+  begin(bytes, new Blob([bytes]));
 });
 
 async function start() {

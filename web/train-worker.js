@@ -1,5 +1,5 @@
 // Trains one network in a web worker. The page sends the compiled module, the training file
-// and the network's index; the worker sends back each progress line as it comes and, at the
+// (a blob) and the network's index; the worker sends back each progress line as it comes and, at the
 // end, a bank file in which that network is trained.
 'use strict';
 
@@ -16,8 +16,9 @@ onmessage = async (event) => {
       postMessage({ kind: 'line', text });
     },
   });
+  // Read through the blob where the program reads, not copied into the module's memory first.
   demo.FS.mkdir('/data');
-  demo.FS.writeFile('/data/train.bin', file);
+  demo.FS.mount(demo.FS.filesystems.WORKERFS, { blobs: [{ name: 'train.bin', data: file }] }, '/data');
   const pointer = demo._web_train_network(index);
   const bank = demo.HEAPU8.slice(pointer, pointer + demo._web_bank_size());
   postMessage({ kind: 'done', bank }, [bank.buffer]);

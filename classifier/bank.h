@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -59,9 +60,9 @@ void train_network(Network& network, int32_t index,
                    const std::filesystem::path& file = TRAINING_FILE,
                    const StepWatch& watch = {}, const ProgressSink& progress = print_progress);
 
-// The same on a training file already in memory (none: no samples), as the schedule
-// trains each network from its one reading of the file.
-void train_network_on(Network& network, int32_t index, const TrainingFile* file,
+// The same on a training file's bytes already in memory (empty: no samples), as the
+// schedule trains each network from its one reading of the file.
+void train_network_on(Network& network, int32_t index, std::span<const uint8_t> file,
                       const StepWatch& watch = {}, const ProgressSink& progress = print_progress);
 
 // Wraps `out` so that each line also tells `watch` of network `index`'s steps, 1,000 a line;
@@ -78,3 +79,9 @@ ProgressSink watched_progress(const ProgressSink& out, int32_t index, const Step
 void train_schedule(NetworkBank& bank, const std::function<void(int32_t index)>& after_each,
                     const std::filesystem::path& file = TRAINING_FILE, int32_t jobs = 1,
                     const StepWatch& watch = {}, const ProgressSink& progress = print_progress);
+
+// The same on the bytes of the training file already in memory, which every network takes
+// its samples from: the schedule's one copy of them.
+void train_schedule_on(NetworkBank& bank, const std::function<void(int32_t index)>& after_each,
+                       std::span<const uint8_t> file, int32_t jobs = 1,
+                       const StepWatch& watch = {}, const ProgressSink& progress = print_progress);

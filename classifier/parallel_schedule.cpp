@@ -26,7 +26,7 @@ int32_t schedule_jobs(int32_t requested) {
 }
 
 void train_schedule_parallel(NetworkBank& bank, const std::function<void(int32_t index)>& after_each,
-                             const TrainingFile* file, int32_t jobs, const StepWatch& watch,
+                             std::span<const uint8_t> file, int32_t jobs, const StepWatch& watch,
                              const ProgressSink& progress) {
   build_bank(bank);
 

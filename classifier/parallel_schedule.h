@@ -13,9 +13,9 @@
 // network's progress lines stream to `progress`; the others' are held until their
 // turn; `after_each` runs on the calling thread in index order; `watch` hears of every
 // network's steps from the worker that trains it, held lines included.
-// Every network takes its samples from `file`, the schedule's one copy (none: no samples).
+// Every network takes its samples from `file`, the schedule's one copy of the bytes.
 void train_schedule_parallel(NetworkBank& bank, const std::function<void(int32_t index)>& after_each,
-                             const TrainingFile* file, int32_t jobs, const StepWatch& watch = {},
+                             std::span<const uint8_t> file, int32_t jobs, const StepWatch& watch = {},
                              const ProgressSink& progress = print_progress);
 
 // Jobs for a --jobs value, the one place that says what it means: 0 is one per usable core

@@ -105,18 +105,28 @@ void TrainingDisplay::show() {
   err_ << "\r" << text << std::flush;
 }
 
-// The file is read once here for the step counts. A file that gives no step (unreadable,
-// empty) shows nothing: there is no progress to show, and the caller says why.
+// Without `contents` the file is read once here, a block at a time, for the step counts. A
+// file that gives no step (unreadable, empty) shows nothing: there is no progress to show,
+// and the caller says why.
 void train_schedule_shown(NetworkBank& bank, const std::function<void(int32_t index)>& after_each,
                           const std::filesystem::path& file, int32_t jobs, ProgressMode mode,
-                          std::ostream& err, const ProgressSink& progress) {
-  const std::array<int64_t, NETWORK_COUNT> steps =
-      mode == ProgressMode::Off ? std::array<int64_t, NETWORK_COUNT>{}
-                                : schedule_steps(network_samples(file));
+                          std::ostream& err, const ProgressSink& progress,
+                          std::span<const uint8_t> contents) {
+  const bool held = !contents.empty();
+  const auto train = [&](const StepWatch& watch) {
+    if (held)
+      train_schedule_on(bank, after_each, contents, jobs, watch, progress);
+    else
+      train_schedule(bank, after_each, file, jobs, watch, progress);
+  };
+  std::array<int64_t, NETWORK_COUNT> steps{};
+  if (mode != ProgressMode::Off)
+    steps = schedule_steps(held ? network_samples(contents.data(), std::ssize(contents))
+                                : network_samples(file));
   int64_t total = 0;
   for (int64_t n : steps) total += n;
   if (total == 0) {
-    train_schedule(bank, after_each, file, jobs, {}, progress);
+    train({});
     return;
   }
   const int32_t threads = schedule_jobs(jobs);
@@ -124,9 +134,5 @@ void train_schedule_shown(NetworkBank& bank, const std::function<void(int32_t in
       << " steps, " << threads << (threads == 1 ? " job" : " jobs") << " at once\n"
       << std::flush;
   TrainingDisplay display(mode, steps, err);
-  train_schedule(bank, after_each, file, jobs,
-                 [&display](int32_t index, int64_t taken, bool done) {
-                   display.watch(index, taken, done);
-                 },
-                 progress);
+  train([&display](int32_t index, int64_t taken, bool done) { display.watch(index, taken, done); });
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -80,6 +81,9 @@ class TrainingDisplay {
 // whole schedule (counted from the file) and the jobs that train at once, then the display.
 // Nothing is shown when the file gives no step to take. The progress lines go to
 // `progress`, as train_schedule passes them.
+// `contents`: the file's bytes when the caller holds them already; the training then takes
+// its samples from them and reads nothing (empty: it reads `file`).
 void train_schedule_shown(NetworkBank& bank, const std::function<void(int32_t index)>& after_each,
                           const std::filesystem::path& file, int32_t jobs, ProgressMode mode,
-                          std::ostream& err, const ProgressSink& progress = print_progress);
+                          std::ostream& err, const ProgressSink& progress = print_progress,
+                          std::span<const uint8_t> contents = {});

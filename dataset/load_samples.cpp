@@ -33,7 +33,7 @@ std::vector<Sample> load_samples(int32_t index, const std::filesystem::path& pat
   const std::optional<TrainingFile> file = read_training_file(path);
   if (!file) return samples;
   try {
-    const RecordSamples records = record_samples(index, &*file);
+    const RecordSamples records = record_samples(index, contents_of(*file));
     for (int64_t k = 0; k < sample_count(records); ++k) {
       Sample sample = make_sample(records.target_length);
       fill_sample(records, k, sample.input, sample.target);

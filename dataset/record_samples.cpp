@@ -19,14 +19,13 @@ const std::array<float, 256>& byte_values() {
 // Index 20, one past the last coarse class, is the coarse network: every whole record,
 // labelled by its coarse class. Index c < 20 takes the records of coarse class c, labelled
 // by their fine position.
-RecordSamples record_samples(int32_t index, const TrainingFile* file) {
+RecordSamples record_samples(int32_t index, std::span<const uint8_t> file) {
   RecordSamples samples;
   const bool every_record = index == COARSE_CLASSES;
   samples.target_length = every_record ? COARSE_CLASSES : FINE_PER_COARSE;
   samples.label_offset = every_record ? 0 : 1;
-  if (file == nullptr) return samples;
-  samples.bytes = file->bytes.data();
-  const int64_t count = record_count(*file);
+  samples.bytes = file.data();
+  const int64_t count = static_cast<int64_t>(file.size()) / RECORD_BYTES;
   for (int64_t r = 0; r < count; ++r)
     if (every_record || samples.bytes[r * RECORD_BYTES] == index) samples.records.push_back(r);
   return samples;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "dataset/training_file.h"
@@ -16,9 +17,9 @@ struct RecordSamples {
   int32_t label_offset = 0;        // the label's byte: 0 the coarse class, 1 the fine position
 };
 
-// The samples of network `index` (as load_samples takes them) in `file`, which must outlive
-// the result; none when there is no file.
-RecordSamples record_samples(int32_t index, const TrainingFile* file);
+// The samples of network `index` (as load_samples takes them) in the whole records of
+// `file`, the bytes of a training file, which must outlive the result.
+RecordSamples record_samples(int32_t index, std::span<const uint8_t> file);
 
 inline int64_t sample_count(const RecordSamples& samples) {
   return static_cast<int64_t>(samples.records.size());

@@ -74,3 +74,7 @@ std::string training_file_problem(const fs::path& path) {
 }
 
 int64_t record_count(const TrainingFile& file) { return file.length / RECORD_BYTES; }
+
+std::span<const uint8_t> contents_of(const TrainingFile& file) {
+  return {file.bytes.data(), static_cast<std::size_t>(file.length)};
+}

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ std::string training_file_problem(const std::filesystem::path& path = TRAINING_F
 
 // Whole records in the file: length / 3,074, rounded down.
 int64_t record_count(const TrainingFile& file);
+
+// The file's `length` bytes, without the zero after them.
+std::span<const uint8_t> contents_of(const TrainingFile& file);
 
 // The samples of network `index` in file order: every record for the coarse network (20),
 // with a 20-entry one-hot target on the coarse label; the records of coarse class `index`

@@ -18,10 +18,12 @@ TrainedNetworks train_bank(const std::filesystem::path& train,
   CurveRecorder recorder;
   train_schedule_shown(
       *trained.bank, [&recorder](int32_t index) { recorder.network_done(index); }, train, jobs,
-      progress, err, [&recorder](std::string_view line) {
+      progress, err,
+      [&recorder](std::string_view line) {
         print_progress(line);
         recorder.take(line);
-      });
+      },
+      bytes);
   trained.curves = recorder.curves();
   return trained;
 }

@@ -121,7 +121,7 @@ TEST_F(LoadSamplesTest, RecordSamplesFillTheSameBitsAsLoadSamples) {
   ASSERT_TRUE(file);
   for (int32_t index = 0; index <= COARSE_INDEX; ++index) {
     const std::vector<Sample> loaded = load_samples(index, path);
-    const RecordSamples records = record_samples(index, &*file);
+    const RecordSamples records = record_samples(index, contents_of(*file));
     ASSERT_EQ(sample_count(records), static_cast<int64_t>(loaded.size())) << "network " << index;
     Sample filled = make_sample(records.target_length);
     for (int64_t k = 0; k < sample_count(records); ++k) {
@@ -133,7 +133,7 @@ TEST_F(LoadSamplesTest, RecordSamplesFillTheSameBitsAsLoadSamples) {
                             element_count(expected.target)));
     }
   }
-  const RecordSamples none = record_samples(COARSE_INDEX, nullptr);
+  const RecordSamples none = record_samples(COARSE_INDEX, {});
   EXPECT_EQ(sample_count(none), 0);
   EXPECT_EQ(none.target_length, 20);
 }
@@ -144,7 +144,7 @@ TEST(RecordSamples, EveryByteValueBecomesItsQuotientBy255) {
   file.length = RECORD_BYTES;
   file.bytes.assign(RECORD_BYTES + 1, 0);
   for (int64_t e = 0; e < 3072; ++e) file.bytes[RED_OFFSET + e] = static_cast<uint8_t>(e * 7);
-  const RecordSamples records = record_samples(COARSE_INDEX, &file);
+  const RecordSamples records = record_samples(COARSE_INDEX, contents_of(file));
   Sample sample = make_sample(20);
   fill_sample(records, 0, sample.input, sample.target);
   volatile float divisor = 255.0f;  // computed here, at run time

@@ -24,8 +24,10 @@ void relu_forward(ReluLayer& layer) {
       relu_forward_avx2(layer);
 #endif
       return;
-    case KernelPath::Simd128:  // the portable loops, vectorised with SIMD128 by the compiler
-      relu_forward_portable(layer);
+    case KernelPath::Simd128:
+#if CNN_SIMD128_PATH
+      relu_forward_simd128(layer);
+#endif
       return;
   }
 }
@@ -43,8 +45,10 @@ void relu_backward(ReluLayer& layer, const Tensor& next) {
       relu_backward_avx2(layer, next);
 #endif
       return;
-    case KernelPath::Simd128:  // the portable loops, vectorised with SIMD128 by the compiler
-      relu_backward_portable(layer, next);
+    case KernelPath::Simd128:
+#if CNN_SIMD128_PATH
+      relu_backward_simd128(layer, next);
+#endif
       return;
   }
 }

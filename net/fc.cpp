@@ -98,6 +98,25 @@ void fc_update(FcLayer& layer) {
   }
 }
 
+void fc_backward_update(FcLayer& layer, const Tensor& next) {
+  switch (active_kernel_path()) {
+    case KernelPath::Reference:
+      fc_backward_ref(layer, next);
+      fc_update_ref(layer);
+      return;
+    case KernelPath::Portable:
+    case KernelPath::Simd128:  // the portable loops, vectorised with SIMD128 by the compiler
+      fc_backward_portable(layer, next);
+      fc_update_portable(layer);
+      return;
+    case KernelPath::Avx2:
+#if CNN_AVX2_PATH
+      fc_backward_update_avx2(layer, next);
+#endif
+      return;
+  }
+}
+
 // pre_activation[n] = Σ input(x, y, z) × w(m, n), output[n] = sigmoid of it.
 void fc_forward_ref(FcLayer& layer) {
   const TensorView& in = layer.input;

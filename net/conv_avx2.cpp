@@ -56,6 +56,48 @@ void forward_row(ConvLayer& layer, int32_t x0, int32_t y, __m256i lanes) {
   }
 }
 
+// Outputs x0 .. x0 + 15 of row y for kernels k0 .. k0 + 3: lanes are output columns, one
+// accumulator per (block, kernel); each step's two input loads serve four kernels and each
+// broadcast weight two blocks. The steps in the reference's order, as in forward_row.
+void forward_tile(ConvLayer& layer, int32_t x0, int32_t y, int32_t k0) {
+  const TensorView& in = layer.input;
+  const float* origin = in.data + index_of(in, x0, y, 0);
+  const int32_t* offsets = layer.step_offsets.data();
+  const int32_t steps = static_cast<int32_t>(layer.step_offsets.size());
+  const float* w = layer.kernels_by_step.data.get() + k0;
+  Tensor& out = layer.output;
+  const int64_t plane = int64_t{out.width} * out.height;
+  float* to = out.data.get() + index_of(out, x0, y, k0);
+
+  __m256 a0 = _mm256_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;  // columns x0 .., kernels k0 ..
+  __m256 b0 = a0, b1 = a0, b2 = a0, b3 = a0;                   // columns x0 + 8 ..
+  for (int32_t s = 0; s < steps; ++s, w += CONV_KERNELS) {
+    const float* from = origin + offsets[s];
+    const __m256 left = _mm256_loadu_ps(from);
+    const __m256 right = _mm256_loadu_ps(from + LANES);
+    __m256 weight = _mm256_broadcast_ss(w);
+    a0 = _mm256_add_ps(a0, _mm256_mul_ps(left, weight));
+    b0 = _mm256_add_ps(b0, _mm256_mul_ps(right, weight));
+    weight = _mm256_broadcast_ss(w + 1);
+    a1 = _mm256_add_ps(a1, _mm256_mul_ps(left, weight));
+    b1 = _mm256_add_ps(b1, _mm256_mul_ps(right, weight));
+    weight = _mm256_broadcast_ss(w + 2);
+    a2 = _mm256_add_ps(a2, _mm256_mul_ps(left, weight));
+    b2 = _mm256_add_ps(b2, _mm256_mul_ps(right, weight));
+    weight = _mm256_broadcast_ss(w + 3);
+    a3 = _mm256_add_ps(a3, _mm256_mul_ps(left, weight));
+    b3 = _mm256_add_ps(b3, _mm256_mul_ps(right, weight));
+  }
+  _mm256_storeu_ps(to, a0);
+  _mm256_storeu_ps(to + LANES, b0);
+  _mm256_storeu_ps(to + plane, a1);
+  _mm256_storeu_ps(to + plane + LANES, b1);
+  _mm256_storeu_ps(to + 2 * plane, a2);
+  _mm256_storeu_ps(to + 2 * plane + LANES, b2);
+  _mm256_storeu_ps(to + 3 * plane, a3);
+  _mm256_storeu_ps(to + 3 * plane + LANES, b3);
+}
+
 // input_grad of row y, columns x0 .. x0 + 8·BLOCKS − 1, channels z0 .. z0 + CHANNELS − 1:
 // lanes are input columns x, one accumulator per (block, channel). Step (t, j, k) adds
 // K_k(4 − t, y − j, z) × next(x − 4 + t, j, k): i = x − 4 + t ascending, then j, then k, the
@@ -270,7 +312,10 @@ void conv_forward_avx2(ConvLayer& layer) {
     // Rows 0 and 1, 2 and 3, ... share their tail; an odd last row has its own.
     const bool tail_shared = pair_tails && (y % 2 == 1 || y + 1 < out_height);
     const int32_t end = tail_shared ? full : out_width;
-    for (int32_t x0 = 0; x0 < end; x0 += LANES)
+    int32_t x0 = 0;
+    for (; x0 + 2 * LANES <= full; x0 += 2 * LANES)
+      for (int32_t k0 = 0; k0 < CONV_KERNELS; k0 += CONV_KERNELS / 2) forward_tile(layer, x0, y, k0);
+    for (; x0 < end; x0 += LANES)
       forward_row<Block::Full>(layer, x0 + LANES <= out_width ? x0 : out_width - LANES, y, all);
     if (tail_shared && y % 2 == 0)
       forward_row<Block::TwoRows>(layer, out_width - LANES / 2, y, all);

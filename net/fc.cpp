@@ -54,8 +54,10 @@ void fc_forward(FcLayer& layer) {
       fc_forward_avx2(layer);
 #endif
       return;
-    case KernelPath::Simd128:  // the portable loops, vectorised with SIMD128 by the compiler
-      fc_forward_portable(layer);
+    case KernelPath::Simd128:
+#if CNN_SIMD128_PATH
+      fc_forward_simd128(layer);
+#endif
       return;
   }
 }
@@ -73,8 +75,10 @@ void fc_backward(FcLayer& layer, const Tensor& next) {
       fc_backward_avx2(layer, next);
 #endif
       return;
-    case KernelPath::Simd128:  // the portable loops, vectorised with SIMD128 by the compiler
-      fc_backward_portable(layer, next);
+    case KernelPath::Simd128:
+#if CNN_SIMD128_PATH
+      fc_backward_simd128(layer, next);
+#endif
       return;
   }
 }
@@ -92,8 +96,10 @@ void fc_update(FcLayer& layer) {
       fc_update_avx2(layer);
 #endif
       return;
-    case KernelPath::Simd128:  // the portable loops, vectorised with SIMD128 by the compiler
-      fc_update_portable(layer);
+    case KernelPath::Simd128:
+#if CNN_SIMD128_PATH
+      fc_update_simd128(layer);
+#endif
       return;
   }
 }

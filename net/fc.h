@@ -48,3 +48,8 @@ void fc_update_portable(FcLayer& layer);
 void fc_forward_avx2(FcLayer& layer);
 void fc_backward_avx2(FcLayer& layer, const Tensor& next);
 void fc_update_avx2(FcLayer& layer);
+
+// WebAssembly SIMD128 fast paths; only in WebAssembly builds with SIMD128.
+void fc_forward_simd128(FcLayer& layer);
+void fc_backward_simd128(FcLayer& layer, const Tensor& next);
+void fc_update_simd128(FcLayer& layer);

@@ -54,8 +54,10 @@ void fc_forward(FcLayer& layer) {
       fc_forward_avx2(layer);
 #endif
       return;
-    case KernelPath::Simd128:  // the portable loops, vectorised with SIMD128 by the compiler
-      fc_forward_portable(layer);
+    case KernelPath::Simd128:
+#if CNN_SIMD128_PATH
+      fc_forward_simd128(layer);
+#endif
       return;
   }
 }
@@ -73,8 +75,10 @@ void fc_backward(FcLayer& layer, const Tensor& next) {
       fc_backward_avx2(layer, next);
 #endif
       return;
-    case KernelPath::Simd128:  // the portable loops, vectorised with SIMD128 by the compiler
-      fc_backward_portable(layer, next);
+    case KernelPath::Simd128:
+#if CNN_SIMD128_PATH
+      fc_backward_simd128(layer, next);
+#endif
       return;
   }
 }
@@ -92,22 +96,22 @@ void fc_update(FcLayer& layer) {
       fc_update_avx2(layer);
 #endif
       return;
-    case KernelPath::Simd128:  // the portable loops, vectorised with SIMD128 by the compiler
-      fc_update_portable(layer);
+    case KernelPath::Simd128:
+#if CNN_SIMD128_PATH
+      fc_update_simd128(layer);
+#endif
       return;
   }
 }
 
+// Only the AVX2 path has the pass fused; the others' two passes measured faster than fused.
 void fc_backward_update(FcLayer& layer, const Tensor& next) {
   switch (active_kernel_path()) {
     case KernelPath::Reference:
-      fc_backward_ref(layer, next);
-      fc_update_ref(layer);
-      return;
     case KernelPath::Portable:
-    case KernelPath::Simd128:  // the portable loops, vectorised with SIMD128 by the compiler
-      fc_backward_portable(layer, next);
-      fc_update_portable(layer);
+    case KernelPath::Simd128:
+      fc_backward(layer, next);
+      fc_update(layer);
       return;
     case KernelPath::Avx2:
 #if CNN_AVX2_PATH

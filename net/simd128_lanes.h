@@ -27,8 +27,12 @@ inline void store(float* to, Block b) {
   wasm_v128_store(to, b.low);
   wasm_v128_store(to + 4, b.high);
 }
-inline Block add(Block a, Block b) { return {wasm_f32x4_add(a.low, b.low), wasm_f32x4_add(a.high, b.high)}; }
-inline Block mul(Block a, Block b) { return {wasm_f32x4_mul(a.low, b.low), wasm_f32x4_mul(a.high, b.high)}; }
+inline Block add(Block a, Block b) {
+  return {wasm_f32x4_add(a.low, b.low), wasm_f32x4_add(a.high, b.high)};
+}
+inline Block mul(Block a, Block b) {
+  return {wasm_f32x4_mul(a.low, b.low), wasm_f32x4_mul(a.high, b.high)};
+}
 inline Block bits_and(Block a, Block mask) {
   return {wasm_v128_and(a.low, mask.low), wasm_v128_and(a.high, mask.high)};
 }

@@ -93,9 +93,6 @@ EvaluationInputs read_evaluation_inputs(const EvaluateOptions& options) {
   } else {
     inputs.train = read_whole_file(options.train);
     check_records(inputs.train, options.train.string());
-    if (!fs::is_regular_file(options.train, error))
-      throw std::runtime_error(options.train.string() +
-                               ": not a regular file; the training reads it once per network");
   }
   inputs.test = read_whole_file(options.test);
   check_records(inputs.test, options.test.string());

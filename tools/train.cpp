@@ -14,15 +14,9 @@
 #include "tools/picture_folder.h"
 #include "tools/train_bank.h"
 
-namespace fs = std::filesystem;
-
 void run_train(const TrainOptions& options, std::ostream& err) {
   const std::vector<uint8_t> bytes = read_whole_file(options.train);
   check_records(bytes, options.train.string());
-  std::error_code error;
-  if (!fs::is_regular_file(options.train, error))
-    throw std::runtime_error(options.train.string() +
-                             ": not a regular file; the training reads it once per network");
   check_not_input(options.train, options.bank);
   check_output_file(options.bank);
   const std::vector<std::string> pictures = {KERNELS_FILE, TRAINING_ERROR_FILE};

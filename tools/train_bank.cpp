@@ -3,9 +3,8 @@
 #include "classifier/training_steps.h"
 #include "dataset/training_file.h"
 
-TrainedNetworks train_bank(const std::filesystem::path& train,
-                                        const std::vector<uint8_t>& bytes, int32_t jobs,
-                                        ProgressMode progress, std::ostream& err) {
+TrainedNetworks train_bank(const std::filesystem::path& train, const std::vector<uint8_t>& bytes,
+                           int32_t jobs, ProgressMode progress, std::ostream& err) {
   const std::array<int64_t, NETWORK_COUNT> samples =
       network_samples(bytes.data(), static_cast<int64_t>(bytes.size()));
   std::string missing;

@@ -3,7 +3,8 @@
 # real training on a small generated file: its progress lines (byte for byte those of the
 # Linux build), Tab handled after training, the screenshot of the record it picked, and
 # exit status 0 after the window is closed; then a bank saved by the Linux build, loaded
-# with --bank and --jobs from the command line.
+# with --bank and --jobs from the command line; last, a bank the Windows program trains and
+# writes itself through its own file calls, byte for byte the Linux one.
 # Usage: wine_e2e.sh SOURCE_DIR MINGW_BUILD_DIR CNN_DEMO E2E_TOOL X11_CLOSE_WINDOW
 set -euo pipefail
 source_dir=$1 mingw_build=$2 demo=$3 tool=$4 close_window=$5
@@ -53,4 +54,18 @@ status=0
 wait "$demo_pid" || status=$?
 [ "$status" -eq 0 ] || fail "exit status $status after closing the window with --bank"
 ! grep -q '^case ' bank-out.txt || fail "the Windows program trained although given a bank"
+
+# A bank file that does not exist yet: the Windows program trains, then writes it.
+wine "$exe" --bank win.cnn --jobs 2 >win-out.txt 2>win-err.txt &
+demo_pid=$!
+pids+=("$demo_pid")
+wid=$(find_window) || true
+[ -n "$wid" ] || fail "no window with a new --bank file: $(cat win-err.txt)"
+wait_for "$TRAINING_LIMIT" test -s win.cnn || fail "the Windows program wrote no bank: $(cat win-err.txt)"
+"$close_window" "$wid"
+status=0
+wait "$demo_pid" || status=$?
+[ "$status" -eq 0 ] || fail "exit status $status after writing the bank"
+cmp -s win.cnn bank.cnn || fail "the bank the Windows program wrote differs from the Linux one"
+[ -z "$(find . -maxdepth 1 -name '.*.tmp')" ] || fail "the Windows writer left a temporary file"
 echo "PASS"

@@ -104,7 +104,7 @@ void fc_update(FcLayer& layer) {
   }
 }
 
-// Only the AVX2 path has the pass fused; the others' two passes measured faster than fused.
+// Only the AVX2 path has the pass fused: fused, the portable loops measured slower.
 void fc_backward_update(FcLayer& layer, const Tensor& next) {
   switch (active_kernel_path()) {
     case KernelPath::Reference:

@@ -216,11 +216,12 @@ int main(int argc, char** argv) {
       {"conv/update", conv_update_pass},   {"relu/forward", relu_forward_pass},
       {"relu/backward", relu_backward_pass}, {"pool/forward", pool_forward_pass},
       {"pool/backward", pool_backward_pass}};
-  const std::pair<const char*, FcPass> with_outputs[] = {{"fc/forward", fc_forward_pass},
-                                                         {"fc/backward", fc_backward_pass},
-                                                         {"fc/update", fc_update_pass},
-                                                         {"fc/backward_update", fc_backward_update_pass},
-                                                         {"train_sample", train_step}};
+  const std::pair<const char*, FcPass> with_outputs[] = {
+      {"fc/forward", fc_forward_pass},
+      {"fc/backward", fc_backward_pass},
+      {"fc/update", fc_update_pass},
+      {"fc/backward_update", fc_backward_update_pass},
+      {"train_sample", train_step}};
   for (const auto& [name, pass] : passes)
     for (const Path& p : paths)
       benchmark::RegisterBenchmark((std::string(name) + "/" + p.name).c_str(), pass, p.path);

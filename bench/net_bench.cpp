@@ -162,6 +162,19 @@ void fc_update_pass(benchmark::State& state, KernelPath path, int32_t outputs) {
   }
 }
 
+void fc_backward_update_pass(benchmark::State& state, KernelPath path, int32_t outputs) {
+  if (!use_path(state, path)) return;
+  FcLayer layer = make_fc_layer(14, 14, 8, outputs);
+  const Tensor input = filled(14, 14, 8, 13, 0.0f, 1.0f);
+  const Tensor next = filled(outputs, 1, 1, 14, -1.0f, 1.0f);
+  layer.input = view_of(input);
+  fc_forward(layer);
+  for (auto _ : state) {
+    fc_backward_update(layer, next);
+    benchmark::DoNotOptimize(layer.weights.data.get());
+  }
+}
+
 // One train_sample on a four-layer network as the program builds it, the steps cycling
 // through 64 pictures and their one-hot targets as training cycles through its samples.
 void train_step(benchmark::State& state, KernelPath path, int32_t outputs) {
@@ -203,10 +216,12 @@ int main(int argc, char** argv) {
       {"conv/update", conv_update_pass},   {"relu/forward", relu_forward_pass},
       {"relu/backward", relu_backward_pass}, {"pool/forward", pool_forward_pass},
       {"pool/backward", pool_backward_pass}};
-  const std::pair<const char*, FcPass> with_outputs[] = {{"fc/forward", fc_forward_pass},
-                                                         {"fc/backward", fc_backward_pass},
-                                                         {"fc/update", fc_update_pass},
-                                                         {"train_sample", train_step}};
+  const std::pair<const char*, FcPass> with_outputs[] = {
+      {"fc/forward", fc_forward_pass},
+      {"fc/backward", fc_backward_pass},
+      {"fc/update", fc_update_pass},
+      {"fc/backward_update", fc_backward_update_pass},
+      {"train_sample", train_step}};
   for (const auto& [name, pass] : passes)
     for (const Path& p : paths)
       benchmark::RegisterBenchmark((std::string(name) + "/" + p.name).c_str(), pass, p.path);

@@ -104,6 +104,23 @@ void fc_update(FcLayer& layer) {
   }
 }
 
+// Only the AVX2 path has the pass fused: fused, the portable loops measured slower.
+void fc_backward_update(FcLayer& layer, const Tensor& next) {
+  switch (active_kernel_path()) {
+    case KernelPath::Reference:
+    case KernelPath::Portable:
+    case KernelPath::Simd128:
+      fc_backward(layer, next);
+      fc_update(layer);
+      return;
+    case KernelPath::Avx2:
+#if CNN_AVX2_PATH
+      fc_backward_update_avx2(layer, next);
+#endif
+      return;
+  }
+}
+
 // pre_activation[n] = Σ input(x, y, z) × w(m, n), output[n] = sigmoid of it.
 void fc_forward_ref(FcLayer& layer) {
   const TensorView& in = layer.input;

@@ -33,6 +33,9 @@ void fc_unit_deltas(FcLayer& layer, const Tensor& next);
 void fc_forward(FcLayer& layer);
 void fc_backward(FcLayer& layer, const Tensor& next);
 void fc_update(FcLayer& layer);
+// fc_backward then fc_update, with the bits of the two; the AVX2 path reads each weight once
+// for both: its old value for the input gradient, then its new value written back.
+void fc_backward_update(FcLayer& layer, const Tensor& next);
 
 // The literal loops: the reference every fast path must match bit for bit.
 void fc_forward_ref(FcLayer& layer);
@@ -48,6 +51,7 @@ void fc_update_portable(FcLayer& layer);
 void fc_forward_avx2(FcLayer& layer);
 void fc_backward_avx2(FcLayer& layer, const Tensor& next);
 void fc_update_avx2(FcLayer& layer);
+void fc_backward_update_avx2(FcLayer& layer, const Tensor& next);
 
 // WebAssembly SIMD128 fast paths; only in WebAssembly builds with SIMD128.
 void fc_forward_simd128(FcLayer& layer);

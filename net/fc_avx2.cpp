@@ -73,23 +73,44 @@ void forward_groups(FcLayer& layer, int32_t g0) {
 }
 
 // input_grad(m .. m + 8·BLOCKS − 1): lanes are inputs m. Each lane adds w(m, n) × delta[n]
-// for n ascending from 0, as the reference's outer loop over n does. PARTIAL: the last
-// block holds only the lanes of `last`.
-template <int BLOCKS, bool PARTIAL>
+// for n ascending from 0, as the reference's outer loop over n does. UPDATE: each weight so
+// read is also updated, by fc_update_avx2's operations on that old value, and stored back.
+// PARTIAL: the last block holds only the lanes of `last`.
+template <int BLOCKS, bool UPDATE, bool PARTIAL>
 void backward_blocks(FcLayer& layer, int32_t m, __m256i last) {
   const int32_t inputs = layer.weights.width;
   const int32_t outputs = layer.weights.height;
-  const float* w = layer.weights.data.get() + m;
+  float* w = layer.weights.data.get() + m;
+  const float* in = layer.input.data + m;
+  const __m256 decay = _mm256_set1_ps(DECAY_STEP);
 
+  __m256 input[BLOCKS];
+  if constexpr (UPDATE)
+    for (int32_t b = 0; b < BLOCKS; ++b)
+      input[b] = PARTIAL && b == BLOCKS - 1 ? _mm256_maskload_ps(in + b * LANES, last)
+                                            : _mm256_loadu_ps(in + b * LANES);
   __m256 acc[BLOCKS];
   for (__m256& a : acc) a = _mm256_setzero_ps();
   for (int32_t n = 0; n < outputs; ++n) {
-    const __m256 d = _mm256_broadcast_ss(&layer.unit_grads[n].delta);
-    const float* row = w + int64_t{n} * inputs;
+    const GradPair& g = layer.unit_grads[n];
+    const __m256 d = _mm256_broadcast_ss(&g.delta);
+    const float q = UPDATE ? (g.velocity * MOMENTUM + g.delta) * LEARNING_RATE : 0.0f;
+    const __m256 step = _mm256_set1_ps(q);
+    float* row = w + int64_t{n} * inputs;
     for (int32_t b = 0; b < BLOCKS; ++b) {
-      const __m256 weight = PARTIAL && b == BLOCKS - 1 ? _mm256_maskload_ps(row + b * LANES, last)
-                                                       : _mm256_loadu_ps(row + b * LANES);
-      acc[b] = _mm256_add_ps(acc[b], _mm256_mul_ps(weight, d));
+      const bool partial = PARTIAL && b == BLOCKS - 1;
+      const __m256 old = partial ? _mm256_maskload_ps(row + b * LANES, last)
+                                 : _mm256_loadu_ps(row + b * LANES);
+      acc[b] = _mm256_add_ps(acc[b], _mm256_mul_ps(old, d));
+      if constexpr (UPDATE) {
+        const __m256 t = _mm256_mul_ps(step, input[b]);
+        const __m256 k = _mm256_mul_ps(old, decay);
+        const __m256 updated = _mm256_sub_ps(old, _mm256_add_ps(t, k));
+        if (partial)
+          _mm256_maskstore_ps(row + b * LANES, last, updated);
+        else
+          _mm256_storeu_ps(row + b * LANES, updated);
+      }
     }
   }
   float* to = layer.input_grad.data.get() + m;
@@ -99,6 +120,22 @@ void backward_blocks(FcLayer& layer, int32_t m, __m256i last) {
     else
       _mm256_storeu_ps(to + b * LANES, acc[b]);
   }
+}
+
+// The deltas by the reference's scalar expression, then input_grad in blocks of 4 × 8 inputs,
+// then single blocks, then a last partial one; with UPDATE, the velocities after them.
+template <bool UPDATE>
+void backward_pass(FcLayer& layer, const Tensor& next) {
+  fc_unit_deltas(layer, next);
+  const int32_t inputs = layer.weights.width;
+  const __m256i unused = _mm256_setzero_si256();
+  int32_t m = 0;
+  for (; m + BLOCKS_TOGETHER * LANES <= inputs; m += BLOCKS_TOGETHER * LANES)
+    backward_blocks<BLOCKS_TOGETHER, UPDATE, false>(layer, m, unused);
+  for (; m + LANES <= inputs; m += LANES) backward_blocks<1, UPDATE, false>(layer, m, unused);
+  if (m < inputs) backward_blocks<1, UPDATE, true>(layer, m, avx2::lanes_below(inputs - m));
+  if constexpr (UPDATE)
+    for (GradPair& g : layer.unit_grads) g.velocity = g.velocity * MOMENTUM + g.delta;
 }
 
 }  // namespace
@@ -130,18 +167,7 @@ void fc_forward_avx2(FcLayer& layer) {
   }
 }
 
-// The deltas by the reference's scalar expression, then input_grad in blocks of 4 × 8 inputs,
-// then single blocks, then a last partial one.
-void fc_backward_avx2(FcLayer& layer, const Tensor& next) {
-  fc_unit_deltas(layer, next);
-  const int32_t inputs = layer.weights.width;
-  const __m256i unused = _mm256_setzero_si256();
-  int32_t m = 0;
-  for (; m + BLOCKS_TOGETHER * LANES <= inputs; m += BLOCKS_TOGETHER * LANES)
-    backward_blocks<BLOCKS_TOGETHER, false>(layer, m, unused);
-  for (; m + LANES <= inputs; m += LANES) backward_blocks<1, false>(layer, m, unused);
-  if (m < inputs) backward_blocks<1, true>(layer, m, avx2::lanes_below(inputs - m));
-}
+void fc_backward_avx2(FcLayer& layer, const Tensor& next) { backward_pass<false>(layer, next); }
 
 // Elementwise over each output's weights, 8 inputs at a time, in storage order; the unit's
 // step factor q and its new velocity are the reference's scalar expressions.
@@ -171,4 +197,8 @@ void fc_update_avx2(FcLayer& layer) {
     }
     g.velocity = g.velocity * MOMENTUM + g.delta;
   }
+}
+
+void fc_backward_update_avx2(FcLayer& layer, const Tensor& next) {
+  backward_pass<true>(layer, next);
 }

@@ -71,3 +71,17 @@ void update_layer(Layer& layer) {
       return;
   }
 }
+
+void backward_update_layer(Layer& layer, const Tensor& next, BackwardScope scope) {
+  switch (layer.kind) {
+    case LayerKind::FullyConnected:
+      fc_backward_update(static_cast<FcLayer&>(layer), next);
+      return;
+    case LayerKind::Conv:
+    case LayerKind::Relu:
+    case LayerKind::MaxPool:
+      backward_layer(layer, next, scope);
+      update_layer(layer);
+      return;
+  }
+}

@@ -57,3 +57,10 @@ void backward_layer(Layer& layer, const Tensor& next,
                     BackwardScope scope = BackwardScope::WithInputGrad);
 // Rectifier and pooling layers have nothing to update.
 void update_layer(Layer& layer);
+
+// backward_layer then update_layer, with the same bits. A layer's update reads only its own
+// weights and gradients, which no other layer's backward pass reads, so a training step may
+// update each layer as soon as its backward pass is done; the fully connected fast paths then
+// make both one pass over the weights.
+void backward_update_layer(Layer& layer, const Tensor& next,
+                           BackwardScope scope = BackwardScope::WithInputGrad);

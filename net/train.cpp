@@ -18,15 +18,15 @@ float train_sample(Network& network, const Tensor& input, const Tensor& target) 
   const int64_t outputs = element_count(error);
   for (int64_t k = 0; k < outputs; ++k) error.data[k] = error.data[k] - target.data[k];
 
-  // Nothing reads the first layer's input gradient.
+  // Nothing reads the first layer's input gradient. Each layer is updated as soon as its
+  // backward pass is done (backward_update_layer says why that keeps the bits).
   const Tensor* next = &error;
   for (auto layer = network.layers.rbegin(); layer != network.layers.rend(); ++layer) {
     const bool first = std::next(layer) == network.layers.rend();
-    backward_layer(**layer, *next,
-                   first ? BackwardScope::WeightGradsOnly : BackwardScope::WithInputGrad);
+    backward_update_layer(**layer, *next,
+                          first ? BackwardScope::WeightGradsOnly : BackwardScope::WithInputGrad);
     next = &(*layer)->input_grad;
   }
-  for (LayerPtr& layer : network.layers) update_layer(*layer);
 
   float sum = 0.0f;
   for (int64_t k = 0; k < outputs; ++k)

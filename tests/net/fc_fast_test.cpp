@@ -127,6 +127,32 @@ TEST_P(FcFast, PassesMatchReferenceBitwise) {
     }
 }
 
+// The one pass over the weights against the reference's backward pass and then its update,
+// on everything the layer holds, from velocities that are not zero.
+TEST_P(FcFast, BackwardUpdateMatchesReferenceBackwardThenUpdate) {
+  for (const Shape s : SHAPES)
+    for (const Mix mix : MIXES) {
+      SCOPED_TRACE(::testing::Message() << s.width << "x" << s.height << "x" << s.depth << " -> "
+                                        << s.outputs << " " << mix_name(mix));
+      FcPair p(s, mix, 25);
+      mark_unwritten(p.reference, 1);
+      mark_unwritten(p.fast, 2);
+      fc_forward_ref(p.reference);
+      fc_forward_ref(p.fast);
+      TestValues values(26);
+      for (size_t n = 0; n < p.fast.unit_grads.size(); ++n) {
+        const float velocity = mixed_value(mix, values, -1.0f, 1.0f);
+        p.fast.unit_grads[n].velocity = velocity;
+        p.reference.unit_grads[n].velocity = velocity;
+      }
+      fc_backward_ref(p.reference, p.next);
+      fc_update_ref(p.reference);
+      set_kernel_path(path());
+      fc_backward_update(p.fast, p.next);
+      EXPECT_TRUE(same_state(p.fast, p.reference, mix != Mix::Plain));
+    }
+}
+
 // The transposed weights are refreshed by every forward pass: weights changed between
 // passes are seen.
 TEST_P(FcFast, ForwardReadsTheCurrentWeightsNotAStaleCopy) {

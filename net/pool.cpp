@@ -33,8 +33,10 @@ void pool_forward(PoolLayer& layer) {
       pool_forward_avx2(layer);
 #endif
       return;
-    case KernelPath::Simd128:  // the portable loops, vectorised with SIMD128 by the compiler
-      pool_forward_portable(layer);
+    case KernelPath::Simd128:
+#if CNN_SIMD128_PATH
+      pool_forward_simd128(layer);
+#endif
       return;
   }
 }
@@ -52,8 +54,10 @@ void pool_backward(PoolLayer& layer, const Tensor& next) {
       pool_backward_avx2(layer, next);
 #endif
       return;
-    case KernelPath::Simd128:  // the portable loops, vectorised with SIMD128 by the compiler
-      pool_backward_portable(layer, next);
+    case KernelPath::Simd128:
+#if CNN_SIMD128_PATH
+      pool_backward_simd128(layer, next);
+#endif
       return;
   }
 }

@@ -40,6 +40,14 @@ void pool_backward_ref(PoolLayer& layer, const Tensor& next);
 void pool_forward_portable(PoolLayer& layer);
 void pool_backward_portable(PoolLayer& layer, const Tensor& next);
 
+// The gradients of the inputs outside every block (an odd last column or row), which the
+// vector paths leave to this.
+void pool_backward_outside_blocks(PoolLayer& layer, const Tensor& next);
+
 // AVX2 fast paths, only for processors that have it; written for stride 2 and window 2.
 void pool_forward_avx2(PoolLayer& layer);
 void pool_backward_avx2(PoolLayer& layer, const Tensor& next);
+
+// WebAssembly SIMD128 fast paths; only in WebAssembly builds with SIMD128.
+void pool_forward_simd128(PoolLayer& layer);
+void pool_backward_simd128(PoolLayer& layer, const Tensor& next);

@@ -46,16 +46,6 @@ void forward_block(const float* top, const float* bottom, float* to, int32_t cou
     _mm256_storeu_ps(to, restore_order(m));
 }
 
-// One input element outside every block (an odd last column or row): its box is the last
-// output column or row, as output_range clamps it.
-void pool_backward_single(PoolLayer& layer, const Tensor& next, int32_t x, int32_t y, int32_t z) {
-  const Tensor& out = layer.output;
-  const int64_t source = index_of(out, layer.column_sources[x], layer.row_sources[y], z);
-  const float input = layer.input.data[index_of(layer.input, x, y, z)];
-  const float e = input == out.data[source] ? 1.0f : 0.0f;
-  layer.input_grad.data[index_of(layer.input_grad, x, y, z)] = 0.0f + e * next.data[source];
-}
-
 // Inputs (2c .. 2c + 15, 2r .. 2r + 1) of outputs c .. c + 7 of row r: lanes are input
 // columns, each output and gradient spread over the two columns of its block. PARTIAL: only
 // `count` outputs.
@@ -140,13 +130,5 @@ void pool_backward_avx2(PoolLayer& layer, const Tensor& next) {
                               grad_top + 2 * c, grad_top + in.width + 2 * c, LANES);
       }
     }
-  // An odd last column (every row) and an odd last row (the other columns).
-  for (int32_t z = 0; z < in.depth; ++z) {
-    if (in.width > 2 * out.width)
-      for (int32_t y = 0; y < in.height; ++y)
-        pool_backward_single(layer, next, in.width - 1, y, z);
-    if (in.height > 2 * out.height)
-      for (int32_t x = 0; x < 2 * out.width; ++x)
-        pool_backward_single(layer, next, x, in.height - 1, z);
-  }
+  pool_backward_outside_blocks(layer, next);
 }

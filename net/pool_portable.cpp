@@ -42,3 +42,22 @@ void pool_backward_portable(PoolLayer& layer, const Tensor& next) {
       }
     }
 }
+
+// An input outside every block (an odd last column or row) takes its gradient from the last
+// output column or row, as output_range clamps it.
+void pool_backward_outside_blocks(PoolLayer& layer, const Tensor& next) {
+  const TensorView& in = layer.input;
+  const Tensor& out = layer.output;
+  const auto element = [&](int32_t x, int32_t y, int32_t z) {
+    const int64_t source = index_of(out, layer.column_sources[x], layer.row_sources[y], z);
+    const float input = in.data[index_of(in, x, y, z)];
+    const float e = input == out.data[source] ? 1.0f : 0.0f;
+    layer.input_grad.data[index_of(layer.input_grad, x, y, z)] = 0.0f + e * next.data[source];
+  };
+  for (int32_t z = 0; z < in.depth; ++z) {
+    if (in.width > 2 * out.width)  // an odd last column, every row
+      for (int32_t y = 0; y < in.height; ++y) element(in.width - 1, y, z);
+    if (in.height > 2 * out.height)  // an odd last row, the other columns
+      for (int32_t x = 0; x < 2 * out.width; ++x) element(x, in.height - 1, z);
+  }
+}

@@ -1,0 +1,105 @@
+// WebAssembly SIMD128 fast paths of the max pooling, written for stride 2 and window 2: the
+// AVX2 paths' lanes and orders, 4 lanes a vector. Every lane is one output (forward) or one
+// input (backward) and takes the reference's comparisons in the reference's order.
+#include <wasm_simd128.h>
+
+#include "net/pool.h"
+#include "net/simd128_lanes.h"
+
+namespace {
+
+constexpr int32_t LANES = 4;
+
+// The reference's "when v > m, m = v": f32x4.pmax(m, v) is m < v ? v : m, so a tie, a NaN
+// or a −0 against +0 keeps m. f32x4.max would not: it returns NaN and orders −0 below +0.
+v128_t keep_greater(v128_t m, v128_t v) { return wasm_f32x4_pmax(m, v); }
+
+// Outputs x0 .. x0 + 3 of one output row from the input columns 2x0 .. 2x0 + 7 of its two
+// rows, each row as two vectors; the even and odd columns are split out by shuffles.
+v128_t block_maxima(simd128::Block top, simd128::Block bottom) {
+  // Block order (i, j) = (0, 0), (0, 1), (1, 0), (1, 1): i is the column, j the row.
+  v128_t m = wasm_f32x4_splat(POOL_START);
+  m = keep_greater(m, wasm_i32x4_shuffle(top.low, top.high, 0, 2, 4, 6));
+  m = keep_greater(m, wasm_i32x4_shuffle(bottom.low, bottom.high, 0, 2, 4, 6));
+  m = keep_greater(m, wasm_i32x4_shuffle(top.low, top.high, 1, 3, 5, 7));
+  m = keep_greater(m, wasm_i32x4_shuffle(bottom.low, bottom.high, 1, 3, 5, 7));
+  return m;
+}
+
+// 0 + e × g with e = 1 where the input equals its block's maximum (an ordered compare: NaN
+// never equals), the single term of the reference's sum.
+v128_t gradient(v128_t input, v128_t maximum, v128_t g) {
+  const v128_t e = wasm_v128_and(wasm_f32x4_eq(input, maximum), wasm_f32x4_splat(1.0f));
+  return wasm_f32x4_add(wasm_f32x4_splat(0.0f), wasm_f32x4_mul(e, g));
+}
+
+// Inputs 2c .. 2c + 7 of one input row, from the maxima and gradients of outputs c .. c + 3
+// of its block row: each output spread over the two columns of its block.
+simd128::Block row_gradients(simd128::Block input, v128_t m, v128_t g) {
+  return {gradient(input.low, wasm_i32x4_shuffle(m, m, 0, 0, 1, 1),
+                   wasm_i32x4_shuffle(g, g, 0, 0, 1, 1)),
+          gradient(input.high, wasm_i32x4_shuffle(m, m, 2, 2, 3, 3),
+                   wasm_i32x4_shuffle(g, g, 2, 2, 3, 3))};
+}
+
+}  // namespace
+
+// output(x, y, z) = the maximum of block (2x .. 2x + 1, 2y .. 2y + 1, z), row by output row.
+// A last partial group of 4 is moved left to end at the last output: its first lanes
+// recompute outputs already written, with the same result. A row of fewer than 4 outputs
+// goes through a buffer.
+void pool_forward_simd128(PoolLayer& layer) {
+  const TensorView& in = layer.input;
+  Tensor& out = layer.output;
+  for (int32_t z = 0; z < out.depth; ++z)
+    for (int32_t y = 0; y < out.height; ++y) {
+      const float* top = in.data + index_of(in, 0, POOL_STRIDE * y, z);
+      const float* bottom = top + in.width;
+      float* to = out.data.get() + index_of(out, 0, y, z);
+      if (out.width < LANES) {
+        const v128_t m = block_maxima(simd128::load_first(top, 2 * out.width),
+                                      simd128::load_first(bottom, 2 * out.width));
+        simd128::store_first(to, {m, m}, out.width);
+        continue;
+      }
+      for (int32_t x0 = 0; x0 < out.width; x0 += LANES) {
+        const int32_t x = x0 + LANES <= out.width ? x0 : out.width - LANES;
+        wasm_v128_store(to + x, block_maxima(simd128::load(top + 2 * x),
+                                             simd128::load(bottom + 2 * x)));
+      }
+    }
+}
+
+// input_grad(x, y, z) = 0 + e × next(x', y', z) with (x', y') the block holding (x, y):
+// inputs 2c and 2c + 1 of rows 2r and 2r + 1 fall in block (c, r). Partial groups as in the
+// forward pass; an odd last column or row, outside every block, element by element.
+void pool_backward_simd128(PoolLayer& layer, const Tensor& next) {
+  const TensorView& in = layer.input;
+  const Tensor& out = layer.output;
+  Tensor& grad = layer.input_grad;
+  for (int32_t z = 0; z < in.depth; ++z)
+    for (int32_t r = 0; r < out.height; ++r) {
+      const float* maxima = out.data.get() + index_of(out, 0, r, z);
+      const float* gradients = next.data.get() + index_of(out, 0, r, z);
+      const float* top = in.data + index_of(in, 0, POOL_STRIDE * r, z);
+      float* grad_top = grad.data.get() + index_of(grad, 0, POOL_STRIDE * r, z);
+      for (int32_t row = 0; row < 2; ++row) {
+        const float* from = top + row * in.width;
+        float* to = grad_top + row * in.width;
+        if (out.width < LANES) {
+          const v128_t m = simd128::load_first(maxima, out.width).low;
+          const v128_t g = simd128::load_first(gradients, out.width).low;
+          simd128::store_first(to, row_gradients(simd128::load_first(from, 2 * out.width), m, g),
+                               2 * out.width);
+          continue;
+        }
+        for (int32_t c0 = 0; c0 < out.width; c0 += LANES) {
+          const int32_t c = c0 + LANES <= out.width ? c0 : out.width - LANES;
+          simd128::store(to + 2 * c,
+                         row_gradients(simd128::load(from + 2 * c), wasm_v128_load(maxima + c),
+                                       wasm_v128_load(gradients + c)));
+        }
+      }
+    }
+  pool_backward_outside_blocks(layer, next);
+}

@@ -33,6 +33,17 @@ float fc_sigmoid(float sum) {
   return 1.0f / (e + 1.0f);
 }
 
+void fc_transpose_weights(FcLayer& layer) {
+  const int32_t inputs = layer.weights.width;
+  const int32_t outputs = layer.weights.height;
+  const int32_t lanes = layer.weights_by_input.width;
+  const float* from = layer.weights.data.get();
+  float* to = layer.weights_by_input.data.get();
+  for (int32_t n = 0; n < outputs; ++n)
+    for (int32_t m = 0; m < inputs; ++m)
+      to[int64_t{m} * lanes + n] = from[int64_t{n} * inputs + m];
+}
+
 void fc_unit_deltas(FcLayer& layer, const Tensor& next) {
   const int32_t outputs = layer.output.width;
   for (int32_t n = 0; n < outputs; ++n) {

@@ -30,6 +30,10 @@ float fc_sigmoid(float sum);
 // first step of every fast backward pass.
 void fc_unit_deltas(FcLayer& layer, const Tensor& next);
 
+// weights_by_input(n, m) = w(m, n), lanes padded past the outputs: the portable and SIMD128
+// forward passes read the weights input by input.
+void fc_transpose_weights(FcLayer& layer);
+
 void fc_forward(FcLayer& layer);
 void fc_backward(FcLayer& layer, const Tensor& next);
 void fc_update(FcLayer& layer);

@@ -9,16 +9,6 @@ namespace {
 using simd128::Block;
 using simd128::LANES;
 
-void transpose_weights(FcLayer& layer) {
-  const int32_t inputs = layer.weights.width;
-  const int32_t outputs = layer.weights.height;
-  const int32_t lanes = layer.weights_by_input.width;
-  const float* from = layer.weights.data.get();
-  float* to = layer.weights_by_input.data.get();
-  for (int32_t n = 0; n < outputs; ++n)
-    for (int32_t m = 0; m < inputs; ++m) to[int64_t{m} * lanes + n] = from[int64_t{n} * inputs + m];
-}
-
 // Weighted sums of outputs 8·g .. 8·g + 7: lanes are outputs n, each adding
 // input(x, y, z) × w(m, n) in the reference's order, x outer, z inner.
 void forward_group(FcLayer& layer, int32_t g) {
@@ -46,7 +36,7 @@ void forward_group(FcLayer& layer, int32_t g) {
 }  // namespace
 
 void fc_forward_simd128(FcLayer& layer) {
-  transpose_weights(layer);
+  fc_transpose_weights(layer);
   for (int32_t g = 0; g < layer.weights_by_input.width / LANES; ++g) forward_group(layer, g);
 }
 

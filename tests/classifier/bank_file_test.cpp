@@ -13,6 +13,8 @@
 #include "data_files.h"
 #include "io/crc32.h"
 #include "io/read_file.h"
+#include "net/kernel_path.h"
+#include "net/train.h"
 
 namespace {
 
@@ -104,6 +106,12 @@ std::vector<std::size_t> section_starts() {
   return starts;
 }
 
+Tensor one_hot_target(const Network& network, int32_t hot) {
+  Tensor target = make_tensor(network.layers.back()->output.width, 1, 1);
+  for (int32_t k = 0; k < target.width; ++k) target.data[k] = k == hot ? 1.0f : 0.0f;
+  return target;
+}
+
 }  // namespace
 
 // Save, encode, decode, restore: every weight, pair, step count and last error comes back
@@ -148,6 +156,46 @@ TEST(BankFile, LoadedBankClassifiesAsTheSavedOne) {
   EXPECT_EQ(a.coarse, b.coarse);
   EXPECT_EQ(a.fine, b.fine);
   EXPECT_TRUE(same_bits(got.data(), want.data(), COARSE_OUTPUTS));
+}
+
+// A bank trained some steps on a fast path (which keeps its own copy of the fully connected
+// weights), saved and loaded: the loaded networks forward and train on that path as the
+// saved ones do on the reference loops.
+TEST(BankFile, LoadedBankGoesOnOnAFastPathAsTheSavedOneOnTheReference) {
+  Tensor input = make_tensor(32, 32, 3);
+  for (int64_t k = 0; k < element_count(input); ++k)
+    input.data[k] = static_cast<float>((k * 37) % 256) / 255.0f;
+  for (const KernelPath path : {KernelPath::Portable, KernelPath::Avx2, KernelPath::Simd128}) {
+    if (!kernel_path_runs(path)) continue;
+    SCOPED_TRACE(kernel_path_name(path));
+    std::unique_ptr<NetworkBank> original = untrained_bank();
+    set_kernel_path(path);
+    for (const int32_t index : {1, COARSE_NETWORK}) {
+      Network& network = (*original)[index];
+      const Tensor target = one_hot_target(network, 3);
+      for (int32_t step = 0; step < 2; ++step) train_sample(network, input, target);
+    }
+    BankDecoding decoded = decode_bank(encode_bank(save_bank(*original, {}, 1)));
+    ASSERT_TRUE(decoded.bank) << decoded.error;
+    auto restored = std::make_unique<NetworkBank>();
+    restore_bank(*decoded.bank, *restored);
+
+    for (const int32_t index : {1, COARSE_NETWORK}) {
+      SCOPED_TRACE(index);
+      Network& saved = (*original)[index];
+      Network& loaded = (*restored)[index];
+      const Tensor target = one_hot_target(saved, 1);
+      set_kernel_path(KernelPath::Reference);
+      const float error = train_sample(saved, input, target);
+      set_kernel_path(path);
+      EXPECT_SAME_BITS(train_sample(loaded, input, target), error);
+      const Tensor& out = saved.layers.back()->output;
+      EXPECT_TRUE(same_bits(loaded.layers.back()->output.data.get(), out.data.get(), out.width))
+          << "output";
+      EXPECT_TRUE(same_weights(loaded, saved));
+    }
+  }
+  set_kernel_path(best_kernel_path());
 }
 
 // Cut at the start of every section and one byte into it: the reason says where it ends.

@@ -2,6 +2,8 @@
 // shapes and on small odd ones, with awkward values in the data.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "fast_path_fixture.h"
 #include "net/fc.h"
 #include "net/random.h"
@@ -167,5 +169,104 @@ TEST_P(FcFast, ForwardReadsTheCurrentWeightsNotAStaleCopy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, FcFast, FAST_PATHS, path_name);
+
+// Passes of one layer on changing paths, the path switched between any two of them.
+enum class Op { Forward, Backward, Update, BackwardUpdate };
+
+struct PathStep {
+  KernelPath path;
+  Op op;
+};
+
+struct PathSequence {
+  const char* name;
+  std::vector<PathStep> steps;
+};
+
+constexpr KernelPath REF = KernelPath::Reference;
+constexpr KernelPath PORTABLE = KernelPath::Portable;
+constexpr KernelPath AVX2 = KernelPath::Avx2;
+constexpr KernelPath SIMD128 = KernelPath::Simd128;
+
+const PathSequence PATH_SEQUENCES[] = {
+    {"avx2 alone",
+     {{AVX2, Op::Forward}, {AVX2, Op::BackwardUpdate}, {AVX2, Op::Forward},
+      {AVX2, Op::Backward}, {AVX2, Op::Update}, {AVX2, Op::Forward}}},
+    {"reference update between avx2 passes",
+     {{AVX2, Op::Forward}, {REF, Op::Backward}, {REF, Op::Update}, {AVX2, Op::Forward},
+      {AVX2, Op::BackwardUpdate}, {AVX2, Op::Forward}}},
+    {"portable update between avx2 passes",
+     {{AVX2, Op::Forward}, {PORTABLE, Op::Backward}, {PORTABLE, Op::Update},
+      {AVX2, Op::Forward}, {AVX2, Op::BackwardUpdate}, {AVX2, Op::Forward}}},
+    {"portable forward, then avx2 updates",
+     {{PORTABLE, Op::Forward}, {AVX2, Op::BackwardUpdate}, {AVX2, Op::Forward},
+      {AVX2, Op::BackwardUpdate}, {PORTABLE, Op::Forward}, {AVX2, Op::Forward}}},
+    {"reference forward before avx2 updates",
+     {{REF, Op::Forward}, {AVX2, Op::BackwardUpdate}, {AVX2, Op::Forward},
+      {REF, Op::BackwardUpdate}, {AVX2, Op::Backward}, {AVX2, Op::Update}, {AVX2, Op::Forward}}},
+    {"simd128 and portable updates in turn",
+     {{SIMD128, Op::Forward}, {PORTABLE, Op::BackwardUpdate}, {SIMD128, Op::Forward},
+      {SIMD128, Op::BackwardUpdate}, {PORTABLE, Op::Forward}, {SIMD128, Op::Forward}}},
+};
+
+void run_on_path(KernelPath path, Op op, FcLayer& layer, const Tensor& next) {
+  set_kernel_path(path);
+  switch (op) {
+    case Op::Forward:
+      fc_forward(layer);
+      return;
+    case Op::Backward:
+      fc_backward(layer, next);
+      return;
+    case Op::Update:
+      fc_update(layer);
+      return;
+    case Op::BackwardUpdate:
+      fc_backward_update(layer, next);
+      return;
+  }
+}
+
+class FcPathSwitch : public ::testing::Test {
+ protected:
+  void TearDown() override { set_kernel_path(best_kernel_path()); }
+};
+
+// Every sequence against the reference loops alone, after every pass, on the real shapes and
+// one with a partial last group of outputs and a partial last block of inputs, with
+// infinities and NaNs among the values: no fast path may carry anything from one pass to a
+// later one that another path's pass leaves behind.
+TEST_F(FcPathSwitch, SwitchingPathsBetweenPassesKeepsTheReferenceBits) {
+  constexpr Shape SWITCH_SHAPES[] = {{14, 14, 8, 5}, {14, 14, 8, 20}, {9, 5, 3, 17}};
+  for (const PathSequence& sequence : PATH_SEQUENCES) {
+    bool runs = true;
+    for (const PathStep& step : sequence.steps) runs = runs && kernel_path_runs(step.path);
+    if (!runs) continue;
+    for (const Shape s : SWITCH_SHAPES)
+      for (const Mix mix : {Mix::Plain, Mix::Specials}) {
+        SCOPED_TRACE(::testing::Message() << sequence.name << ", " << s.width << "x" << s.height
+                                          << "x" << s.depth << " -> " << s.outputs << " "
+                                          << mix_name(mix));
+        FcPair p(s, mix, 27);
+        const bool nan = mix != Mix::Plain;
+        for (size_t k = 0; k < sequence.steps.size(); ++k) {
+          const PathStep step = sequence.steps[k];
+          SCOPED_TRACE(::testing::Message() << "pass " << k << " on " << kernel_path_name(step.path));
+          run_on_path(REF, step.op, p.reference, p.next);
+          run_on_path(step.path, step.op, p.fast, p.next);
+          if (step.op == Op::Forward) {
+            ASSERT_TRUE(same_results(p.fast.output.data.get(), p.reference.output.data.get(),
+                                     s.outputs, nan))
+                << "forward output";
+            ASSERT_TRUE(same_results(p.fast.pre_activation.data(),
+                                     p.reference.pre_activation.data(), s.outputs, nan))
+                << "forward pre_activation";
+          } else {
+            ASSERT_TRUE(same_state(p.fast, p.reference, nan));
+          }
+        }
+      }
+  }
+}
 
 }  // namespace

@@ -158,6 +158,58 @@ TEST_P(NetworkFast, TrainsBitForBitLikeTheReference) {
   }
 }
 
+// Training that changes path between steps: runs of `steps` steps on `path` in turn.
+struct PathRun {
+  KernelPath path;
+  int32_t steps;
+};
+
+struct PathSchedule {
+  const char* name;
+  std::vector<PathRun> runs;
+};
+
+const PathSchedule PATH_SCHEDULES[] = {
+    {"avx2, reference, avx2",
+     {{KernelPath::Avx2, 3}, {KernelPath::Reference, 2}, {KernelPath::Avx2, 3}}},
+    {"avx2, portable, avx2",
+     {{KernelPath::Avx2, 3}, {KernelPath::Portable, 2}, {KernelPath::Avx2, 3}}},
+    {"portable, avx2, portable",
+     {{KernelPath::Portable, 2}, {KernelPath::Avx2, 3}, {KernelPath::Portable, 2}}},
+    {"simd128, reference, simd128",
+     {{KernelPath::Simd128, 3}, {KernelPath::Reference, 2}, {KernelPath::Simd128, 3}}},
+};
+
+// The network trained on a schedule against one trained on the reference alone, after every
+// step; schedules with a path this processor does not run are left out.
+TEST_P(NetworkFast, SwitchingPathsBetweenStepsKeepsTheReferenceBits) {
+  const int32_t outputs = GetParam();
+  const std::vector<Picture> pictures = synthetic_pictures(8);
+  for (const PathSchedule& schedule : PATH_SCHEDULES) {
+    bool runs = true;
+    for (const PathRun& run : schedule.runs) runs = runs && kernel_path_runs(run.path);
+    if (!runs) continue;
+    SCOPED_TRACE(schedule.name);
+    random_reset();
+    Network reference = four_layer_network(32, 32, 3, outputs);
+    random_reset();
+    Network switched = four_layer_network(32, 32, 3, outputs);
+    int32_t step = 0;
+    for (const PathRun& run : schedule.runs)
+      for (int32_t k = 0; k < run.steps; ++k, ++step) {
+        const Picture& picture = pictures[step % pictures.size()];
+        const Tensor target = one_hot(outputs, outputs == 20 ? picture.coarse : picture.fine % 5);
+        set_kernel_path(KernelPath::Reference);
+        const float error = train_sample(reference, picture.input, target);
+        set_kernel_path(run.path);
+        ASSERT_TRUE(same_bits(train_sample(switched, picture.input, target), error))
+            << "step " << step << " on " << kernel_path_name(run.path) << ": error";
+        ASSERT_TRUE(same_network(switched, reference))
+            << "step " << step << " on " << kernel_path_name(run.path);
+      }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Outputs, NetworkFast, ::testing::Values(5, 20),
                          [](const ::testing::TestParamInfo<int32_t>& info) {
                            return std::to_string(info.param);

@@ -1,6 +1,7 @@
 // AVX2 fast paths of the convolution layer. Every lane is one of the reference's sums and
 // receives that sum's products in the reference's order; docs/fast-paths.md derives each
-// lane axis. Kernel weights are read from kernels_by_step, refreshed at the start of each pass.
+// lane axis. Kernel weights are read from kernels_by_step or kernels_by_lane, refreshed at the
+// start of each pass that reads them.
 #include <immintrin.h>
 
 #include "net/avx2_lanes.h"
@@ -18,9 +19,20 @@ using avx2::LANES;
 constexpr int32_t GROUP_BLOCKS = 2;
 constexpr int32_t GROUP_CHANNELS = 3;
 
+// Forward tiles: 3 blocks of 8 columns by 4 kernels take 12 accumulators and the 3 input
+// blocks, all 16 registers but one for the products; what is left of a row goes by 2 blocks.
+constexpr int32_t FORWARD_TILE_BLOCKS = 3;
+constexpr int32_t FORWARD_TILE_KERNELS = 4;
+
 // Which outputs the lanes of a forward block are: 8 columns of a row, the first columns of a
 // row that `lanes` marks, or 4 columns of a row (lanes 0 to 3) and of the next (lanes 4 to 7).
 enum class Block { Full, Partial, TwoRows };
+
+// Weight vectors of step 0, kernel 0; step s, kernel k is s × 8 + k vectors on. A multiply
+// reads its weight vector straight from memory, so no broadcast occupies a vector slot.
+const __m256* weight_vectors(const ConvLayer& layer) {
+  return reinterpret_cast<const __m256*>(layer.kernels_by_lane.data.get());
+}
 
 // Outputs from column x0 of row y (and y + 1) for all 8 kernels: lanes are outputs, one
 // accumulator per kernel. Step s adds input(x + i, y + j, z) × K_k(i, j, z), the steps in
@@ -31,7 +43,7 @@ void forward_row(ConvLayer& layer, int32_t x0, int32_t y, __m256i lanes) {
   const float* origin = in.data + index_of(in, x0, y, 0);
   const int32_t* offsets = layer.step_offsets.data();
   const int32_t steps = static_cast<int32_t>(layer.step_offsets.size());
-  const float* w = layer.kernels_by_step.data.get();
+  const __m256* w = weight_vectors(layer);
   Tensor& out = layer.output;
   const int64_t plane = int64_t{out.width} * out.height;
   float* to = out.data.get() + index_of(out, x0, y, 0);
@@ -43,8 +55,7 @@ void forward_row(ConvLayer& layer, int32_t x0, int32_t y, __m256i lanes) {
     const __m256 v = BLOCK == Block::Partial   ? _mm256_maskload_ps(from, lanes)
                      : BLOCK == Block::TwoRows ? _mm256_loadu2_m128(from + in.width, from)
                                                : _mm256_loadu_ps(from);
-    for (int32_t k = 0; k < CONV_KERNELS; ++k)
-      acc[k] = _mm256_add_ps(acc[k], _mm256_mul_ps(v, _mm256_broadcast_ss(w + k)));
+    for (int32_t k = 0; k < CONV_KERNELS; ++k) acc[k] = _mm256_add_ps(acc[k], _mm256_mul_ps(v, w[k]));
   }
   for (int32_t k = 0; k < CONV_KERNELS; ++k) {
     if (BLOCK == Block::Partial)
@@ -56,46 +67,47 @@ void forward_row(ConvLayer& layer, int32_t x0, int32_t y, __m256i lanes) {
   }
 }
 
-// Outputs x0 .. x0 + 15 of row y for kernels k0 .. k0 + 3: lanes are output columns, one
-// accumulator per (block, kernel); each step's two input loads serve four kernels and each
-// broadcast weight two blocks. The steps in the reference's order, as in forward_row.
+// Outputs x0 .. x0 + 8·BLOCKS − 1 of row y for kernels k0 .. k0 + 3: lanes are output
+// columns, one accumulator per (block, kernel); each step's input blocks serve four kernels
+// and each weight vector every block. The steps in the reference's order, as in forward_row.
+template <int BLOCKS>
 void forward_tile(ConvLayer& layer, int32_t x0, int32_t y, int32_t k0) {
+  constexpr int32_t KERNELS = FORWARD_TILE_KERNELS;
   const TensorView& in = layer.input;
   const float* origin = in.data + index_of(in, x0, y, 0);
   const int32_t* offsets = layer.step_offsets.data();
   const int32_t steps = static_cast<int32_t>(layer.step_offsets.size());
-  const float* w = layer.kernels_by_step.data.get() + k0;
+  const __m256* w = weight_vectors(layer) + k0;
   Tensor& out = layer.output;
   const int64_t plane = int64_t{out.width} * out.height;
   float* to = out.data.get() + index_of(out, x0, y, k0);
 
-  __m256 a0 = _mm256_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;  // columns x0 .., kernels k0 ..
-  __m256 b0 = a0, b1 = a0, b2 = a0, b3 = a0;                   // columns x0 + 8 ..
+  __m256 acc[BLOCKS][KERNELS];
+  for (auto& block : acc)
+    for (__m256& a : block) a = _mm256_setzero_ps();
   for (int32_t s = 0; s < steps; ++s, w += CONV_KERNELS) {
     const float* from = origin + offsets[s];
-    const __m256 left = _mm256_loadu_ps(from);
-    const __m256 right = _mm256_loadu_ps(from + LANES);
-    __m256 weight = _mm256_broadcast_ss(w);
-    a0 = _mm256_add_ps(a0, _mm256_mul_ps(left, weight));
-    b0 = _mm256_add_ps(b0, _mm256_mul_ps(right, weight));
-    weight = _mm256_broadcast_ss(w + 1);
-    a1 = _mm256_add_ps(a1, _mm256_mul_ps(left, weight));
-    b1 = _mm256_add_ps(b1, _mm256_mul_ps(right, weight));
-    weight = _mm256_broadcast_ss(w + 2);
-    a2 = _mm256_add_ps(a2, _mm256_mul_ps(left, weight));
-    b2 = _mm256_add_ps(b2, _mm256_mul_ps(right, weight));
-    weight = _mm256_broadcast_ss(w + 3);
-    a3 = _mm256_add_ps(a3, _mm256_mul_ps(left, weight));
-    b3 = _mm256_add_ps(b3, _mm256_mul_ps(right, weight));
+    __m256 v[BLOCKS];
+    for (int32_t b = 0; b < BLOCKS; ++b) v[b] = _mm256_loadu_ps(from + b * LANES);
+    for (int32_t k = 0; k < KERNELS; ++k)
+      for (int32_t b = 0; b < BLOCKS; ++b)
+        acc[b][k] = _mm256_add_ps(acc[b][k], _mm256_mul_ps(v[b], w[k]));
   }
-  _mm256_storeu_ps(to, a0);
-  _mm256_storeu_ps(to + LANES, b0);
-  _mm256_storeu_ps(to + plane, a1);
-  _mm256_storeu_ps(to + plane + LANES, b1);
-  _mm256_storeu_ps(to + 2 * plane, a2);
-  _mm256_storeu_ps(to + 2 * plane + LANES, b2);
-  _mm256_storeu_ps(to + 3 * plane, a3);
-  _mm256_storeu_ps(to + 3 * plane + LANES, b3);
+  for (int32_t k = 0; k < KERNELS; ++k)
+    for (int32_t b = 0; b < BLOCKS; ++b) _mm256_storeu_ps(to + k * plane + b * LANES, acc[b][k]);
+}
+
+// kernels_by_lane from the kernels: each weight stored in all 8 lanes of its step's vector.
+void spread_kernels(ConvLayer& layer) {
+  float* lanes = layer.kernels_by_lane.data.get();
+  const int32_t* step_of = layer.step_of_weight.data();
+  const int32_t count = static_cast<int32_t>(layer.step_of_weight.size());
+  for (int32_t k = 0; k < CONV_KERNELS; ++k) {
+    const float* weights = layer.kernels[k].data.get();
+    for (int32_t e = 0; e < count; ++e)
+      _mm256_storeu_ps(lanes + (int64_t{step_of[e]} * CONV_KERNELS + k) * LANES,
+                       _mm256_broadcast_ss(weights + e));
+  }
 }
 
 // input_grad of row y, columns x0 .. x0 + 8·BLOCKS − 1, channels z0 .. z0 + CHANNELS − 1:
@@ -292,12 +304,13 @@ void kernel_deltas(ConvLayer& layer) {
 
 }  // namespace
 
-// A last partial block is moved left to end at the last column when the row is wide
-// enough: its first lanes recompute outputs already written, with the same result. When
-// the last columns are at most half a block, two rows share one block for them instead
-// (their last 4 columns, moved left the same way), so that no full block runs half empty.
+// Rows go by tiles of 3 blocks, then of 2, then single blocks. A last partial block is moved
+// left to end at the last column when the row is wide enough: its first lanes recompute
+// outputs already written, with the same result. When the last columns are at most half a
+// block, two rows share one block for them instead (their last 4 columns, moved left the same
+// way), so that no full block runs half empty.
 void conv_forward_avx2(ConvLayer& layer) {
-  conv_pack_kernels(layer);
+  spread_kernels(layer);
   const int32_t out_width = layer.output.width;
   const int32_t out_height = layer.output.height;
   const __m256i all = _mm256_setzero_si256();  // unused but by partial blocks
@@ -313,8 +326,12 @@ void conv_forward_avx2(ConvLayer& layer) {
     const bool tail_shared = pair_tails && (y % 2 == 1 || y + 1 < out_height);
     const int32_t end = tail_shared ? full : out_width;
     int32_t x0 = 0;
+    for (; x0 + FORWARD_TILE_BLOCKS * LANES <= full; x0 += FORWARD_TILE_BLOCKS * LANES)
+      for (int32_t k0 = 0; k0 < CONV_KERNELS; k0 += FORWARD_TILE_KERNELS)
+        forward_tile<FORWARD_TILE_BLOCKS>(layer, x0, y, k0);
     for (; x0 + 2 * LANES <= full; x0 += 2 * LANES)
-      for (int32_t k0 = 0; k0 < CONV_KERNELS; k0 += CONV_KERNELS / 2) forward_tile(layer, x0, y, k0);
+      for (int32_t k0 = 0; k0 < CONV_KERNELS; k0 += FORWARD_TILE_KERNELS)
+        forward_tile<2>(layer, x0, y, k0);
     for (; x0 < end; x0 += LANES)
       forward_row<Block::Full>(layer, x0 + LANES <= out_width ? x0 : out_width - LANES, y, all);
     if (tail_shared && y % 2 == 0)

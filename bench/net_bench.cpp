@@ -68,6 +68,20 @@ void conv_backward_pass(benchmark::State& state, KernelPath path) {
   }
 }
 
+// The backward pass a training step gives its first layer: the kernel deltas alone.
+void conv_weight_grads_pass(benchmark::State& state, KernelPath path) {
+  if (!use_path(state, path)) return;
+  ConvLayer layer = make_conv_layer(32, 32, 3);
+  const Tensor input = filled(32, 32, 3, 2, 0.0f, 1.0f);
+  const Tensor next = filled(28, 28, 8, 3, -0.01f, 0.01f);
+  layer.input = view_of(input);
+  conv_forward(layer);
+  for (auto _ : state) {
+    conv_backward(layer, next, BackwardScope::WeightGradsOnly);
+    benchmark::DoNotOptimize(layer.kernel_grads[0].data.get());
+  }
+}
+
 void conv_update_pass(benchmark::State& state, KernelPath path) {
   if (!use_path(state, path)) return;
   ConvLayer layer = make_conv_layer(32, 32, 3);
@@ -212,9 +226,13 @@ int main(int argc, char** argv) {
   using Pass = void (*)(benchmark::State&, KernelPath);
   using FcPass = void (*)(benchmark::State&, KernelPath, int32_t);
   const std::pair<const char*, Pass> passes[] = {
-      {"conv/forward", conv_forward_pass}, {"conv/backward", conv_backward_pass},
-      {"conv/update", conv_update_pass},   {"relu/forward", relu_forward_pass},
-      {"relu/backward", relu_backward_pass}, {"pool/forward", pool_forward_pass},
+      {"conv/forward", conv_forward_pass},
+      {"conv/backward", conv_backward_pass},
+      {"conv/weight_grads", conv_weight_grads_pass},
+      {"conv/update", conv_update_pass},
+      {"relu/forward", relu_forward_pass},
+      {"relu/backward", relu_backward_pass},
+      {"pool/forward", pool_forward_pass},
       {"pool/backward", pool_backward_pass}};
   const std::pair<const char*, FcPass> with_outputs[] = {
       {"fc/forward", fc_forward_pass},

@@ -27,9 +27,11 @@ void prepare_fast_paths(ConvLayer& layer) {
   const int32_t blocks = blocks_of(in.width);
   const Tensor& out = layer.output;
   layer.kernels_by_step = make_tensor(CONV_KERNELS, steps, 1);
+  layer.kernels_by_lane = make_tensor(FAST_LANES, CONV_KERNELS, steps);
   layer.next_padded = make_tensor(blocks * FAST_LANES + window - 1, out.height, out.depth);
   for (int64_t k = 0; k < element_count(layer.next_padded); ++k) layer.next_padded.data[k] = 0.0f;
   layer.next_by_position = make_tensor(CONV_KERNELS, out.width * out.height, 1);
+  layer.kernel_sums = make_tensor(CONV_KERNELS, steps, 1);
 }
 
 }  // namespace

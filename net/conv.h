@@ -26,8 +26,10 @@ struct ConvLayer : Layer {
 
   // Fast-path scratch, sized at construction, rewritten by every fast pass that reads it.
   Tensor kernels_by_step;   // K_k at step s: element s × 8 + k
+  Tensor kernels_by_lane;   // K_k at step s in all 8 lanes: elements (s × 8 + k) × 8 .. + 7
   Tensor next_padded;       // next(i, j, k) at column i + window − 1 of rows with zero margins
   Tensor next_by_position;  // next(i, j, k) at (j × output width + i) × 8 + k
+  Tensor kernel_sums;       // running delta of K_k at step s: element s × 8 + k
 };
 
 // Draws 8 × 25 × depth numbers, kernel by kernel, x outermost and z innermost.

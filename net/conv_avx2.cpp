@@ -1,6 +1,7 @@
 // AVX2 fast paths of the convolution layer. Every lane is one of the reference's sums and
 // receives that sum's products in the reference's order; docs/fast-paths.md derives each
-// lane axis. Kernel weights are read from kernels_by_step, refreshed at the start of each pass.
+// lane axis. Kernel weights are read from kernels_by_step or kernels_by_lane, refreshed at the
+// start of each pass that reads them.
 #include <immintrin.h>
 
 #include "net/avx2_lanes.h"
@@ -18,9 +19,20 @@ using avx2::LANES;
 constexpr int32_t GROUP_BLOCKS = 2;
 constexpr int32_t GROUP_CHANNELS = 3;
 
+// Forward tiles: 3 blocks of 8 columns by 4 kernels take 12 accumulators and the 3 input
+// blocks, all 16 registers but one for the products; what is left of a row goes by 2 blocks.
+constexpr int32_t FORWARD_TILE_BLOCKS = 3;
+constexpr int32_t FORWARD_TILE_KERNELS = 4;
+
 // Which outputs the lanes of a forward block are: 8 columns of a row, the first columns of a
 // row that `lanes` marks, or 4 columns of a row (lanes 0 to 3) and of the next (lanes 4 to 7).
 enum class Block { Full, Partial, TwoRows };
+
+// Weight vectors of step 0, kernel 0; step s, kernel k is s × 8 + k vectors on. A multiply
+// reads its weight vector straight from memory, so no broadcast occupies a vector slot.
+const __m256* weight_vectors(const ConvLayer& layer) {
+  return reinterpret_cast<const __m256*>(layer.kernels_by_lane.data.get());
+}
 
 // Outputs from column x0 of row y (and y + 1) for all 8 kernels: lanes are outputs, one
 // accumulator per kernel. Step s adds input(x + i, y + j, z) × K_k(i, j, z), the steps in
@@ -31,7 +43,7 @@ void forward_row(ConvLayer& layer, int32_t x0, int32_t y, __m256i lanes) {
   const float* origin = in.data + index_of(in, x0, y, 0);
   const int32_t* offsets = layer.step_offsets.data();
   const int32_t steps = static_cast<int32_t>(layer.step_offsets.size());
-  const float* w = layer.kernels_by_step.data.get();
+  const __m256* w = weight_vectors(layer);
   Tensor& out = layer.output;
   const int64_t plane = int64_t{out.width} * out.height;
   float* to = out.data.get() + index_of(out, x0, y, 0);
@@ -43,8 +55,7 @@ void forward_row(ConvLayer& layer, int32_t x0, int32_t y, __m256i lanes) {
     const __m256 v = BLOCK == Block::Partial   ? _mm256_maskload_ps(from, lanes)
                      : BLOCK == Block::TwoRows ? _mm256_loadu2_m128(from + in.width, from)
                                                : _mm256_loadu_ps(from);
-    for (int32_t k = 0; k < CONV_KERNELS; ++k)
-      acc[k] = _mm256_add_ps(acc[k], _mm256_mul_ps(v, _mm256_broadcast_ss(w + k)));
+    for (int32_t k = 0; k < CONV_KERNELS; ++k) acc[k] = _mm256_add_ps(acc[k], _mm256_mul_ps(v, w[k]));
   }
   for (int32_t k = 0; k < CONV_KERNELS; ++k) {
     if (BLOCK == Block::Partial)
@@ -56,46 +67,47 @@ void forward_row(ConvLayer& layer, int32_t x0, int32_t y, __m256i lanes) {
   }
 }
 
-// Outputs x0 .. x0 + 15 of row y for kernels k0 .. k0 + 3: lanes are output columns, one
-// accumulator per (block, kernel); each step's two input loads serve four kernels and each
-// broadcast weight two blocks. The steps in the reference's order, as in forward_row.
+// Outputs x0 .. x0 + 8·BLOCKS − 1 of row y for kernels k0 .. k0 + 3: lanes are output
+// columns, one accumulator per (block, kernel); each step's input blocks serve four kernels
+// and each weight vector every block. The steps in the reference's order, as in forward_row.
+template <int BLOCKS>
 void forward_tile(ConvLayer& layer, int32_t x0, int32_t y, int32_t k0) {
+  constexpr int32_t KERNELS = FORWARD_TILE_KERNELS;
   const TensorView& in = layer.input;
   const float* origin = in.data + index_of(in, x0, y, 0);
   const int32_t* offsets = layer.step_offsets.data();
   const int32_t steps = static_cast<int32_t>(layer.step_offsets.size());
-  const float* w = layer.kernels_by_step.data.get() + k0;
+  const __m256* w = weight_vectors(layer) + k0;
   Tensor& out = layer.output;
   const int64_t plane = int64_t{out.width} * out.height;
   float* to = out.data.get() + index_of(out, x0, y, k0);
 
-  __m256 a0 = _mm256_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;  // columns x0 .., kernels k0 ..
-  __m256 b0 = a0, b1 = a0, b2 = a0, b3 = a0;                   // columns x0 + 8 ..
+  __m256 acc[BLOCKS][KERNELS];
+  for (auto& block : acc)
+    for (__m256& a : block) a = _mm256_setzero_ps();
   for (int32_t s = 0; s < steps; ++s, w += CONV_KERNELS) {
     const float* from = origin + offsets[s];
-    const __m256 left = _mm256_loadu_ps(from);
-    const __m256 right = _mm256_loadu_ps(from + LANES);
-    __m256 weight = _mm256_broadcast_ss(w);
-    a0 = _mm256_add_ps(a0, _mm256_mul_ps(left, weight));
-    b0 = _mm256_add_ps(b0, _mm256_mul_ps(right, weight));
-    weight = _mm256_broadcast_ss(w + 1);
-    a1 = _mm256_add_ps(a1, _mm256_mul_ps(left, weight));
-    b1 = _mm256_add_ps(b1, _mm256_mul_ps(right, weight));
-    weight = _mm256_broadcast_ss(w + 2);
-    a2 = _mm256_add_ps(a2, _mm256_mul_ps(left, weight));
-    b2 = _mm256_add_ps(b2, _mm256_mul_ps(right, weight));
-    weight = _mm256_broadcast_ss(w + 3);
-    a3 = _mm256_add_ps(a3, _mm256_mul_ps(left, weight));
-    b3 = _mm256_add_ps(b3, _mm256_mul_ps(right, weight));
+    __m256 v[BLOCKS];
+    for (int32_t b = 0; b < BLOCKS; ++b) v[b] = _mm256_loadu_ps(from + b * LANES);
+    for (int32_t k = 0; k < KERNELS; ++k)
+      for (int32_t b = 0; b < BLOCKS; ++b)
+        acc[b][k] = _mm256_add_ps(acc[b][k], _mm256_mul_ps(v[b], w[k]));
   }
-  _mm256_storeu_ps(to, a0);
-  _mm256_storeu_ps(to + LANES, b0);
-  _mm256_storeu_ps(to + plane, a1);
-  _mm256_storeu_ps(to + plane + LANES, b1);
-  _mm256_storeu_ps(to + 2 * plane, a2);
-  _mm256_storeu_ps(to + 2 * plane + LANES, b2);
-  _mm256_storeu_ps(to + 3 * plane, a3);
-  _mm256_storeu_ps(to + 3 * plane + LANES, b3);
+  for (int32_t k = 0; k < KERNELS; ++k)
+    for (int32_t b = 0; b < BLOCKS; ++b) _mm256_storeu_ps(to + k * plane + b * LANES, acc[b][k]);
+}
+
+// kernels_by_lane from the kernels: each weight stored in all 8 lanes of its step's vector.
+void spread_kernels(ConvLayer& layer) {
+  float* lanes = layer.kernels_by_lane.data.get();
+  const int32_t* step_of = layer.step_of_weight.data();
+  const int32_t count = static_cast<int32_t>(layer.step_of_weight.size());
+  for (int32_t k = 0; k < CONV_KERNELS; ++k) {
+    const float* weights = layer.kernels[k].data.get();
+    for (int32_t e = 0; e < count; ++e)
+      _mm256_storeu_ps(lanes + (int64_t{step_of[e]} * CONV_KERNELS + k) * LANES,
+                       _mm256_broadcast_ss(weights + e));
+  }
 }
 
 // input_grad of row y, columns x0 .. x0 + 8·BLOCKS − 1, channels z0 .. z0 + CHANNELS − 1:
@@ -228,32 +240,54 @@ void transpose_next(ConvLayer& layer, const Tensor& next) {
     for (int32_t k = 0; k < CONV_KERNELS; ++k) to[p * CONV_KERNELS + k] = from[k * positions + p];
 }
 
-// Kernel deltas of column u, channel z, all rows v: lanes are the 8 kernels of one weight
-// (u, v, z). Delta (u, v, z) of kernel k adds input(i + u, j + v, z) × next(i, j, k) over
-// outputs i outer, j inner: the reference's input order x outer, y inner, shifted by (u, v).
-// Step j needs input rows j .. j + 4 of column i + u: one new, four kept from step j − 1.
-void kernel_delta_column(ConvLayer& layer, int32_t u, int32_t z) {
-  const TensorView& in = layer.input;
-  const int32_t out_width = layer.output.width;
-  const int32_t out_height = layer.output.height;
-  const int64_t row = in.width;
-  __m256 acc0 = _mm256_setzero_ps(), acc1 = acc0, acc2 = acc0, acc3 = acc0, acc4 = acc0;
-  for (int32_t i = 0; i < out_width; ++i) {
-    const float* column = in.data + index_of(in, i + u, 0, z);
-    const float* g = layer.next_by_position.data.get() + i * CONV_KERNELS;
-    const int64_t g_row = int64_t{out_width} * CONV_KERNELS;
+// Strides of the kernel deltas' loops: constants for the program's 32 × 32 pictures (SHAPE
+// 32), which frees the registers the loops' addresses would otherwise take; read from the
+// layer for any other shape (SHAPE 0).
+template <int32_t SHAPE>
+struct DeltaStrides {
+  int64_t row;        // input rows
+  int64_t plane;      // input channels
+  int64_t g_row;      // next_by_position rows
+  int32_t out_height;
+  explicit DeltaStrides(const ConvLayer& layer)
+      : row(SHAPE ? SHAPE : layer.input.width),
+        plane(SHAPE ? int64_t{SHAPE} * SHAPE : int64_t{layer.input.width} * layer.input.height),
+        g_row(int64_t{SHAPE ? SHAPE - (CONV_WINDOW - 1) : layer.output.width} * CONV_KERNELS),
+        out_height(SHAPE ? SHAPE - (CONV_WINDOW - 1) : layer.output.height) {}
+};
+
+// Kernel deltas of kernel column u, channel z, all rows v, from input columns x_begin ..
+// x_end − 1: lanes are the 8 kernels of one weight (u, v, z). Delta (u, v, z) of kernel k
+// adds input(i + u, j + v, z) × next(i, j, k) over outputs i outer, j inner: the reference's
+// input order x outer, y inner, shifted by (u, v); input column x is output column i = x − u.
+// The sums start from and return to kernel_sums.
+template <int32_t SHAPE>
+void kernel_delta_column(ConvLayer& layer, int32_t u, int32_t z, int32_t x_begin,
+                         int32_t x_end) {
+  const DeltaStrides<SHAPE> d(layer);
+  const int64_t v_stride = int64_t{layer.input.depth} * CONV_KERNELS;
+  float* sums = layer.kernel_sums.data.get() +
+                int64_t{conv_step(u, 0, z, CONV_WINDOW, layer.input.depth)} * CONV_KERNELS;
+  __m256 acc0 = _mm256_loadu_ps(sums), acc1 = _mm256_loadu_ps(sums + v_stride);
+  __m256 acc2 = _mm256_loadu_ps(sums + 2 * v_stride), acc3 = _mm256_loadu_ps(sums + 3 * v_stride);
+  __m256 acc4 = _mm256_loadu_ps(sums + 4 * v_stride);
+  const int64_t row = d.row, g_row = d.g_row;
+  const int32_t out_height = d.out_height;
+  for (int32_t x = x_begin; x < x_end; ++x) {
+    const float* column = layer.input.data + z * d.plane + x;
+    const float* g = layer.next_by_position.data.get() + (x - u) * CONV_KERNELS;
     __m256 r0 = _mm256_broadcast_ss(column), r1 = _mm256_broadcast_ss(column + row);
     __m256 r2 = _mm256_broadcast_ss(column + 2 * row), r3 = _mm256_broadcast_ss(column + 3 * row);
     __m256 r4;
     // a .. e hold rows j .. j + 4; e is loaded here.
-    auto step = [&](const __m256& a, const __m256& b, const __m256& c, const __m256& d, __m256& e,
+    auto step = [&](const __m256& a, const __m256& b, const __m256& c, const __m256& dd, __m256& e,
                     int32_t j) {
       e = _mm256_broadcast_ss(column + (j + 4) * row);
       const __m256 gj = _mm256_loadu_ps(g + j * g_row);
       acc0 = _mm256_add_ps(_mm256_mul_ps(a, gj), acc0);
       acc1 = _mm256_add_ps(_mm256_mul_ps(b, gj), acc1);
       acc2 = _mm256_add_ps(_mm256_mul_ps(c, gj), acc2);
-      acc3 = _mm256_add_ps(_mm256_mul_ps(d, gj), acc3);
+      acc3 = _mm256_add_ps(_mm256_mul_ps(dd, gj), acc3);
       acc4 = _mm256_add_ps(_mm256_mul_ps(e, gj), acc4);
     };
     int32_t j = 0;
@@ -270,34 +304,143 @@ void kernel_delta_column(ConvLayer& layer, int32_t u, int32_t z) {
     if (rest > 2) step(r2, r3, r4, r0, r1, j + 2);
     if (rest > 3) step(r3, r4, r0, r1, r2, j + 3);
   }
-  // Through memory, so that the accumulators stay in registers in the loop above.
-  alignas(32) float sums[CONV_WINDOW][CONV_KERNELS];
-  _mm256_store_ps(sums[0], acc0);
-  _mm256_store_ps(sums[1], acc1);
-  _mm256_store_ps(sums[2], acc2);
-  _mm256_store_ps(sums[3], acc3);
-  _mm256_store_ps(sums[4], acc4);
-  for (int32_t v = 0; v < CONV_WINDOW; ++v)
-    for (int32_t k = 0; k < CONV_KERNELS; ++k) {
-      GradTensor& grads = layer.kernel_grads[k];
-      grads.data[index_of(grads, u, v, z)].delta = sums[v][k];
-    }
+  _mm256_storeu_ps(sums, acc0);
+  _mm256_storeu_ps(sums + v_stride, acc1);
+  _mm256_storeu_ps(sums + 2 * v_stride, acc2);
+  _mm256_storeu_ps(sums + 3 * v_stride, acc3);
+  _mm256_storeu_ps(sums + 4 * v_stride, acc4);
 }
 
-// Every kernel column of every channel.
+// Ten running sums, rows v of kernel columns u (a) and u + 1 (b).
+struct ColumnPairSums {
+  __m256 a0, a1, a2, a3, a4, b0, b1, b2, b3, b4;
+};
+
+// One step of kernel_delta_pair: e ← the new row, then each sum gains row × next, the
+// operands in the order the other paths give them. Written out in instructions because the
+// ten sums and five rows take 15 of the 16 vector registers, which the compiler's own
+// allocation spills; ymm15 holds each product.
+inline void pair_step(ColumnPairSums& s, const __m256& a, const __m256& b, const __m256& c,
+                      const __m256& d, __m256& e, const float* new_row, const float* ga,
+                      const float* gb) {
+  asm("vbroadcastss %[row], %[e]\n\t"
+      "vmulps %[ga], %[a], %%ymm15\n\tvaddps %[a0], %%ymm15, %[a0]\n\t"
+      "vmulps %[gb], %[a], %%ymm15\n\tvaddps %[b0], %%ymm15, %[b0]\n\t"
+      "vmulps %[ga], %[b], %%ymm15\n\tvaddps %[a1], %%ymm15, %[a1]\n\t"
+      "vmulps %[gb], %[b], %%ymm15\n\tvaddps %[b1], %%ymm15, %[b1]\n\t"
+      "vmulps %[ga], %[c], %%ymm15\n\tvaddps %[a2], %%ymm15, %[a2]\n\t"
+      "vmulps %[gb], %[c], %%ymm15\n\tvaddps %[b2], %%ymm15, %[b2]\n\t"
+      "vmulps %[ga], %[d], %%ymm15\n\tvaddps %[a3], %%ymm15, %[a3]\n\t"
+      "vmulps %[gb], %[d], %%ymm15\n\tvaddps %[b3], %%ymm15, %[b3]\n\t"
+      "vmulps %[ga], %[e], %%ymm15\n\tvaddps %[a4], %%ymm15, %[a4]\n\t"
+      "vmulps %[gb], %[e], %%ymm15\n\tvaddps %[b4], %%ymm15, %[b4]"
+      : [a0] "+x"(s.a0), [a1] "+x"(s.a1), [a2] "+x"(s.a2), [a3] "+x"(s.a3), [a4] "+x"(s.a4),
+        [b0] "+x"(s.b0), [b1] "+x"(s.b1), [b2] "+x"(s.b2), [b3] "+x"(s.b3), [b4] "+x"(s.b4),
+        [e] "=&x"(e)
+      : [a] "x"(a), [b] "x"(b), [c] "x"(c), [d] "x"(d), [row] "m"(*new_row),
+        [ga] "m"(*reinterpret_cast<const __m256*>(ga)),
+        [gb] "m"(*reinterpret_cast<const __m256*>(gb))
+      : "xmm15");
+}
+
+// kernel_delta_column for kernel columns u and u + 1 together, from input columns that are
+// output columns of both (i = x − u and x − u − 1): each input row serves both.
+template <int32_t SHAPE>
+void kernel_delta_pair(ConvLayer& layer, int32_t u, int32_t z, int32_t x_begin, int32_t x_end) {
+  const DeltaStrides<SHAPE> d(layer);
+  const int64_t row = d.row, g_row = d.g_row;
+  const int32_t out_height = d.out_height;
+  const int64_t v_stride = int64_t{layer.input.depth} * CONV_KERNELS;
+  const int64_t u_stride = CONV_WINDOW * v_stride;
+  float* sums = layer.kernel_sums.data.get() +
+                int64_t{conv_step(u, 0, z, CONV_WINDOW, layer.input.depth)} * CONV_KERNELS;
+  ColumnPairSums s{_mm256_loadu_ps(sums),
+                   _mm256_loadu_ps(sums + v_stride),
+                   _mm256_loadu_ps(sums + 2 * v_stride),
+                   _mm256_loadu_ps(sums + 3 * v_stride),
+                   _mm256_loadu_ps(sums + 4 * v_stride),
+                   _mm256_loadu_ps(sums + u_stride),
+                   _mm256_loadu_ps(sums + u_stride + v_stride),
+                   _mm256_loadu_ps(sums + u_stride + 2 * v_stride),
+                   _mm256_loadu_ps(sums + u_stride + 3 * v_stride),
+                   _mm256_loadu_ps(sums + u_stride + 4 * v_stride)};
+  for (int32_t x = x_begin; x < x_end; ++x) {
+    const float* column = layer.input.data + z * d.plane + x;
+    const float* g = layer.next_by_position.data.get() + (x - u) * CONV_KERNELS;
+    const float* gb = g - CONV_KERNELS;
+    // The same walk as kernel_delta_column's, written out again: through a shared helper the
+    // compiler spills the sums.
+    __m256 r0 = _mm256_broadcast_ss(column), r1 = _mm256_broadcast_ss(column + row);
+    __m256 r2 = _mm256_broadcast_ss(column + 2 * row), r3 = _mm256_broadcast_ss(column + 3 * row);
+    __m256 r4;
+    auto step = [&](const __m256& a, const __m256& b, const __m256& c, const __m256& dd, __m256& e,
+                    int32_t j) {
+      pair_step(s, a, b, c, dd, e, column + (j + 4) * row, g + j * g_row, gb + j * g_row);
+    };
+    int32_t j = 0;
+    for (; j + 5 <= out_height; j += 5) {
+      step(r0, r1, r2, r3, r4, j);
+      step(r1, r2, r3, r4, r0, j + 1);
+      step(r2, r3, r4, r0, r1, j + 2);
+      step(r3, r4, r0, r1, r2, j + 3);
+      step(r4, r0, r1, r2, r3, j + 4);
+    }
+    const int32_t rest = out_height - j;
+    if (rest > 0) step(r0, r1, r2, r3, r4, j);
+    if (rest > 1) step(r1, r2, r3, r4, r0, j + 1);
+    if (rest > 2) step(r2, r3, r4, r0, r1, j + 2);
+    if (rest > 3) step(r3, r4, r0, r1, r2, j + 3);
+  }
+  const __m256 all[2][CONV_WINDOW] = {{s.a0, s.a1, s.a2, s.a3, s.a4},
+                                      {s.b0, s.b1, s.b2, s.b3, s.b4}};
+  for (int32_t c = 0; c < 2; ++c)
+    for (int32_t v = 0; v < CONV_WINDOW; ++v)
+      _mm256_storeu_ps(sums + c * u_stride + v * v_stride, all[c][v]);
+}
+
+// Kernel columns two at a time: u's first input column alone, then the input columns both
+// take, then u + 1's last alone; the odd last kernel column alone. Every sum still takes its
+// input columns in order.
+template <int32_t SHAPE>
+void kernel_delta_columns(ConvLayer& layer) {
+  const int32_t out_width = layer.output.width;
+  for (int32_t z = 0; z < layer.input.depth; ++z) {
+    int32_t u = 0;
+    for (; u + 1 < CONV_WINDOW; u += 2) {
+      kernel_delta_column<SHAPE>(layer, u, z, u, u + 1);
+      kernel_delta_pair<SHAPE>(layer, u, z, u + 1, u + out_width);
+      kernel_delta_column<SHAPE>(layer, u + 1, z, u + out_width, u + out_width + 1);
+    }
+    kernel_delta_column<SHAPE>(layer, u, z, u, u + out_width);
+  }
+}
+
+// The sums from zero, by kernel_delta_columns, then into the kernels' deltas.
 void kernel_deltas(ConvLayer& layer) {
-  for (int32_t z = 0; z < layer.input.depth; ++z)
-    for (int32_t u = 0; u < CONV_WINDOW; ++u) kernel_delta_column(layer, u, z);
+  float* sums = layer.kernel_sums.data.get();
+  const int32_t count = static_cast<int32_t>(layer.step_of_weight.size());
+  for (int32_t e = 0; e < count * CONV_KERNELS; ++e) sums[e] = 0.0f;
+  constexpr int32_t PICTURE = 32;
+  if (layer.input.width == PICTURE && layer.input.height == PICTURE)
+    kernel_delta_columns<PICTURE>(layer);
+  else
+    kernel_delta_columns<0>(layer);
+  const int32_t* step_of = layer.step_of_weight.data();
+  for (int32_t k = 0; k < CONV_KERNELS; ++k) {
+    GradPair* grads = layer.kernel_grads[k].data.get();
+    for (int32_t e = 0; e < count; ++e) grads[e].delta = sums[step_of[e] * CONV_KERNELS + k];
+  }
 }
 
 }  // namespace
 
-// A last partial block is moved left to end at the last column when the row is wide
-// enough: its first lanes recompute outputs already written, with the same result. When
-// the last columns are at most half a block, two rows share one block for them instead
-// (their last 4 columns, moved left the same way), so that no full block runs half empty.
+// Rows go by tiles of 3 blocks, then of 2, then single blocks. A last partial block is moved
+// left to end at the last column when the row is wide enough: its first lanes recompute
+// outputs already written, with the same result. When the last columns are at most half a
+// block, two rows share one block for them instead (their last 4 columns, moved left the same
+// way), so that no full block runs half empty.
 void conv_forward_avx2(ConvLayer& layer) {
-  conv_pack_kernels(layer);
+  spread_kernels(layer);
   const int32_t out_width = layer.output.width;
   const int32_t out_height = layer.output.height;
   const __m256i all = _mm256_setzero_si256();  // unused but by partial blocks
@@ -313,8 +456,12 @@ void conv_forward_avx2(ConvLayer& layer) {
     const bool tail_shared = pair_tails && (y % 2 == 1 || y + 1 < out_height);
     const int32_t end = tail_shared ? full : out_width;
     int32_t x0 = 0;
+    for (; x0 + FORWARD_TILE_BLOCKS * LANES <= full; x0 += FORWARD_TILE_BLOCKS * LANES)
+      for (int32_t k0 = 0; k0 < CONV_KERNELS; k0 += FORWARD_TILE_KERNELS)
+        forward_tile<FORWARD_TILE_BLOCKS>(layer, x0, y, k0);
     for (; x0 + 2 * LANES <= full; x0 += 2 * LANES)
-      for (int32_t k0 = 0; k0 < CONV_KERNELS; k0 += CONV_KERNELS / 2) forward_tile(layer, x0, y, k0);
+      for (int32_t k0 = 0; k0 < CONV_KERNELS; k0 += FORWARD_TILE_KERNELS)
+        forward_tile<2>(layer, x0, y, k0);
     for (; x0 < end; x0 += LANES)
       forward_row<Block::Full>(layer, x0 + LANES <= out_width ? x0 : out_width - LANES, y, all);
     if (tail_shared && y % 2 == 0)

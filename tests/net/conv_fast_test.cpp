@@ -13,10 +13,12 @@ struct Shape {
 };
 
 // The real input, then shapes whose widths leave partial blocks of 8 (of up to half a block,
-// which rows share, in even and odd numbers of rows, and of more) and whose depths are not
-// multiples of the channels taken together.
+// which rows share, in even and odd numbers of rows, and of more), that the forward tiles of
+// 3 and 2 blocks cover whole or leave a block or a partial block after, and whose depths are
+// not multiples of the channels taken together.
 constexpr Shape SHAPES[] = {{32, 32, 3}, {7, 9, 2},   {6, 5, 1},   {5, 5, 1},  {13, 11, 4},
-                            {45, 10, 5}, {20, 6, 3}, {28, 6, 2}, {18, 7, 1}, {16, 9, 3}};
+                            {45, 10, 5}, {20, 6, 3},  {28, 6, 2},  {18, 7, 1}, {16, 9, 3},
+                            {36, 8, 3},  {34, 7, 2}};
 
 // How the input and gradient, and how the kernels are made. Finite kernels and kernels
 // with NaNs or infinities take different routes through the fast backward pass.

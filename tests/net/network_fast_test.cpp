@@ -176,6 +176,8 @@ const PathSchedule PATH_SCHEDULES[] = {
      {{KernelPath::Avx2, 3}, {KernelPath::Portable, 2}, {KernelPath::Avx2, 3}}},
     {"portable, avx2, portable",
      {{KernelPath::Portable, 2}, {KernelPath::Avx2, 3}, {KernelPath::Portable, 2}}},
+    {"portable, reference, portable",
+     {{KernelPath::Portable, 3}, {KernelPath::Reference, 2}, {KernelPath::Portable, 3}}},
     {"simd128, reference, simd128",
      {{KernelPath::Simd128, 3}, {KernelPath::Reference, 2}, {KernelPath::Simd128, 3}}},
 };

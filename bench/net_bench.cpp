@@ -55,7 +55,8 @@ void conv_forward_pass(benchmark::State& state, KernelPath path) {
   }
 }
 
-void conv_backward_pass(benchmark::State& state, KernelPath path) {
+// The backward pass with `scope`: without the input gradient, as a step's first layer takes it.
+void conv_backward_with(benchmark::State& state, KernelPath path, BackwardScope scope) {
   if (!use_path(state, path)) return;
   ConvLayer layer = make_conv_layer(32, 32, 3);
   const Tensor input = filled(32, 32, 3, 2, 0.0f, 1.0f);
@@ -63,23 +64,18 @@ void conv_backward_pass(benchmark::State& state, KernelPath path) {
   layer.input = view_of(input);
   conv_forward(layer);
   for (auto _ : state) {
-    conv_backward(layer, next);
+    conv_backward(layer, next, scope);
     benchmark::DoNotOptimize(layer.input_grad.data.get());
+    benchmark::DoNotOptimize(layer.kernel_grads[0].data.get());
   }
 }
 
-// The backward pass a training step gives its first layer: the kernel deltas alone.
+void conv_backward_pass(benchmark::State& state, KernelPath path) {
+  conv_backward_with(state, path, BackwardScope::WithInputGrad);
+}
+
 void conv_weight_grads_pass(benchmark::State& state, KernelPath path) {
-  if (!use_path(state, path)) return;
-  ConvLayer layer = make_conv_layer(32, 32, 3);
-  const Tensor input = filled(32, 32, 3, 2, 0.0f, 1.0f);
-  const Tensor next = filled(28, 28, 8, 3, -0.01f, 0.01f);
-  layer.input = view_of(input);
-  conv_forward(layer);
-  for (auto _ : state) {
-    conv_backward(layer, next, BackwardScope::WeightGradsOnly);
-    benchmark::DoNotOptimize(layer.kernel_grads[0].data.get());
-  }
+  conv_backward_with(state, path, BackwardScope::WeightGradsOnly);
 }
 
 void conv_update_pass(benchmark::State& state, KernelPath path) {

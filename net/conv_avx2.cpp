@@ -256,23 +256,77 @@ struct DeltaStrides {
         out_height(SHAPE ? SHAPE - (CONV_WINDOW - 1) : layer.output.height) {}
 };
 
-// Kernel deltas of kernel column u, channel z, all rows v, from input columns x_begin ..
-// x_end − 1: lanes are the 8 kernels of one weight (u, v, z). Delta (u, v, z) of kernel k
-// adds input(i + u, j + v, z) × next(i, j, k) over outputs i outer, j inner: the reference's
-// input order x outer, y inner, shifted by (u, v); input column x is output column i = x − u.
-// The sums start from and return to kernel_sums.
-template <int32_t SHAPE>
-void kernel_delta_column(ConvLayer& layer, int32_t u, int32_t z, int32_t x_begin,
-                         int32_t x_end) {
+// Running sums of kernel columns u (a) and u + 1 (b), rows v; b unused for one column.
+struct ColumnSums {
+  __m256 a0, a1, a2, a3, a4, b0, b1, b2, b3, b4;
+};
+
+// One step j of kernel_delta_columns: e ← input row j + 4 (new_row); then each sum of
+// kernel column u gains its row × next at g, and of u + 1 at g − 8 (one output column
+// before), the operands in the order the other paths give them. Two columns are written
+// out in instructions because their ten sums and five rows take 15 of the 16 vector
+// registers, which the compiler's own allocation spills; ymm15 holds each product.
+template <int COLUMNS>
+inline void column_step(ColumnSums& s, const __m256& a, const __m256& b, const __m256& c,
+                        const __m256& d, __m256& e, const float* new_row, const float* g) {
+  if constexpr (COLUMNS == 1) {
+    e = _mm256_broadcast_ss(new_row);
+    const __m256 gj = _mm256_loadu_ps(g);
+    s.a0 = _mm256_add_ps(_mm256_mul_ps(a, gj), s.a0);
+    s.a1 = _mm256_add_ps(_mm256_mul_ps(b, gj), s.a1);
+    s.a2 = _mm256_add_ps(_mm256_mul_ps(c, gj), s.a2);
+    s.a3 = _mm256_add_ps(_mm256_mul_ps(d, gj), s.a3);
+    s.a4 = _mm256_add_ps(_mm256_mul_ps(e, gj), s.a4);
+  } else {
+    asm("vbroadcastss %[row], %[e]\n\t"
+        "vmulps %[ga], %[a], %%ymm15\n\tvaddps %[a0], %%ymm15, %[a0]\n\t"
+        "vmulps %[gb], %[a], %%ymm15\n\tvaddps %[b0], %%ymm15, %[b0]\n\t"
+        "vmulps %[ga], %[b], %%ymm15\n\tvaddps %[a1], %%ymm15, %[a1]\n\t"
+        "vmulps %[gb], %[b], %%ymm15\n\tvaddps %[b1], %%ymm15, %[b1]\n\t"
+        "vmulps %[ga], %[c], %%ymm15\n\tvaddps %[a2], %%ymm15, %[a2]\n\t"
+        "vmulps %[gb], %[c], %%ymm15\n\tvaddps %[b2], %%ymm15, %[b2]\n\t"
+        "vmulps %[ga], %[d], %%ymm15\n\tvaddps %[a3], %%ymm15, %[a3]\n\t"
+        "vmulps %[gb], %[d], %%ymm15\n\tvaddps %[b3], %%ymm15, %[b3]\n\t"
+        "vmulps %[ga], %[e], %%ymm15\n\tvaddps %[a4], %%ymm15, %[a4]\n\t"
+        "vmulps %[gb], %[e], %%ymm15\n\tvaddps %[b4], %%ymm15, %[b4]"
+        : [a0] "+x"(s.a0), [a1] "+x"(s.a1), [a2] "+x"(s.a2), [a3] "+x"(s.a3), [a4] "+x"(s.a4),
+          [b0] "+x"(s.b0), [b1] "+x"(s.b1), [b2] "+x"(s.b2), [b3] "+x"(s.b3), [b4] "+x"(s.b4),
+          [e] "=&x"(e)
+        : [a] "x"(a), [b] "x"(b), [c] "x"(c), [d] "x"(d), [row] "m"(*new_row),
+          [ga] "m"(*reinterpret_cast<const __m256*>(g)),
+          [gb] "m"(*reinterpret_cast<const __m256*>(g - CONV_KERNELS))
+        : "xmm15");
+  }
+}
+
+// Kernel deltas of kernel columns u .. u + COLUMNS − 1 (1 or 2), channel z, all rows v, from
+// input columns x_begin .. x_end − 1: lanes are the 8 kernels of one weight (u, v, z). Delta
+// (u, v, z) of kernel k adds input(i + u, j + v, z) × next(i, j, k) over outputs i outer,
+// j inner: the reference's input order x outer, y inner, shifted by (u, v). Input column x
+// is output column i = x − u of kernel column u and i − 1 of u + 1, so two kernel columns
+// share each input row. The sums start from and return to kernel_sums. Step j needs input
+// rows j .. j + 4: one new, four kept from step j − 1.
+template <int32_t SHAPE, int COLUMNS>
+void kernel_delta_columns(ConvLayer& layer, int32_t u, int32_t z, int32_t x_begin,
+                          int32_t x_end) {
   const DeltaStrides<SHAPE> d(layer);
-  const int64_t v_stride = int64_t{layer.input.depth} * CONV_KERNELS;
-  float* sums = layer.kernel_sums.data.get() +
-                int64_t{conv_step(u, 0, z, CONV_WINDOW, layer.input.depth)} * CONV_KERNELS;
-  __m256 acc0 = _mm256_loadu_ps(sums), acc1 = _mm256_loadu_ps(sums + v_stride);
-  __m256 acc2 = _mm256_loadu_ps(sums + 2 * v_stride), acc3 = _mm256_loadu_ps(sums + 3 * v_stride);
-  __m256 acc4 = _mm256_loadu_ps(sums + 4 * v_stride);
   const int64_t row = d.row, g_row = d.g_row;
   const int32_t out_height = d.out_height;
+  const int64_t v_stride = int64_t{layer.input.depth} * CONV_KERNELS;
+  const int64_t u_stride = CONV_WINDOW * v_stride;
+  float* sums = layer.kernel_sums.data.get() +
+                int64_t{conv_step(u, 0, z, CONV_WINDOW, layer.input.depth)} * CONV_KERNELS;
+  const float* b_sums = sums + (COLUMNS == 2 ? u_stride : 0);
+  ColumnSums s{_mm256_loadu_ps(sums),
+               _mm256_loadu_ps(sums + v_stride),
+               _mm256_loadu_ps(sums + 2 * v_stride),
+               _mm256_loadu_ps(sums + 3 * v_stride),
+               _mm256_loadu_ps(sums + 4 * v_stride),
+               _mm256_loadu_ps(b_sums),
+               _mm256_loadu_ps(b_sums + v_stride),
+               _mm256_loadu_ps(b_sums + 2 * v_stride),
+               _mm256_loadu_ps(b_sums + 3 * v_stride),
+               _mm256_loadu_ps(b_sums + 4 * v_stride)};
   for (int32_t x = x_begin; x < x_end; ++x) {
     const float* column = layer.input.data + z * d.plane + x;
     const float* g = layer.next_by_position.data.get() + (x - u) * CONV_KERNELS;
@@ -282,100 +336,7 @@ void kernel_delta_column(ConvLayer& layer, int32_t u, int32_t z, int32_t x_begin
     // a .. e hold rows j .. j + 4; e is loaded here.
     auto step = [&](const __m256& a, const __m256& b, const __m256& c, const __m256& dd, __m256& e,
                     int32_t j) {
-      e = _mm256_broadcast_ss(column + (j + 4) * row);
-      const __m256 gj = _mm256_loadu_ps(g + j * g_row);
-      acc0 = _mm256_add_ps(_mm256_mul_ps(a, gj), acc0);
-      acc1 = _mm256_add_ps(_mm256_mul_ps(b, gj), acc1);
-      acc2 = _mm256_add_ps(_mm256_mul_ps(c, gj), acc2);
-      acc3 = _mm256_add_ps(_mm256_mul_ps(dd, gj), acc3);
-      acc4 = _mm256_add_ps(_mm256_mul_ps(e, gj), acc4);
-    };
-    int32_t j = 0;
-    for (; j + 5 <= out_height; j += 5) {
-      step(r0, r1, r2, r3, r4, j);
-      step(r1, r2, r3, r4, r0, j + 1);
-      step(r2, r3, r4, r0, r1, j + 2);
-      step(r3, r4, r0, r1, r2, j + 3);
-      step(r4, r0, r1, r2, r3, j + 4);
-    }
-    const int32_t rest = out_height - j;
-    if (rest > 0) step(r0, r1, r2, r3, r4, j);
-    if (rest > 1) step(r1, r2, r3, r4, r0, j + 1);
-    if (rest > 2) step(r2, r3, r4, r0, r1, j + 2);
-    if (rest > 3) step(r3, r4, r0, r1, r2, j + 3);
-  }
-  _mm256_storeu_ps(sums, acc0);
-  _mm256_storeu_ps(sums + v_stride, acc1);
-  _mm256_storeu_ps(sums + 2 * v_stride, acc2);
-  _mm256_storeu_ps(sums + 3 * v_stride, acc3);
-  _mm256_storeu_ps(sums + 4 * v_stride, acc4);
-}
-
-// Ten running sums, rows v of kernel columns u (a) and u + 1 (b).
-struct ColumnPairSums {
-  __m256 a0, a1, a2, a3, a4, b0, b1, b2, b3, b4;
-};
-
-// One step of kernel_delta_pair: e ← the new row, then each sum gains row × next, the
-// operands in the order the other paths give them. Written out in instructions because the
-// ten sums and five rows take 15 of the 16 vector registers, which the compiler's own
-// allocation spills; ymm15 holds each product.
-inline void pair_step(ColumnPairSums& s, const __m256& a, const __m256& b, const __m256& c,
-                      const __m256& d, __m256& e, const float* new_row, const float* ga,
-                      const float* gb) {
-  asm("vbroadcastss %[row], %[e]\n\t"
-      "vmulps %[ga], %[a], %%ymm15\n\tvaddps %[a0], %%ymm15, %[a0]\n\t"
-      "vmulps %[gb], %[a], %%ymm15\n\tvaddps %[b0], %%ymm15, %[b0]\n\t"
-      "vmulps %[ga], %[b], %%ymm15\n\tvaddps %[a1], %%ymm15, %[a1]\n\t"
-      "vmulps %[gb], %[b], %%ymm15\n\tvaddps %[b1], %%ymm15, %[b1]\n\t"
-      "vmulps %[ga], %[c], %%ymm15\n\tvaddps %[a2], %%ymm15, %[a2]\n\t"
-      "vmulps %[gb], %[c], %%ymm15\n\tvaddps %[b2], %%ymm15, %[b2]\n\t"
-      "vmulps %[ga], %[d], %%ymm15\n\tvaddps %[a3], %%ymm15, %[a3]\n\t"
-      "vmulps %[gb], %[d], %%ymm15\n\tvaddps %[b3], %%ymm15, %[b3]\n\t"
-      "vmulps %[ga], %[e], %%ymm15\n\tvaddps %[a4], %%ymm15, %[a4]\n\t"
-      "vmulps %[gb], %[e], %%ymm15\n\tvaddps %[b4], %%ymm15, %[b4]"
-      : [a0] "+x"(s.a0), [a1] "+x"(s.a1), [a2] "+x"(s.a2), [a3] "+x"(s.a3), [a4] "+x"(s.a4),
-        [b0] "+x"(s.b0), [b1] "+x"(s.b1), [b2] "+x"(s.b2), [b3] "+x"(s.b3), [b4] "+x"(s.b4),
-        [e] "=&x"(e)
-      : [a] "x"(a), [b] "x"(b), [c] "x"(c), [d] "x"(d), [row] "m"(*new_row),
-        [ga] "m"(*reinterpret_cast<const __m256*>(ga)),
-        [gb] "m"(*reinterpret_cast<const __m256*>(gb))
-      : "xmm15");
-}
-
-// kernel_delta_column for kernel columns u and u + 1 together, from input columns that are
-// output columns of both (i = x − u and x − u − 1): each input row serves both.
-template <int32_t SHAPE>
-void kernel_delta_pair(ConvLayer& layer, int32_t u, int32_t z, int32_t x_begin, int32_t x_end) {
-  const DeltaStrides<SHAPE> d(layer);
-  const int64_t row = d.row, g_row = d.g_row;
-  const int32_t out_height = d.out_height;
-  const int64_t v_stride = int64_t{layer.input.depth} * CONV_KERNELS;
-  const int64_t u_stride = CONV_WINDOW * v_stride;
-  float* sums = layer.kernel_sums.data.get() +
-                int64_t{conv_step(u, 0, z, CONV_WINDOW, layer.input.depth)} * CONV_KERNELS;
-  ColumnPairSums s{_mm256_loadu_ps(sums),
-                   _mm256_loadu_ps(sums + v_stride),
-                   _mm256_loadu_ps(sums + 2 * v_stride),
-                   _mm256_loadu_ps(sums + 3 * v_stride),
-                   _mm256_loadu_ps(sums + 4 * v_stride),
-                   _mm256_loadu_ps(sums + u_stride),
-                   _mm256_loadu_ps(sums + u_stride + v_stride),
-                   _mm256_loadu_ps(sums + u_stride + 2 * v_stride),
-                   _mm256_loadu_ps(sums + u_stride + 3 * v_stride),
-                   _mm256_loadu_ps(sums + u_stride + 4 * v_stride)};
-  for (int32_t x = x_begin; x < x_end; ++x) {
-    const float* column = layer.input.data + z * d.plane + x;
-    const float* g = layer.next_by_position.data.get() + (x - u) * CONV_KERNELS;
-    const float* gb = g - CONV_KERNELS;
-    // The same walk as kernel_delta_column's, written out again: through a shared helper the
-    // compiler spills the sums.
-    __m256 r0 = _mm256_broadcast_ss(column), r1 = _mm256_broadcast_ss(column + row);
-    __m256 r2 = _mm256_broadcast_ss(column + 2 * row), r3 = _mm256_broadcast_ss(column + 3 * row);
-    __m256 r4;
-    auto step = [&](const __m256& a, const __m256& b, const __m256& c, const __m256& dd, __m256& e,
-                    int32_t j) {
-      pair_step(s, a, b, c, dd, e, column + (j + 4) * row, g + j * g_row, gb + j * g_row);
+      column_step<COLUMNS>(s, a, b, c, dd, e, column + (j + 4) * row, g + j * g_row);
     };
     int32_t j = 0;
     for (; j + 5 <= out_height; j += 5) {
@@ -393,7 +354,7 @@ void kernel_delta_pair(ConvLayer& layer, int32_t u, int32_t z, int32_t x_begin, 
   }
   const __m256 all[2][CONV_WINDOW] = {{s.a0, s.a1, s.a2, s.a3, s.a4},
                                       {s.b0, s.b1, s.b2, s.b3, s.b4}};
-  for (int32_t c = 0; c < 2; ++c)
+  for (int32_t c = 0; c < COLUMNS; ++c)
     for (int32_t v = 0; v < CONV_WINDOW; ++v)
       _mm256_storeu_ps(sums + c * u_stride + v * v_stride, all[c][v]);
 }
@@ -402,29 +363,29 @@ void kernel_delta_pair(ConvLayer& layer, int32_t u, int32_t z, int32_t x_begin, 
 // take, then u + 1's last alone; the odd last kernel column alone. Every sum still takes its
 // input columns in order.
 template <int32_t SHAPE>
-void kernel_delta_columns(ConvLayer& layer) {
+void kernel_delta_walks(ConvLayer& layer) {
   const int32_t out_width = layer.output.width;
   for (int32_t z = 0; z < layer.input.depth; ++z) {
     int32_t u = 0;
     for (; u + 1 < CONV_WINDOW; u += 2) {
-      kernel_delta_column<SHAPE>(layer, u, z, u, u + 1);
-      kernel_delta_pair<SHAPE>(layer, u, z, u + 1, u + out_width);
-      kernel_delta_column<SHAPE>(layer, u + 1, z, u + out_width, u + out_width + 1);
+      kernel_delta_columns<SHAPE, 1>(layer, u, z, u, u + 1);
+      kernel_delta_columns<SHAPE, 2>(layer, u, z, u + 1, u + out_width);
+      kernel_delta_columns<SHAPE, 1>(layer, u + 1, z, u + out_width, u + out_width + 1);
     }
-    kernel_delta_column<SHAPE>(layer, u, z, u, u + out_width);
+    kernel_delta_columns<SHAPE, 1>(layer, u, z, u, u + out_width);
   }
 }
 
-// The sums from zero, by kernel_delta_columns, then into the kernels' deltas.
+// The sums from zero, by kernel_delta_walks, then into the kernels' deltas.
 void kernel_deltas(ConvLayer& layer) {
   float* sums = layer.kernel_sums.data.get();
   const int32_t count = static_cast<int32_t>(layer.step_of_weight.size());
   for (int32_t e = 0; e < count * CONV_KERNELS; ++e) sums[e] = 0.0f;
   constexpr int32_t PICTURE = 32;
   if (layer.input.width == PICTURE && layer.input.height == PICTURE)
-    kernel_delta_columns<PICTURE>(layer);
+    kernel_delta_walks<PICTURE>(layer);
   else
-    kernel_delta_columns<0>(layer);
+    kernel_delta_walks<0>(layer);
   const int32_t* step_of = layer.step_of_weight.data();
   for (int32_t k = 0; k < CONV_KERNELS; ++k) {
     GradPair* grads = layer.kernel_grads[k].data.get();

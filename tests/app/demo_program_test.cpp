@@ -74,7 +74,8 @@ TEST(DemoProgram, WarnsOfAnUnreadableTrainingFileWithTheReason) {
   std::filesystem::permissions(folder.path(), std::filesystem::perms::all);
   const std::string prefix = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
   const Outcome r = run_demo(folder, prefix, "");
-  if (r.status == 127 || r.err.find("setpriv") != std::string::npos)
+  // 126: the other user may not reach the program (a build under a private folder).
+  if (r.status == 126 || r.status == 127 || r.err.find("setpriv") != std::string::npos)
     GTEST_SKIP() << "cannot run as another user here: " << r.err;
   expect_warned_run(r, "cannot be opened: Permission denied");
 }

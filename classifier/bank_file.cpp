@@ -167,7 +167,11 @@ SavedBank save_bank(const NetworkBank& bank, const TrainingIdentity& training,
       out.conv_grads.insert(out.conv_grads.end(), grads.data.get(),
                             grads.data.get() + element_count(grads));
     const auto& fc = static_cast<const FcLayer&>(*network.layers.back());
-    out.fc_weights.assign(fc.weights.data.get(), fc.weights.data.get() + element_count(fc.weights));
+    out.fc_weights.resize(static_cast<std::size_t>(element_count(fc.weights)));
+    for (int32_t n = 0; n < fc.weights.height; ++n)
+      for (int32_t m = 0; m < fc.weights.width; ++m)
+        out.fc_weights[static_cast<std::size_t>(n) * fc.weights.width + m] =
+            fc.weights.data[fc_weight_index(fc, m, n)];
     out.fc_grads = fc.unit_grads;
   }
   return saved;
@@ -189,7 +193,10 @@ void restore_bank(const SavedBank& saved, NetworkBank& bank) {
         conv.kernel_grads[k].data[e] = in.conv_grads[k * KERNEL_ELEMENTS + e];
       }
     auto& fc = static_cast<FcLayer&>(*network.layers.back());
-    for (std::size_t e = 0; e < in.fc_weights.size(); ++e) fc.weights.data[e] = in.fc_weights[e];
+    for (int32_t n = 0; n < fc.weights.height; ++n)
+      for (int32_t m = 0; m < fc.weights.width; ++m)
+        fc.weights.data[fc_weight_index(fc, m, n)] =
+            in.fc_weights[static_cast<std::size_t>(n) * fc.weights.width + m];
     fc.unit_grads = in.fc_grads;
   }
   set_random_state(saved.random_state);

@@ -16,16 +16,35 @@ FcLayer make_fc_layer(int32_t width, int32_t height, int32_t depth, int32_t outp
   layer.pre_activation.assign(static_cast<std::size_t>(outputs), 0.0f);
   layer.weights = make_tensor(inputs, outputs, 1);
   layer.unit_grads.assign(static_cast<std::size_t>(outputs), GradPair{});
+  layer.input_of_step.resize(static_cast<std::size_t>(inputs));
+  for (int32_t x = 0; x < width; ++x)
+    for (int32_t y = 0; y < height; ++y)
+      for (int32_t z = 0; z < depth; ++z)
+        layer.input_of_step[fc_step(layer.input, x, y, z)] =
+            static_cast<int32_t>(index_of(layer.input, x, y, z));
 
+  // Drawn output by output, input by input in the tensor's order.
   const float scale = FC_INIT_SPAN / static_cast<float>(inputs);
   for (int32_t n = 0; n < outputs; ++n)
     for (int32_t m = 0; m < inputs; ++m)
-      at(layer.weights, m, n, 0) = (static_cast<float>(random_draw()) * scale) / 32767.0f;
+      layer.weights.data[fc_weight_index(layer, m, n)] =
+          (static_cast<float>(random_draw()) * scale) / 32767.0f;
 
-  layer.weights_by_input = make_tensor(blocks_of(outputs) * FAST_LANES, inputs, 1);
-  for (int64_t k = 0; k < element_count(layer.weights_by_input); ++k)
-    layer.weights_by_input.data[k] = 0.0f;
+  layer.weights_by_step = make_tensor(blocks_of(outputs) * FAST_LANES, inputs, 1);
+  for (int64_t k = 0; k < element_count(layer.weights_by_step); ++k)
+    layer.weights_by_step.data[k] = 0.0f;
+  layer.input_by_step.assign(static_cast<std::size_t>(inputs), 0.0f);
+  layer.grad_by_step.assign(static_cast<std::size_t>(inputs), 0.0f);
   return layer;
+}
+
+int64_t fc_weight_index(const FcLayer& layer, int64_t m, int32_t n) {
+  const TensorView& in = layer.input;
+  const int64_t plane = int64_t{in.width} * in.height;
+  const int32_t x = static_cast<int32_t>(m % in.width);
+  const int32_t y = static_cast<int32_t>(m % plane / in.width);
+  const int32_t z = static_cast<int32_t>(m / plane);
+  return int64_t{n} * layer.weights.width + fc_step(in, x, y, z);
 }
 
 float fc_sigmoid(float sum) {
@@ -36,12 +55,24 @@ float fc_sigmoid(float sum) {
 void fc_transpose_weights(FcLayer& layer) {
   const int32_t inputs = layer.weights.width;
   const int32_t outputs = layer.weights.height;
-  const int32_t lanes = layer.weights_by_input.width;
+  const int32_t lanes = layer.weights_by_step.width;
   const float* from = layer.weights.data.get();
-  float* to = layer.weights_by_input.data.get();
+  float* to = layer.weights_by_step.data.get();
   for (int32_t n = 0; n < outputs; ++n)
-    for (int32_t m = 0; m < inputs; ++m)
-      to[int64_t{m} * lanes + n] = from[int64_t{n} * inputs + m];
+    for (int32_t s = 0; s < inputs; ++s)
+      to[int64_t{s} * lanes + n] = from[int64_t{n} * inputs + s];
+}
+
+void fc_inputs_by_step(FcLayer& layer) {
+  const int32_t* input_of = layer.input_of_step.data();
+  for (std::size_t s = 0; s < layer.input_by_step.size(); ++s)
+    layer.input_by_step[s] = layer.input.data[input_of[s]];
+}
+
+void fc_input_grad_from_steps(FcLayer& layer) {
+  const int32_t* input_of = layer.input_of_step.data();
+  for (std::size_t s = 0; s < layer.grad_by_step.size(); ++s)
+    layer.input_grad.data[input_of[s]] = layer.grad_by_step[s];
 }
 
 void fc_unit_deltas(FcLayer& layer, const Tensor& next) {
@@ -142,7 +173,7 @@ void fc_forward_ref(FcLayer& layer) {
     for (int32_t x = 0; x < in.width; ++x)
       for (int32_t y = 0; y < in.height; ++y)
         for (int32_t z = 0; z < in.depth; ++z)
-          sum += at(in, x, y, z) * at(layer.weights, static_cast<int32_t>(index_of(in, x, y, z)), n, 0);
+          sum += at(in, x, y, z) * at(layer.weights, fc_step(in, x, y, z), n, 0);
     layer.pre_activation[n] = sum;
     layer.output.data[n] = fc_sigmoid(sum);
   }
@@ -160,10 +191,9 @@ void fc_backward_ref(FcLayer& layer, const Tensor& next) {
     layer.unit_grads[n].delta = d;
     for (int32_t x = 0; x < in.width; ++x)
       for (int32_t y = 0; y < in.height; ++y)
-        for (int32_t z = 0; z < in.depth; ++z) {
-          const int32_t m = static_cast<int32_t>(index_of(in, x, y, z));
-          at(layer.input_grad, x, y, z) = at(layer.input_grad, x, y, z) + at(layer.weights, m, n, 0) * d;
-        }
+        for (int32_t z = 0; z < in.depth; ++z)
+          at(layer.input_grad, x, y, z) =
+              at(layer.input_grad, x, y, z) + at(layer.weights, fc_step(in, x, y, z), n, 0) * d;
   }
 }
 
@@ -180,7 +210,7 @@ void fc_update_ref(FcLayer& layer) {
     for (int32_t x = 0; x < in.width; ++x)
       for (int32_t y = 0; y < in.height; ++y)
         for (int32_t z = 0; z < in.depth; ++z) {
-          float& w = at(layer.weights, static_cast<int32_t>(index_of(in, x, y, z)), n, 0);
+          float& w = at(layer.weights, fc_step(in, x, y, z), n, 0);
           const float t = q * at(in, x, y, z);
           const float k = w * DECAY_STEP;
           w = w - (t + k);

@@ -1,5 +1,7 @@
 // Fully connected layer with logistic outputs and no bias: I = W × H × D inputs, O outputs.
-// Weight w(m, n) from input m to output n is element (m, n, 0) of `weights`, index n × I + m.
+// Each output's weights are stored in the order its sum takes them, x outer, y, z inner, so
+// that every pass reads them in storage order: w(m, n), from input m = (x, y, z) to output n,
+// is element (s, n, 0) of `weights` with s = fc_step(input, x, y, z) (fc_weight_index).
 #pragma once
 
 #include <bit>
@@ -9,13 +11,28 @@
 
 struct FcLayer : Layer {
   std::vector<float> pre_activation;  // O weighted sums of the latest forward pass
-  Tensor weights;                     // I × O × 1
+  Tensor weights;                     // I × O × 1, output by output, each in step order
   std::vector<GradPair> unit_grads;   // one pair per output, shared by its I weights
 
-  // Fast-path scratch, rewritten by every fast forward pass: w(m, n) at m × lanes + n, with
-  // lanes = O rounded up to whole blocks of FAST_LANES; the lanes from O on hold 0.
-  Tensor weights_by_input;
+  // Derived from the input shape at construction; never changes: the input m of step s.
+  std::vector<int32_t> input_of_step;
+
+  // Fast-path scratch, rewritten by the passes that read it. weights_by_step: w(m, n) at
+  // s × lanes + n, with lanes = O rounded up to whole blocks of FAST_LANES, the lanes from O on
+  // 0 (the portable and SIMD128 forward passes). input_by_step: input(m) at s (the updates'
+  // operands). grad_by_step: the input gradient at s, as the backward passes sum it.
+  Tensor weights_by_step;
+  std::vector<float> input_by_step;
+  std::vector<float> grad_by_step;
 };
+
+// The step of input (x, y, z) in every output's sum: x outer, y, z inner.
+inline int32_t fc_step(const TensorView& in, int32_t x, int32_t y, int32_t z) {
+  return (x * in.height + y) * in.depth + z;
+}
+
+// Where w(m, n) is stored in `weights`, for m the input's index in its tensor.
+int64_t fc_weight_index(const FcLayer& layer, int64_t m, int32_t n);
 
 // Initial weights lie in [0, FC_INIT_SPAN / I].
 constexpr float FC_INIT_SPAN = std::bit_cast<float>(0x400C9F41u);  // 2.19722
@@ -30,9 +47,14 @@ float fc_sigmoid(float sum);
 // first step of every fast backward pass.
 void fc_unit_deltas(FcLayer& layer, const Tensor& next);
 
-// weights_by_input(n, m) = w(m, n), lanes padded past the outputs: the portable and SIMD128
-// forward passes read the weights input by input.
+// weights_by_step from weights, lanes padded past the outputs: the portable and SIMD128
+// forward passes read the weights step by step.
 void fc_transpose_weights(FcLayer& layer);
+
+// input_by_step from the input, and input_grad from grad_by_step: the fast paths' moves
+// between the tensors' order and the steps' order, element by element.
+void fc_inputs_by_step(FcLayer& layer);
+void fc_input_grad_from_steps(FcLayer& layer);
 
 void fc_forward(FcLayer& layer);
 void fc_backward(FcLayer& layer, const Tensor& next);

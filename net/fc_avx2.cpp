@@ -13,75 +13,117 @@ using avx2::LANES;
 constexpr int32_t GROUPS_TOGETHER = 4;  // forward: groups of 8 outputs summed side by side
 constexpr int32_t BLOCKS_TOGETHER = 4;  // backward: blocks of 8 inputs summed side by side
 
-// weights_by_input from weights: 8 × 8 transposes of 8 outputs by 8 inputs; rows past the
-// last output are written as zeros.
-void transpose_weights(FcLayer& layer) {
-  const int32_t inputs = layer.weights.width;
-  const int32_t outputs = layer.weights.height;
-  const int32_t lanes = layer.weights_by_input.width;
-  const float* from = layer.weights.data.get();
-  float* to = layer.weights_by_input.data.get();
-  for (int32_t n0 = 0; n0 < outputs; n0 += LANES) {
-    const int32_t rows = outputs - n0 < LANES ? outputs - n0 : LANES;
-    int32_t m = 0;
-    for (; m + LANES <= inputs; m += LANES) {
-      __m256 block[LANES];
-      for (int32_t r = 0; r < LANES; ++r)
-        block[r] = r < rows ? _mm256_loadu_ps(from + int64_t{n0 + r} * inputs + m)
-                            : _mm256_setzero_ps();
-      avx2::transpose8(block);
-      for (int32_t q = 0; q < LANES; ++q)
-        _mm256_storeu_ps(to + int64_t{m + q} * lanes + n0, block[q]);
-    }
-    for (; m < inputs; ++m)
-      for (int32_t r = 0; r < rows; ++r)
-        to[int64_t{m} * lanes + n0 + r] = from[int64_t{n0 + r} * inputs + m];
+// Depth 8 and at least 8 columns: the tensors' order (x fastest, then y, then z) and the
+// steps' order (z fastest, then y, then x) swap x and z, so an 8 × 8 transpose moves columns
+// x .. x + 7 of row y in all 8 planes to the 8 steps of each of those 8 positions. A last
+// partial block of a row is moved left to end at the last column. Other shapes go element
+// by element.
+bool moves_by_transposes(const TensorView& in) { return in.depth == LANES && in.width >= LANES; }
+
+void inputs_by_step(FcLayer& layer) {
+  const TensorView& in = layer.input;
+  if (!moves_by_transposes(in)) {
+    fc_inputs_by_step(layer);
+    return;
   }
+  const int64_t plane = int64_t{in.width} * in.height;
+  float* to = layer.input_by_step.data();
+  for (int32_t y = 0; y < in.height; ++y)
+    for (int32_t x0 = 0; x0 < in.width; x0 += LANES) {
+      const int32_t x = x0 + LANES <= in.width ? x0 : in.width - LANES;
+      const float* from = in.data + index_of(in, x, y, 0);
+      __m256 block[LANES];
+      for (int32_t z = 0; z < LANES; ++z) block[z] = _mm256_loadu_ps(from + z * plane);
+      avx2::transpose8(block);
+      for (int32_t q = 0; q < LANES; ++q) _mm256_storeu_ps(to + fc_step(in, x + q, y, 0), block[q]);
+    }
+}
+
+void input_grad_from_steps(FcLayer& layer) {
+  const TensorView& in = layer.input;
+  if (!moves_by_transposes(in)) {
+    fc_input_grad_from_steps(layer);
+    return;
+  }
+  const int64_t plane = int64_t{in.width} * in.height;
+  const float* from = layer.grad_by_step.data();
+  for (int32_t y = 0; y < in.height; ++y)
+    for (int32_t x0 = 0; x0 < in.width; x0 += LANES) {
+      const int32_t x = x0 + LANES <= in.width ? x0 : in.width - LANES;
+      float* to = layer.input_grad.data.get() + index_of(in, x, y, 0);
+      __m256 block[LANES];
+      for (int32_t q = 0; q < LANES; ++q) block[q] = _mm256_loadu_ps(from + fc_step(in, x + q, y, 0));
+      avx2::transpose8(block);
+      for (int32_t z = 0; z < LANES; ++z) _mm256_storeu_ps(to + z * plane, block[z]);
+    }
+}
+
+// Steps s0 .. s0 + count − 1 of outputs n0 .. n0 + 7 into `acc`: the first `rows` rows are
+// outputs, each row's weights of those steps one load (the rest zeros); the 8 × 8 transpose
+// gives each step's weights of the 8 outputs, and lane n adds input × w(m, n) step by step.
+template <bool PARTIAL>
+inline void add_steps(const FcLayer& layer, int32_t n0, int32_t rows, int32_t s0, int32_t count,
+                      __m256& acc) {
+  const int32_t inputs = layer.weights.width;
+  const float* from = layer.weights.data.get() + int64_t{n0} * inputs + s0;
+  const __m256i steps = PARTIAL ? avx2::lanes_below(count) : _mm256_setzero_si256();
+  __m256 block[LANES];
+  for (int32_t r = 0; r < LANES; ++r) {
+    const float* row = from + int64_t{r} * inputs;
+    block[r] = r >= rows  ? _mm256_setzero_ps()
+               : PARTIAL ? _mm256_maskload_ps(row, steps)
+                         : _mm256_loadu_ps(row);
+  }
+  avx2::transpose8(block);
+  const float* in = layer.input.data;
+  const int32_t* input_of = layer.input_of_step.data() + s0;
+  for (int32_t q = 0; q < (PARTIAL ? count : LANES); ++q)
+    acc = _mm256_add_ps(acc, _mm256_mul_ps(_mm256_broadcast_ss(in + input_of[q]), block[q]));
 }
 
 // Weighted sums of outputs 8·g0 .. 8·(g0 + GROUPS) − 1: lanes are outputs n. Each lane adds
-// input(x, y, z) × w(m, n) in the reference's order, x outer, z inner.
+// input(x, y, z) × w(m, n) in the reference's order, x outer, z inner: 8 steps at a time.
 template <int GROUPS>
 void forward_groups(FcLayer& layer, int32_t g0) {
-  const TensorView& in = layer.input;
-  const int32_t lanes = layer.weights_by_input.width;
-  const float* by_input = layer.weights_by_input.data.get() + g0 * LANES;
+  const int32_t inputs = layer.weights.width;
+  const int32_t outputs = layer.weights.height;
+  int32_t rows[GROUPS];
+  for (int32_t g = 0; g < GROUPS; ++g) {
+    const int32_t left = outputs - (g0 + g) * LANES;
+    rows[g] = left < LANES ? left : LANES;
+  }
 
   __m256 acc[GROUPS];
   for (__m256& a : acc) a = _mm256_setzero_ps();
-  for (int32_t x = 0; x < in.width; ++x)
-    for (int32_t y = 0; y < in.height; ++y)
-      for (int32_t z = 0; z < in.depth; ++z) {
-        const int64_t m = index_of(in, x, y, z);
-        const __m256 a = _mm256_broadcast_ss(in.data + m);
-        const float* w = by_input + m * lanes;
-        for (int32_t g = 0; g < GROUPS; ++g)
-          acc[g] = _mm256_add_ps(acc[g], _mm256_mul_ps(a, _mm256_loadu_ps(w + g * LANES)));
-      }
+  int32_t s0 = 0;
+  for (; s0 + LANES <= inputs; s0 += LANES)
+    for (int32_t g = 0; g < GROUPS; ++g)
+      add_steps<false>(layer, (g0 + g) * LANES, rows[g], s0, LANES, acc[g]);
+  if (s0 < inputs)
+    for (int32_t g = 0; g < GROUPS; ++g)
+      add_steps<true>(layer, (g0 + g) * LANES, rows[g], s0, inputs - s0, acc[g]);
 
-  const int32_t outputs = layer.output.width;
   for (int32_t g = 0; g < GROUPS; ++g) {
     alignas(32) float sums[LANES];
     _mm256_store_ps(sums, acc[g]);
-    for (int32_t l = 0; l < LANES; ++l) {
+    for (int32_t l = 0; l < rows[g]; ++l) {
       const int32_t n = (g0 + g) * LANES + l;
-      if (n >= outputs) break;
       layer.pre_activation[n] = sums[l];
       layer.output.data[n] = fc_sigmoid(sums[l]);
     }
   }
 }
 
-// input_grad(m .. m + 8·BLOCKS − 1): lanes are inputs m. Each lane adds w(m, n) × delta[n]
+// grad_by_step(s .. s + 8·BLOCKS − 1): lanes are steps s. Each lane adds w(m, n) × delta[n]
 // for n ascending from 0, as the reference's outer loop over n does. UPDATE: each weight so
 // read is also updated, by fc_update_avx2's operations on that old value, and stored back.
 // PARTIAL: the last block holds only the lanes of `last`.
 template <int BLOCKS, bool UPDATE, bool PARTIAL>
-void backward_blocks(FcLayer& layer, int32_t m, __m256i last) {
+void backward_blocks(FcLayer& layer, int32_t s, __m256i last) {
   const int32_t inputs = layer.weights.width;
   const int32_t outputs = layer.weights.height;
-  float* w = layer.weights.data.get() + m;
-  const float* in = layer.input.data + m;
+  float* w = layer.weights.data.get() + s;
+  const float* in = layer.input_by_step.data() + s;
   const __m256 decay = _mm256_set1_ps(DECAY_STEP);
 
   __m256 input[BLOCKS];
@@ -113,7 +155,7 @@ void backward_blocks(FcLayer& layer, int32_t m, __m256i last) {
       }
     }
   }
-  float* to = layer.input_grad.data.get() + m;
+  float* to = layer.grad_by_step.data() + s;
   for (int32_t b = 0; b < BLOCKS; ++b) {
     if (PARTIAL && b == BLOCKS - 1)
       _mm256_maskstore_ps(to + b * LANES, last, acc[b]);
@@ -122,29 +164,30 @@ void backward_blocks(FcLayer& layer, int32_t m, __m256i last) {
   }
 }
 
-// The deltas by the reference's scalar expression, then input_grad in blocks of 4 × 8 inputs,
-// then single blocks, then a last partial one; with UPDATE, the velocities after them.
+// The deltas by the reference's scalar expression, then the input gradient in blocks of
+// 4 × 8 steps, then single blocks, then a last partial one, moved to input_grad; with
+// UPDATE, the velocities after them.
 template <bool UPDATE>
 void backward_pass(FcLayer& layer, const Tensor& next) {
   fc_unit_deltas(layer, next);
+  if constexpr (UPDATE) inputs_by_step(layer);
   const int32_t inputs = layer.weights.width;
   const __m256i unused = _mm256_setzero_si256();
-  int32_t m = 0;
-  for (; m + BLOCKS_TOGETHER * LANES <= inputs; m += BLOCKS_TOGETHER * LANES)
-    backward_blocks<BLOCKS_TOGETHER, UPDATE, false>(layer, m, unused);
-  for (; m + LANES <= inputs; m += LANES) backward_blocks<1, UPDATE, false>(layer, m, unused);
-  if (m < inputs) backward_blocks<1, UPDATE, true>(layer, m, avx2::lanes_below(inputs - m));
+  int32_t s = 0;
+  for (; s + BLOCKS_TOGETHER * LANES <= inputs; s += BLOCKS_TOGETHER * LANES)
+    backward_blocks<BLOCKS_TOGETHER, UPDATE, false>(layer, s, unused);
+  for (; s + LANES <= inputs; s += LANES) backward_blocks<1, UPDATE, false>(layer, s, unused);
+  if (s < inputs) backward_blocks<1, UPDATE, true>(layer, s, avx2::lanes_below(inputs - s));
+  input_grad_from_steps(layer);
   if constexpr (UPDATE)
     for (GradPair& g : layer.unit_grads) g.velocity = g.velocity * MOMENTUM + g.delta;
 }
 
 }  // namespace
 
-// The weights transposed first; then the outputs in groups of up to 4 × 8, each group's sums
-// side by side.
+// The outputs in groups of up to 4 × 8, each group's sums side by side.
 void fc_forward_avx2(FcLayer& layer) {
-  transpose_weights(layer);
-  const int32_t groups = layer.weights_by_input.width / LANES;
+  const int32_t groups = blocks_of(layer.weights.height);
   for (int32_t g0 = 0; g0 < groups;) {
     switch (groups - g0 < GROUPS_TOGETHER ? groups - g0 : GROUPS_TOGETHER) {
       case 1:
@@ -169,12 +212,14 @@ void fc_forward_avx2(FcLayer& layer) {
 
 void fc_backward_avx2(FcLayer& layer, const Tensor& next) { backward_pass<false>(layer, next); }
 
-// Elementwise over each output's weights, 8 inputs at a time, in storage order; the unit's
-// step factor q and its new velocity are the reference's scalar expressions.
+// Elementwise over each output's weights, 8 at a time, in storage order, with the inputs in
+// step order; the unit's step factor q and its new velocity are the reference's scalar
+// expressions.
 void fc_update_avx2(FcLayer& layer) {
   const int32_t inputs = layer.weights.width;
   const int32_t outputs = layer.weights.height;
-  const float* in = layer.input.data;
+  inputs_by_step(layer);
+  const float* in = layer.input_by_step.data();
   const __m256 decay = _mm256_set1_ps(DECAY_STEP);
   for (int32_t n = 0; n < outputs; ++n) {
     GradPair& g = layer.unit_grads[n];
@@ -183,17 +228,17 @@ void fc_update_avx2(FcLayer& layer) {
     const float q = b * LEARNING_RATE;
     const __m256 step = _mm256_set1_ps(q);
     float* row = layer.weights.data.get() + int64_t{n} * inputs;
-    int32_t m = 0;
-    for (; m + LANES <= inputs; m += LANES) {
-      const __m256 w = _mm256_loadu_ps(row + m);
-      const __m256 t = _mm256_mul_ps(step, _mm256_loadu_ps(in + m));
+    int32_t s = 0;
+    for (; s + LANES <= inputs; s += LANES) {
+      const __m256 w = _mm256_loadu_ps(row + s);
+      const __m256 t = _mm256_mul_ps(step, _mm256_loadu_ps(in + s));
       const __m256 k = _mm256_mul_ps(w, decay);
-      _mm256_storeu_ps(row + m, _mm256_sub_ps(w, _mm256_add_ps(t, k)));
+      _mm256_storeu_ps(row + s, _mm256_sub_ps(w, _mm256_add_ps(t, k)));
     }
-    for (; m < inputs; ++m) {
-      const float t = q * in[m];
-      const float k = row[m] * DECAY_STEP;
-      row[m] = row[m] - (t + k);
+    for (; s < inputs; ++s) {
+      const float t = q * in[s];
+      const float k = row[s] * DECAY_STEP;
+      row[s] = row[s] - (t + k);
     }
     g.velocity = g.velocity * MOMENTUM + g.delta;
   }

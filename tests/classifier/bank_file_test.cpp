@@ -142,6 +142,24 @@ TEST(BankFile, SavingAndLoadingKeepsEveryBit) {
 }
 
 // A loaded bank classifies as the one that was saved, table entries included.
+// The file keeps the fully connected weights in the inputs' order, w(m, n) at
+// n × 1,568 + m, whatever order the layer stores them in: files read the same as ever.
+TEST(BankFile, FullyConnectedWeightsAreInTheInputsOrder) {
+  std::unique_ptr<NetworkBank> bank = untrained_bank();
+  FcLayer& fc = fc_of((*bank)[0]);
+  const int32_t outputs = fc.weights.height;
+  for (int32_t n = 0; n < outputs; ++n)
+    for (int32_t m = 0; m < 1568; ++m)
+      fc.weights.data[fc_weight_index(fc, m, n)] = static_cast<float>(n * 1568 + m);
+  const std::vector<uint8_t> bytes = encode_bank(save_bank(*bank, some_training(), 1u));
+  const std::size_t start = section_starts()[4];  // network 0's fully connected weights
+  for (int32_t k = 0; k < outputs * 1568; ++k) {
+    uint32_t bits = 0;
+    for (int b = 0; b < 4; ++b) bits |= uint32_t{bytes[start + 4 * k + b]} << (8 * b);
+    ASSERT_EQ(std::bit_cast<float>(bits), static_cast<float>(k)) << "float " << k;
+  }
+}
+
 TEST(BankFile, LoadedBankClassifiesAsTheSavedOne) {
   std::unique_ptr<NetworkBank> original = marked_bank();
   BankDecoding decoded = decode_bank(encode_bank(save_bank(*original, {}, 1)));

@@ -17,7 +17,8 @@ struct Shape {
 // The two real layers, then odd input counts and output counts around the lane width.
 constexpr Shape SHAPES[] = {{14, 14, 8, 5}, {14, 14, 8, 20}, {1, 1, 1, 1},  {3, 1, 1, 1},
                             {5, 3, 1, 3},   {7, 3, 2, 7},    {3, 3, 1, 9},  {17, 1, 1, 17},
-                            {9, 5, 3, 17},  {11, 7, 1, 33},  {2, 3, 5, 8}};
+                            {9, 5, 3, 17},  {11, 7, 1, 33},  {2, 3, 5, 8},
+                            {8, 3, 8, 9},   {5, 2, 8, 3}};
 
 constexpr Mix MIXES[] = {Mix::Plain, Mix::OneNaN, Mix::Specials, Mix::Ties};
 

@@ -10,7 +10,8 @@
 
 namespace {
 
-// An fc layer over a W × H × D input whose weights and input are set by the test.
+// An fc layer over a W × H × D input whose weights and input are set by the test. Over a
+// W × 1 × 1 input the steps' order is the input's, so w(m, n) is at(weights, m, n, 0).
 struct FcFixture {
   FcLayer layer;
   Tensor input;
@@ -44,7 +45,8 @@ TEST(FcConstruction, DrawsOutputByOutput) {
   for (int32_t n = 0; n < 5; ++n)
     for (int32_t m = 0; m < 1568; ++m) {
       const float expected = (static_cast<float>(random_draw()) * scale) / 32767.0f;
-      ASSERT_SAME_BITS(layer.weights.data[n * 1568 + m], expected) << "w(" << m << ", " << n << ")";
+      ASSERT_SAME_BITS(layer.weights.data[fc_weight_index(layer, m, n)], expected)
+          << "w(" << m << ", " << n << ")";
     }
   EXPECT_EQ(random_draw(), after_layer);  // exactly 1568 × 5 draws
   // The first draw is 41: w(0, 0); draw 1,569 becomes w(0, 1).

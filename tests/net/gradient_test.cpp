@@ -105,6 +105,6 @@ TEST_F(GradientFixture, FcWeightGradientIsUnitDeltaTimesInput) {
   for (int32_t n = 0; n < 3; ++n)
     for (int32_t m = 0; m < inputs; ++m) {
       const double analytic = static_cast<double>(units[n].delta) * in_values[m];
-      expect_close(analytic, numeric(at(fc.weights, m, n, 0)), "fc weight", n * inputs + m);
+      expect_close(analytic, numeric(fc.weights.data[fc_weight_index(fc, m, n)]), "fc weight", n * inputs + m);
     }
 }

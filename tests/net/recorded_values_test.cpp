@@ -56,7 +56,8 @@ std::vector<Tensor> pictures() {
   return result;
 }
 
-// Kernels, kernel velocities, fully connected weights and unit velocities, in that order.
+// Kernels, kernel velocities, fully connected weights (output by output, input by input in
+// the input tensor's order, whatever the storage order) and unit velocities, in that order.
 uint64_t weights_digest(Network& network) {
   Digest digest;
   ConvLayer& conv = conv_of(network);
@@ -66,7 +67,9 @@ uint64_t weights_digest(Network& network) {
     for (int64_t e = 0; e < element_count(grads); ++e)
       digest.add(&grads.data[e].velocity, sizeof(float));
   FcLayer& fc = fc_of(network);
-  digest.add(fc.weights.data.get(), static_cast<std::size_t>(element_count(fc.weights)) * sizeof(float));
+  for (int32_t n = 0; n < fc.weights.height; ++n)
+    for (int64_t m = 0; m < fc.weights.width; ++m)
+      digest.add(&fc.weights.data[fc_weight_index(fc, m, n)], sizeof(float));
   for (const GradPair& pair : fc.unit_grads) digest.add(&pair.velocity, sizeof(float));
   return digest.value();
 }

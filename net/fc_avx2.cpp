@@ -59,31 +59,63 @@ void input_grad_from_steps(FcLayer& layer) {
 }
 
 // Steps s0 .. s0 + count − 1 of outputs n0 .. n0 + 7 into `acc`: the first `rows` rows are
-// outputs, each row's weights of those steps one load (the rest zeros); the 8 × 8 transpose
-// gives each step's weights of the 8 outputs, and lane n adds input × w(m, n) step by step.
-template <bool PARTIAL>
+// outputs, each row's weights of those steps one load (the rest zeros); transposed in
+// registers they give each step's weights of the outputs, and lane n adds input × w(m, n)
+// step by step. Up to 4 rows take the 128-bit half: 4 × 4 transposes within the halves, the
+// upper half of each the last 4 steps, so no shuffle crosses halves. DEPTH8: the input has
+// depth 8, so the 8 steps are the 8 planes of one position.
+template <bool DEPTH8, bool PARTIAL, bool HALF>
 inline void add_steps(const FcLayer& layer, int32_t n0, int32_t rows, int32_t s0, int32_t count,
                       __m256& acc) {
   const int32_t inputs = layer.weights.width;
   const float* from = layer.weights.data.get() + int64_t{n0} * inputs + s0;
   const __m256i steps = PARTIAL ? avx2::lanes_below(count) : _mm256_setzero_si256();
   __m256 block[LANES];
-  for (int32_t r = 0; r < LANES; ++r) {
+  for (int32_t r = 0; r < (HALF ? 4 : LANES); ++r) {
     const float* row = from + int64_t{r} * inputs;
     block[r] = r >= rows  ? _mm256_setzero_ps()
                : PARTIAL ? _mm256_maskload_ps(row, steps)
                          : _mm256_loadu_ps(row);
   }
-  avx2::transpose8(block);
   const float* in = layer.input.data;
   const int32_t* input_of = layer.input_of_step.data() + s0;
-  for (int32_t q = 0; q < (PARTIAL ? count : LANES); ++q)
-    acc = _mm256_add_ps(acc, _mm256_mul_ps(_mm256_broadcast_ss(in + input_of[q]), block[q]));
+  const int64_t plane = int64_t{layer.input.width} * layer.input.height;
+  const auto input = [&](int32_t q) {
+    return DEPTH8 ? in + input_of[0] + q * plane : in + input_of[q];
+  };
+  if constexpr (HALF) {
+    const __m256 t0 = _mm256_unpacklo_ps(block[0], block[1]);
+    const __m256 t1 = _mm256_unpackhi_ps(block[0], block[1]);
+    const __m256 t2 = _mm256_unpacklo_ps(block[2], block[3]);
+    const __m256 t3 = _mm256_unpackhi_ps(block[2], block[3]);
+    const __m256 pairs[4] = {_mm256_shuffle_ps(t0, t2, 0x44), _mm256_shuffle_ps(t0, t2, 0xEE),
+                             _mm256_shuffle_ps(t1, t3, 0x44), _mm256_shuffle_ps(t1, t3, 0xEE)};
+    __m128 sum = _mm256_castps256_ps128(acc);
+    for (int32_t q = 0; q < (PARTIAL ? count : LANES); ++q) {
+      const __m128 w = q < 4 ? _mm256_castps256_ps128(pairs[q]) : _mm256_extractf128_ps(pairs[q - 4], 1);
+      sum = _mm_add_ps(sum, _mm_mul_ps(_mm_broadcast_ss(input(q)), w));
+    }
+    acc = _mm256_zextps128_ps256(sum);
+  } else {
+    avx2::transpose8(block);
+    for (int32_t q = 0; q < (PARTIAL ? count : LANES); ++q)
+      acc = _mm256_add_ps(acc, _mm256_mul_ps(_mm256_broadcast_ss(input(q)), block[q]));
+  }
+}
+
+// add_steps for group g of the outputs: rows of 4 or fewer take the 128-bit half.
+template <bool DEPTH8, bool PARTIAL>
+inline void add_group_steps(const FcLayer& layer, int32_t n0, int32_t rows, int32_t s0,
+                            int32_t count, __m256& acc) {
+  if (rows <= 4)
+    add_steps<DEPTH8, PARTIAL, true>(layer, n0, rows, s0, count, acc);
+  else
+    add_steps<DEPTH8, PARTIAL, false>(layer, n0, rows, s0, count, acc);
 }
 
 // Weighted sums of outputs 8·g0 .. 8·(g0 + GROUPS) − 1: lanes are outputs n. Each lane adds
 // input(x, y, z) × w(m, n) in the reference's order, x outer, z inner: 8 steps at a time.
-template <int GROUPS>
+template <int GROUPS, bool DEPTH8>
 void forward_groups(FcLayer& layer, int32_t g0) {
   const int32_t inputs = layer.weights.width;
   const int32_t outputs = layer.weights.height;
@@ -98,10 +130,10 @@ void forward_groups(FcLayer& layer, int32_t g0) {
   int32_t s0 = 0;
   for (; s0 + LANES <= inputs; s0 += LANES)
     for (int32_t g = 0; g < GROUPS; ++g)
-      add_steps<false>(layer, (g0 + g) * LANES, rows[g], s0, LANES, acc[g]);
+      add_group_steps<DEPTH8, false>(layer, (g0 + g) * LANES, rows[g], s0, LANES, acc[g]);
   if (s0 < inputs)
     for (int32_t g = 0; g < GROUPS; ++g)
-      add_steps<true>(layer, (g0 + g) * LANES, rows[g], s0, inputs - s0, acc[g]);
+      add_group_steps<false, true>(layer, (g0 + g) * LANES, rows[g], s0, inputs - s0, acc[g]);
 
   for (int32_t g = 0; g < GROUPS; ++g) {
     alignas(32) float sums[LANES];
@@ -183,31 +215,33 @@ void backward_pass(FcLayer& layer, const Tensor& next) {
     for (GradPair& g : layer.unit_grads) g.velocity = g.velocity * MOMENTUM + g.delta;
 }
 
+// Up to 4 groups of outputs from group g0, summed side by side; returns how many.
+template <bool DEPTH8>
+int32_t forward_next_groups(FcLayer& layer, int32_t g0, int32_t groups) {
+  switch (groups - g0 < GROUPS_TOGETHER ? groups - g0 : GROUPS_TOGETHER) {
+    case 1:
+      forward_groups<1, DEPTH8>(layer, g0);
+      return 1;
+    case 2:
+      forward_groups<2, DEPTH8>(layer, g0);
+      return 2;
+    case 3:
+      forward_groups<3, DEPTH8>(layer, g0);
+      return 3;
+    default:
+      forward_groups<4, DEPTH8>(layer, g0);
+      return 4;
+  }
+}
+
 }  // namespace
 
-// The outputs in groups of up to 4 × 8, each group's sums side by side.
 void fc_forward_avx2(FcLayer& layer) {
   const int32_t groups = blocks_of(layer.weights.height);
-  for (int32_t g0 = 0; g0 < groups;) {
-    switch (groups - g0 < GROUPS_TOGETHER ? groups - g0 : GROUPS_TOGETHER) {
-      case 1:
-        forward_groups<1>(layer, g0);
-        g0 += 1;
-        break;
-      case 2:
-        forward_groups<2>(layer, g0);
-        g0 += 2;
-        break;
-      case 3:
-        forward_groups<3>(layer, g0);
-        g0 += 3;
-        break;
-      case 4:
-        forward_groups<4>(layer, g0);
-        g0 += 4;
-        break;
-    }
-  }
+  const bool depth8 = layer.input.depth == LANES;
+  for (int32_t g0 = 0; g0 < groups;)
+    g0 += depth8 ? forward_next_groups<true>(layer, g0, groups)
+                 : forward_next_groups<false>(layer, g0, groups);
 }
 
 void fc_backward_avx2(FcLayer& layer, const Tensor& next) { backward_pass<false>(layer, next); }

@@ -11,7 +11,7 @@ namespace {
 using avx2::LANES;
 
 constexpr int32_t GROUPS_TOGETHER = 4;  // forward: groups of 8 outputs summed side by side
-constexpr int32_t BLOCKS_TOGETHER = 4;  // backward: blocks of 8 inputs summed side by side
+constexpr int32_t ROWS_TOGETHER = 4;    // backward: rows of the weights per walk over the steps
 
 // Depth 8 and at least 8 columns: the tensors' order (x fastest, then y, then z) and the
 // steps' order (z fastest, then y, then x) swap x and z, so an 8 × 8 transpose moves columns
@@ -146,70 +146,80 @@ void forward_groups(FcLayer& layer, int32_t g0) {
   }
 }
 
-// grad_by_step(s .. s + 8·BLOCKS − 1): lanes are steps s. Each lane adds w(m, n) × delta[n]
-// for n ascending from 0, as the reference's outer loop over n does. UPDATE: each weight so
-// read is also updated, by fc_update_avx2's operations on that old value, and stored back.
-// PARTIAL: the last block holds only the lanes of `last`.
-template <int BLOCKS, bool UPDATE, bool PARTIAL>
-void backward_blocks(FcLayer& layer, int32_t s, __m256i last) {
-  const int32_t inputs = layer.weights.width;
-  const int32_t outputs = layer.weights.height;
-  float* w = layer.weights.data.get() + s;
-  const float* in = layer.input_by_step.data() + s;
-  const __m256 decay = _mm256_set1_ps(DECAY_STEP);
+// The rows of the weights a walk takes, with their deltas and step factors as vectors.
+template <int ROWS>
+struct WeightRows {
+  float* row[ROWS];
+  __m256 delta[ROWS];
+  __m256 step[ROWS];
+};
 
-  __m256 input[BLOCKS];
-  if constexpr (UPDATE)
-    for (int32_t b = 0; b < BLOCKS; ++b)
-      input[b] = PARTIAL && b == BLOCKS - 1 ? _mm256_maskload_ps(in + b * LANES, last)
-                                            : _mm256_loadu_ps(in + b * LANES);
-  __m256 acc[BLOCKS];
-  for (__m256& a : acc) a = _mm256_setzero_ps();
-  for (int32_t n = 0; n < outputs; ++n) {
-    const GradPair& g = layer.unit_grads[n];
-    const __m256 d = _mm256_broadcast_ss(&g.delta);
-    const float q = UPDATE ? (g.velocity * MOMENTUM + g.delta) * LEARNING_RATE : 0.0f;
-    const __m256 step = _mm256_set1_ps(q);
-    float* row = w + int64_t{n} * inputs;
-    for (int32_t b = 0; b < BLOCKS; ++b) {
-      const bool partial = PARTIAL && b == BLOCKS - 1;
-      const __m256 old = partial ? _mm256_maskload_ps(row + b * LANES, last)
-                                 : _mm256_loadu_ps(row + b * LANES);
-      acc[b] = _mm256_add_ps(acc[b], _mm256_mul_ps(old, d));
-      if constexpr (UPDATE) {
-        const __m256 t = _mm256_mul_ps(step, input[b]);
-        const __m256 k = _mm256_mul_ps(old, decay);
-        const __m256 updated = _mm256_sub_ps(old, _mm256_add_ps(t, k));
-        if (partial)
-          _mm256_maskstore_ps(row + b * LANES, last, updated);
-        else
-          _mm256_storeu_ps(row + b * LANES, updated);
-      }
+// One block of 8 steps from s (PARTIAL: the lanes of `last`) through `rows`: lanes are steps.
+// The input gradient adds w(m, n) × delta[n] row after row, n ascending as the reference's
+// outer loop over n does, from +0 (FIRST) or from the sums of the rows before. UPDATE: each
+// weight so read is also updated, by fc_update_avx2's operations on that old value, and
+// stored back.
+template <int ROWS, bool UPDATE, bool PARTIAL>
+inline void backward_block(const WeightRows<ROWS>& rows, bool first, float* grad,
+                           const float* in, int32_t s, __m256i last) {
+  const auto load = [&](const float* at) {
+    return PARTIAL ? _mm256_maskload_ps(at, last) : _mm256_loadu_ps(at);
+  };
+  const auto store = [&](float* at, __m256 v) {
+    if (PARTIAL)
+      _mm256_maskstore_ps(at, last, v);
+    else
+      _mm256_storeu_ps(at, v);
+  };
+  __m256 sum = first ? _mm256_setzero_ps() : load(grad + s);
+  const __m256 input = UPDATE ? load(in + s) : _mm256_setzero_ps();
+  for (int32_t r = 0; r < ROWS; ++r) {
+    const __m256 old = load(rows.row[r] + s);
+    sum = _mm256_add_ps(sum, _mm256_mul_ps(old, rows.delta[r]));
+    if constexpr (UPDATE) {
+      const __m256 t = _mm256_mul_ps(rows.step[r], input);
+      const __m256 k = _mm256_mul_ps(old, _mm256_set1_ps(DECAY_STEP));
+      store(rows.row[r] + s, _mm256_sub_ps(old, _mm256_add_ps(t, k)));
     }
   }
-  float* to = layer.grad_by_step.data() + s;
-  for (int32_t b = 0; b < BLOCKS; ++b) {
-    if (PARTIAL && b == BLOCKS - 1)
-      _mm256_maskstore_ps(to + b * LANES, last, acc[b]);
-    else
-      _mm256_storeu_ps(to + b * LANES, acc[b]);
-  }
+  store(grad + s, sum);
 }
 
-// The deltas by the reference's scalar expression, then the input gradient in blocks of
-// 4 × 8 steps, then single blocks, then a last partial one, moved to input_grad; with
-// UPDATE, the velocities after them.
+// Rows n0 .. n0 + ROWS − 1 over every step. Taking several rows per walk keeps the input
+// gradient's partial sums in registers between them; 4 rows' deltas and step factors fit.
+template <int ROWS, bool UPDATE>
+void backward_rows(FcLayer& layer, int32_t n0) {
+  const int32_t inputs = layer.weights.width;
+  WeightRows<ROWS> rows;
+  for (int32_t r = 0; r < ROWS; ++r) {
+    const GradPair& g = layer.unit_grads[n0 + r];
+    rows.row[r] = layer.weights.data.get() + int64_t{n0 + r} * inputs;
+    rows.delta[r] = _mm256_set1_ps(g.delta);
+    rows.step[r] = _mm256_set1_ps(UPDATE ? (g.velocity * MOMENTUM + g.delta) * LEARNING_RATE : 0.0f);
+  }
+  float* grad = layer.grad_by_step.data();
+  const float* in = layer.input_by_step.data();
+  const bool first = n0 == 0;
+  const __m256i unused = _mm256_setzero_si256();
+  int32_t s = 0;
+  for (; s + LANES <= inputs; s += LANES)
+    backward_block<ROWS, UPDATE, false>(rows, first, grad, in, s, unused);
+  if (s < inputs)
+    backward_block<ROWS, UPDATE, true>(rows, first, grad, in, s, avx2::lanes_below(inputs - s));
+}
+
+// The deltas by the reference's scalar expression, then the input gradient by step, 4 rows
+// of the weights per walk, then single rows, moved to input_grad; with UPDATE, the
+// velocities after them.
 template <bool UPDATE>
 void backward_pass(FcLayer& layer, const Tensor& next) {
   fc_unit_deltas(layer, next);
   if constexpr (UPDATE) inputs_by_step(layer);
-  const int32_t inputs = layer.weights.width;
-  const __m256i unused = _mm256_setzero_si256();
-  int32_t s = 0;
-  for (; s + BLOCKS_TOGETHER * LANES <= inputs; s += BLOCKS_TOGETHER * LANES)
-    backward_blocks<BLOCKS_TOGETHER, UPDATE, false>(layer, s, unused);
-  for (; s + LANES <= inputs; s += LANES) backward_blocks<1, UPDATE, false>(layer, s, unused);
-  if (s < inputs) backward_blocks<1, UPDATE, true>(layer, s, avx2::lanes_below(inputs - s));
+  const int32_t outputs = layer.weights.height;
+  int32_t n = 0;
+  for (; n + ROWS_TOGETHER <= outputs; n += ROWS_TOGETHER)
+    backward_rows<ROWS_TOGETHER, UPDATE>(layer, n);
+  for (; n < outputs; ++n) backward_rows<1, UPDATE>(layer, n);
   input_grad_from_steps(layer);
   if constexpr (UPDATE)
     for (GradPair& g : layer.unit_grads) g.velocity = g.velocity * MOMENTUM + g.delta;

@@ -98,15 +98,18 @@ void forward_tile(ConvLayer& layer, int32_t x0, int32_t y, int32_t k0) {
 }
 
 // kernels_by_lane from the kernels: each weight stored in all 8 lanes of its step's vector.
+// Element by element, the 8 kernels' vectors of a step are adjacent, so the stores go in
+// runs of 256 bytes.
 void spread_kernels(ConvLayer& layer) {
   float* lanes = layer.kernels_by_lane.data.get();
   const int32_t* step_of = layer.step_of_weight.data();
   const int32_t count = static_cast<int32_t>(layer.step_of_weight.size());
-  for (int32_t k = 0; k < CONV_KERNELS; ++k) {
-    const float* weights = layer.kernels[k].data.get();
-    for (int32_t e = 0; e < count; ++e)
-      _mm256_storeu_ps(lanes + (int64_t{step_of[e]} * CONV_KERNELS + k) * LANES,
-                       _mm256_broadcast_ss(weights + e));
+  const float* weights[CONV_KERNELS];
+  for (int32_t k = 0; k < CONV_KERNELS; ++k) weights[k] = layer.kernels[k].data.get();
+  for (int32_t e = 0; e < count; ++e) {
+    float* step = lanes + int64_t{step_of[e]} * CONV_KERNELS * LANES;
+    for (int32_t k = 0; k < CONV_KERNELS; ++k)
+      _mm256_storeu_ps(step + k * LANES, _mm256_broadcast_ss(weights[k] + e));
   }
 }
 

@@ -24,7 +24,8 @@ struct TrainingIdentity {
 
 TrainingIdentity identify_training_bytes(std::span<const uint8_t> bytes);
 
-// One network's learned state, in the layers' own element order (never a fast path's copy).
+// One network's learned state, in the layers' own element order (never a fast path's copy);
+// the fully connected weights in the input tensor's order, whatever order the layer keeps.
 struct SavedNetwork {
   int32_t steps_taken = 0;
   float last_error = 0.0f;

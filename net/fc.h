@@ -37,7 +37,7 @@ int64_t fc_weight_index(const FcLayer& layer, int64_t m, int32_t n);
 // Initial weights lie in [0, FC_INIT_SPAN / I].
 constexpr float FC_INIT_SPAN = std::bit_cast<float>(0x400C9F41u);  // 2.19722
 
-// Draws I × O numbers, output by output.
+// Draws I × O numbers, output by output, each output's in the input tensor's order.
 FcLayer make_fc_layer(int32_t width, int32_t height, int32_t depth, int32_t outputs);
 
 // 1 / (e + 1) with e = exp(−sum) evaluated in double and rounded to single.

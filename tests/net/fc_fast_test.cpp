@@ -156,8 +156,8 @@ TEST_P(FcFast, BackwardUpdateMatchesReferenceBackwardThenUpdate) {
     }
 }
 
-// The transposed weights are refreshed by every forward pass: weights changed between
-// passes are seen.
+// Weights changed between passes are seen: the portable and SIMD128 forward passes read a
+// step-by-step copy, which every forward pass makes afresh.
 TEST_P(FcFast, ForwardReadsTheCurrentWeightsNotAStaleCopy) {
   FcPair p({14, 14, 8, 20}, Mix::Plain, 23);
   run_forward(path(), p.fast);

@@ -35,7 +35,8 @@ void inputs_by_step(FcLayer& layer) {
       __m256 block[LANES];
       for (int32_t z = 0; z < LANES; ++z) block[z] = _mm256_loadu_ps(from + z * plane);
       avx2::transpose8(block);
-      for (int32_t q = 0; q < LANES; ++q) _mm256_storeu_ps(to + fc_step(in, x + q, y, 0), block[q]);
+      for (int32_t q = 0; q < LANES; ++q)
+        _mm256_storeu_ps(to + fc_step(in, x + q, y, 0), block[q]);
     }
 }
 
@@ -52,7 +53,8 @@ void input_grad_from_steps(FcLayer& layer) {
       const int32_t x = x0 + LANES <= in.width ? x0 : in.width - LANES;
       float* to = layer.input_grad.data.get() + index_of(in, x, y, 0);
       __m256 block[LANES];
-      for (int32_t q = 0; q < LANES; ++q) block[q] = _mm256_loadu_ps(from + fc_step(in, x + q, y, 0));
+      for (int32_t q = 0; q < LANES; ++q)
+        block[q] = _mm256_loadu_ps(from + fc_step(in, x + q, y, 0));
       avx2::transpose8(block);
       for (int32_t z = 0; z < LANES; ++z) _mm256_storeu_ps(to + z * plane, block[z]);
     }
@@ -92,7 +94,8 @@ inline void add_steps(const FcLayer& layer, int32_t n0, int32_t rows, int32_t s0
                              _mm256_shuffle_ps(t1, t3, 0x44), _mm256_shuffle_ps(t1, t3, 0xEE)};
     __m128 sum = _mm256_castps256_ps128(acc);
     for (int32_t q = 0; q < (PARTIAL ? count : LANES); ++q) {
-      const __m128 w = q < 4 ? _mm256_castps256_ps128(pairs[q]) : _mm256_extractf128_ps(pairs[q - 4], 1);
+      const __m128 w =
+          q < 4 ? _mm256_castps256_ps128(pairs[q]) : _mm256_extractf128_ps(pairs[q - 4], 1);
       sum = _mm_add_ps(sum, _mm_mul_ps(_mm_broadcast_ss(input(q)), w));
     }
     acc = _mm256_zextps128_ps256(sum);
@@ -156,7 +159,7 @@ struct WeightRows {
 
 // One block of 8 steps from s (PARTIAL: the lanes of `last`) through `rows`: lanes are steps.
 // The input gradient adds w(m, n) × delta[n] row after row, n ascending as the reference's
-// outer loop over n does, from +0 (FIRST) or from the sums of the rows before. UPDATE: each
+// outer loop over n does, from +0 (`first`) or from the sums of the rows before. UPDATE: each
 // weight so read is also updated, by fc_update_avx2's operations on that old value, and
 // stored back.
 template <int ROWS, bool UPDATE, bool PARTIAL>
@@ -195,7 +198,8 @@ void backward_rows(FcLayer& layer, int32_t n0) {
     const GradPair& g = layer.unit_grads[n0 + r];
     rows.row[r] = layer.weights.data.get() + int64_t{n0 + r} * inputs;
     rows.delta[r] = _mm256_set1_ps(g.delta);
-    rows.step[r] = _mm256_set1_ps(UPDATE ? (g.velocity * MOMENTUM + g.delta) * LEARNING_RATE : 0.0f);
+    const float q = UPDATE ? (g.velocity * MOMENTUM + g.delta) * LEARNING_RATE : 0.0f;
+    rows.step[r] = _mm256_set1_ps(q);
   }
   float* grad = layer.grad_by_step.data();
   const float* in = layer.input_by_step.data();

@@ -105,6 +105,7 @@ TEST_F(GradientFixture, FcWeightGradientIsUnitDeltaTimesInput) {
   for (int32_t n = 0; n < 3; ++n)
     for (int32_t m = 0; m < inputs; ++m) {
       const double analytic = static_cast<double>(units[n].delta) * in_values[m];
-      expect_close(analytic, numeric(fc.weights.data[fc_weight_index(fc, m, n)]), "fc weight", n * inputs + m);
+      float& weight = fc.weights.data[fc_weight_index(fc, m, n)];
+      expect_close(analytic, numeric(weight), "fc weight", n * inputs + m);
     }
 }

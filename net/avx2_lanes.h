@@ -19,6 +19,13 @@ inline __m256i lanes_below(int32_t count) {
   return _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
 }
 
+// The lanes of v that are below zero: an ordered compare, false for NaN and for −0.
+inline __m256 below_zero(__m256 v) { return _mm256_cmp_ps(v, _mm256_setzero_ps(), _CMP_LT_OQ); }
+
+// The rectifier's value of each lane: the bits of +0 where v is below zero, else v (NaN and
+// −0 pass unchanged).
+inline __m256 rectified(__m256 v) { return _mm256_andnot_ps(below_zero(v), v); }
+
 // rows[r] lane c becomes rows[c] lane r. Moves bits only.
 inline void transpose8(__m256 rows[8]) {
   const __m256 t0 = _mm256_unpacklo_ps(rows[0], rows[1]);

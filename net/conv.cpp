@@ -89,6 +89,24 @@ void conv_forward(ConvLayer& layer) {
   }
 }
 
+bool conv_forward_rectified(ConvLayer& layer, Tensor& rectified) {
+  if (element_count(rectified) != element_count(layer.output)) return false;
+  switch (active_kernel_path()) {
+    case KernelPath::Avx2:
+#if CNN_AVX2_PATH
+      conv_forward_avx2(layer, rectified.data.get());
+      return true;
+#else
+      return false;
+#endif
+    case KernelPath::Reference:
+    case KernelPath::Portable:
+    case KernelPath::Simd128:
+      return false;
+  }
+  return false;
+}
+
 void conv_backward(ConvLayer& layer, const Tensor& next, BackwardScope scope) {
   switch (active_kernel_path()) {
     case KernelPath::Reference:

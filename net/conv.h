@@ -38,6 +38,10 @@ ConvLayer make_conv_layer(int32_t width, int32_t height, int32_t depth);
 OutputRange output_range(const ConvLayer& layer, int32_t x, int32_t y);
 
 void conv_forward(ConvLayer& layer);
+// conv_forward that also writes `rectified`, shaped like the output, with the rectifier's
+// values of the output, where the active path makes that one pass (AVX2); returns false,
+// having run nothing, on the others.
+bool conv_forward_rectified(ConvLayer& layer, Tensor& rectified);
 // The reference path computes the input gradient whatever the scope.
 void conv_backward(ConvLayer& layer, const Tensor& next,
                    BackwardScope scope = BackwardScope::WithInputGrad);
@@ -53,8 +57,9 @@ void conv_forward_portable(ConvLayer& layer);
 void conv_backward_portable(ConvLayer& layer, const Tensor& next, BackwardScope scope);
 void conv_update_portable(ConvLayer& layer);
 
-// AVX2 fast paths; only for processors that have it.
-void conv_forward_avx2(ConvLayer& layer);
+// AVX2 fast paths; only for processors that have it. `rectified`, when given, receives the
+// rectifier's values of the output as each block of it is stored.
+void conv_forward_avx2(ConvLayer& layer, float* rectified = nullptr);
 void conv_backward_avx2(ConvLayer& layer, const Tensor& next, BackwardScope scope);
 void conv_update_avx2(ConvLayer& layer);
 

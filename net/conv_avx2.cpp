@@ -38,7 +38,7 @@ const __m256* weight_vectors(const ConvLayer& layer) {
 // accumulator per kernel. Step s adds input(x + i, y + j, z) × K_k(i, j, z), the steps in
 // the reference's order, i outer, z inner.
 template <Block BLOCK>
-void forward_row(ConvLayer& layer, int32_t x0, int32_t y, __m256i lanes) {
+void forward_row(ConvLayer& layer, float* rectified, int32_t x0, int32_t y, __m256i lanes) {
   const TensorView& in = layer.input;
   const float* origin = in.data + index_of(in, x0, y, 0);
   const int32_t* offsets = layer.step_offsets.data();
@@ -57,13 +57,19 @@ void forward_row(ConvLayer& layer, int32_t x0, int32_t y, __m256i lanes) {
                                                : _mm256_loadu_ps(from);
     for (int32_t k = 0; k < CONV_KERNELS; ++k) acc[k] = _mm256_add_ps(acc[k], _mm256_mul_ps(v, w[k]));
   }
-  for (int32_t k = 0; k < CONV_KERNELS; ++k) {
+  const auto store = [&](float* at, __m256 v) {
     if (BLOCK == Block::Partial)
-      _mm256_maskstore_ps(to + k * plane, lanes, acc[k]);
+      _mm256_maskstore_ps(at, lanes, v);
     else if (BLOCK == Block::TwoRows)
-      _mm256_storeu2_m128(to + k * plane + out.width, to + k * plane, acc[k]);
+      _mm256_storeu2_m128(at + out.width, at, v);
     else
-      _mm256_storeu_ps(to + k * plane, acc[k]);
+      _mm256_storeu_ps(at, v);
+  };
+  for (int32_t k = 0; k < CONV_KERNELS; ++k) store(to + k * plane, acc[k]);
+  if (rectified != nullptr) {
+    float* rectified_to = rectified + (to - out.data.get());
+    for (int32_t k = 0; k < CONV_KERNELS; ++k)
+      store(rectified_to + k * plane, avx2::rectified(acc[k]));
   }
 }
 
@@ -71,7 +77,7 @@ void forward_row(ConvLayer& layer, int32_t x0, int32_t y, __m256i lanes) {
 // columns, one accumulator per (block, kernel); each step's input blocks serve four kernels
 // and each weight vector every block. The steps in the reference's order, as in forward_row.
 template <int BLOCKS>
-void forward_tile(ConvLayer& layer, int32_t x0, int32_t y, int32_t k0) {
+void forward_tile(ConvLayer& layer, float* rectified, int32_t x0, int32_t y, int32_t k0) {
   constexpr int32_t KERNELS = FORWARD_TILE_KERNELS;
   const TensorView& in = layer.input;
   const float* origin = in.data + index_of(in, x0, y, 0);
@@ -95,6 +101,12 @@ void forward_tile(ConvLayer& layer, int32_t x0, int32_t y, int32_t k0) {
   }
   for (int32_t k = 0; k < KERNELS; ++k)
     for (int32_t b = 0; b < BLOCKS; ++b) _mm256_storeu_ps(to + k * plane + b * LANES, acc[b][k]);
+  if (rectified != nullptr) {
+    float* rectified_to = rectified + (to - out.data.get());
+    for (int32_t k = 0; k < KERNELS; ++k)
+      for (int32_t b = 0; b < BLOCKS; ++b)
+        _mm256_storeu_ps(rectified_to + k * plane + b * LANES, avx2::rectified(acc[b][k]));
+  }
 }
 
 // kernels_by_lane from the kernels: each weight stored in all 8 lanes of its step's vector.
@@ -402,8 +414,9 @@ void kernel_deltas(ConvLayer& layer) {
 // left to end at the last column when the row is wide enough: its first lanes recompute
 // outputs already written, with the same result. When the last columns are at most half a
 // block, two rows share one block for them instead (their last 4 columns, moved left the same
-// way), so that no full block runs half empty.
-void conv_forward_avx2(ConvLayer& layer) {
+// way), so that no full block runs half empty. With `rectified`, each block's rectifier values
+// go there as the block is stored, by the rectifier's own lane operations.
+void conv_forward_avx2(ConvLayer& layer, float* rectified) {
   spread_kernels(layer);
   const int32_t out_width = layer.output.width;
   const int32_t out_height = layer.output.height;
@@ -413,7 +426,7 @@ void conv_forward_avx2(ConvLayer& layer) {
                           out_width - full <= LANES / 2;
   for (int32_t y = 0; y < out_height; ++y) {
     if (out_width < LANES) {
-      forward_row<Block::Partial>(layer, 0, y, avx2::lanes_below(out_width));
+      forward_row<Block::Partial>(layer, rectified, 0, y, avx2::lanes_below(out_width));
       continue;
     }
     // Rows 0 and 1, 2 and 3, ... share their tail; an odd last row has its own.
@@ -422,14 +435,16 @@ void conv_forward_avx2(ConvLayer& layer) {
     int32_t x0 = 0;
     for (; x0 + FORWARD_TILE_BLOCKS * LANES <= full; x0 += FORWARD_TILE_BLOCKS * LANES)
       for (int32_t k0 = 0; k0 < CONV_KERNELS; k0 += FORWARD_TILE_KERNELS)
-        forward_tile<FORWARD_TILE_BLOCKS>(layer, x0, y, k0);
+        forward_tile<FORWARD_TILE_BLOCKS>(layer, rectified, x0, y, k0);
     for (; x0 + 2 * LANES <= full; x0 += 2 * LANES)
       for (int32_t k0 = 0; k0 < CONV_KERNELS; k0 += FORWARD_TILE_KERNELS)
-        forward_tile<2>(layer, x0, y, k0);
-    for (; x0 < end; x0 += LANES)
-      forward_row<Block::Full>(layer, x0 + LANES <= out_width ? x0 : out_width - LANES, y, all);
+        forward_tile<2>(layer, rectified, x0, y, k0);
+    for (; x0 < end; x0 += LANES) {
+      const int32_t x = x0 + LANES <= out_width ? x0 : out_width - LANES;
+      forward_row<Block::Full>(layer, rectified, x, y, all);
+    }
     if (tail_shared && y % 2 == 0)
-      forward_row<Block::TwoRows>(layer, out_width - LANES / 2, y, all);
+      forward_row<Block::TwoRows>(layer, rectified, out_width - LANES / 2, y, all);
   }
 }
 

@@ -40,6 +40,18 @@ void forward_layer(Layer& layer, TensorView input) {
   }
 }
 
+bool forward_layer_pair(Layer& layer, Layer& next, TensorView input) {
+  if (layer.kind != LayerKind::Conv || next.kind != LayerKind::Relu) return false;
+  const TensorView before = layer.input;
+  layer.input = input;
+  if (!conv_forward_rectified(static_cast<ConvLayer&>(layer), next.output)) {
+    layer.input = before;
+    return false;
+  }
+  next.input = view_of(layer.output);
+  return true;
+}
+
 // Only the convolution, always the first layer, has an input gradient worth skipping.
 void backward_layer(Layer& layer, const Tensor& next, BackwardScope scope) {
   switch (layer.kind) {

@@ -47,6 +47,11 @@ void append_layer(Network& network, KindRecord&& layer) {
 
 // Sets the layer's input view to `input`, then runs the kind's forward pass.
 void forward_layer(Layer& layer, TensorView input);
+// forward_layer(layer, input) and then forward_layer(next, layer's output), with the same
+// bits, where a fast path makes the two one pass: a convolution and the rectifier after it,
+// whose values the convolution writes as it stores its output, so nothing reads that output
+// again. Returns false, having run neither, otherwise.
+bool forward_layer_pair(Layer& layer, Layer& next, TensorView input);
 // What a backward pass writes. Only the layer before reads the input gradient, so the first
 // layer of a training step can go without it; the convolution's fast paths then skip it (a
 // third of a step), while the reference loops write every gradient regardless.

@@ -7,14 +7,9 @@
 #include "net/avx2_lanes.h"
 #include "net/relu.h"
 
-namespace {
-
+using avx2::below_zero;
 using avx2::LANES;
-
-// The lanes of v that are below zero; false for NaN and for −0.
-__m256 negative(__m256 v) { return _mm256_cmp_ps(v, _mm256_setzero_ps(), _CMP_LT_OQ); }
-
-}  // namespace
+using avx2::rectified;
 
 // output = +0 where the input is below zero, else the input: NaN and −0 pass.
 void relu_forward_avx2(ReluLayer& layer) {
@@ -24,13 +19,13 @@ void relu_forward_avx2(ReluLayer& layer) {
   if (count < LANES) {
     const __m256i lanes = avx2::lanes_below(static_cast<int32_t>(count));
     const __m256 v = _mm256_maskload_ps(in, lanes);
-    _mm256_maskstore_ps(out, lanes, _mm256_andnot_ps(negative(v), v));
+    _mm256_maskstore_ps(out, lanes, rectified(v));
     return;
   }
   for (int64_t e0 = 0; e0 < count; e0 += LANES) {
     const int64_t e = e0 + LANES <= count ? e0 : count - LANES;
     const __m256 v = _mm256_loadu_ps(in + e);
-    _mm256_storeu_ps(out + e, _mm256_andnot_ps(negative(v), v));
+    _mm256_storeu_ps(out + e, rectified(v));
   }
 }
 
@@ -42,13 +37,13 @@ void relu_backward_avx2(ReluLayer& layer, const Tensor& next) {
   float* grad = layer.input_grad.data.get();
   if (count < LANES) {
     const __m256i lanes = avx2::lanes_below(static_cast<int32_t>(count));
-    const __m256 below = negative(_mm256_maskload_ps(in, lanes));
+    const __m256 below = below_zero(_mm256_maskload_ps(in, lanes));
     _mm256_maskstore_ps(grad, lanes, _mm256_andnot_ps(below, _mm256_maskload_ps(from, lanes)));
     return;
   }
   for (int64_t e0 = 0; e0 < count; e0 += LANES) {
     const int64_t e = e0 + LANES <= count ? e0 : count - LANES;
-    const __m256 below = negative(_mm256_loadu_ps(in + e));
+    const __m256 below = below_zero(_mm256_loadu_ps(in + e));
     _mm256_storeu_ps(grad + e, _mm256_andnot_ps(below, _mm256_loadu_ps(from + e)));
   }
 }

@@ -4,10 +4,14 @@
 #include <iterator>
 
 void run_forward(Network& network, const Tensor& input) {
+  const std::vector<LayerPtr>& layers = network.layers;
   TensorView in = view_of(input);
-  for (LayerPtr& layer : network.layers) {
-    forward_layer(*layer, in);
-    in = view_of(layer->output);
+  for (std::size_t i = 0; i < layers.size(); ++i) {
+    if (i + 1 < layers.size() && forward_layer_pair(*layers[i], *layers[i + 1], in))
+      ++i;  // the pair's second layer holds the output now
+    else
+      forward_layer(*layers[i], in);
+    in = view_of(layers[i]->output);
   }
 }
 

@@ -5,6 +5,7 @@
 #include "fast_path_fixture.h"
 #include "net/conv.h"
 #include "net/random.h"
+#include "net/relu.h"
 
 namespace {
 
@@ -107,6 +108,34 @@ TEST_P(ConvFast, ForwardMatchesReferenceBitwise) {
       run_forward(path(), p.fast);
       EXPECT_TRUE(same_results(p.fast.output.data.get(), p.reference.output.data.get(),
                                element_count(p.reference.output), any_nan(m)));
+    }
+}
+
+// The convolution and the rectifier after it as one pass (AVX2 only): both outputs are the
+// reference passes' bits, the rectifier's input is the convolution's output, and every other
+// path declines, having run neither.
+TEST_P(ConvFast, ForwardWithTheRectifierMatchesBothReferencePasses) {
+  for (const Shape s : SHAPES)
+    for (const Mixes m : MIXES) {
+      SCOPED_TRACE(describe(s, m));
+      ConvPair p(s, m, 14);
+      ReluLayer reference_relu = make_relu_layer(s.width - 4, s.height - 4, 8);
+      ReluLayer fast_relu = make_relu_layer(s.width - 4, s.height - 4, 8);
+      conv_forward_ref(p.reference);
+      reference_relu.input = view_of(p.reference.output);
+      relu_forward_ref(reference_relu);
+      fill_unwritten(p.fast.output, 2);
+      fill_unwritten(fast_relu.output, 2);
+      set_kernel_path(path());
+      const bool fused = forward_layer_pair(p.fast, fast_relu, view_of(p.input));
+      ASSERT_EQ(fused, path() == KernelPath::Avx2);
+      if (!fused) continue;
+      const int64_t count = element_count(p.reference.output);
+      EXPECT_TRUE(same_results(p.fast.output.data.get(), p.reference.output.data.get(), count,
+                               any_nan(m)));
+      EXPECT_TRUE(same_results(fast_relu.output.data.get(), reference_relu.output.data.get(),
+                               count, any_nan(m)));
+      EXPECT_EQ(fast_relu.input.data, p.fast.output.data.get());
     }
 }
 

@@ -15,49 +15,43 @@ constexpr int32_t ROWS_TOGETHER = 4;    // backward: rows of the weights per wal
 
 // Depth 8 and at least 8 columns: the tensors' order (x fastest, then y, then z) and the
 // steps' order (z fastest, then y, then x) swap x and z, so an 8 × 8 transpose moves columns
-// x .. x + 7 of row y in all 8 planes to the 8 steps of each of those 8 positions. A last
-// partial block of a row is moved left to end at the last column. Other shapes go element
-// by element.
+// x .. x + 7 of row y in all 8 planes to the 8 steps of each of those 8 positions, and back.
+// A last partial block of a row is moved left to end at the last column. Other shapes go
+// element by element.
 bool moves_by_transposes(const TensorView& in) { return in.depth == LANES && in.width >= LANES; }
 
-void inputs_by_step(FcLayer& layer) {
-  const TensorView& in = layer.input;
-  if (!moves_by_transposes(in)) {
-    fc_inputs_by_step(layer);
-    return;
-  }
-  const int64_t plane = int64_t{in.width} * in.height;
-  float* to = layer.input_by_step.data();
+// TO_STEPS: from the tensors' order to the steps' order; else the other way.
+template <bool TO_STEPS>
+void move_by_transposes(const TensorView& in, const float* from, float* to) {
+  const int64_t plane = int64_t{in.width} * in.height;   // z + 1 in the tensor
+  const int64_t position = int64_t{in.height} * in.depth;  // x + 1 in the steps
   for (int32_t y = 0; y < in.height; ++y)
     for (int32_t x0 = 0; x0 < in.width; x0 += LANES) {
       const int32_t x = x0 + LANES <= in.width ? x0 : in.width - LANES;
-      const float* from = in.data + index_of(in, x, y, 0);
+      const float* source = from + (TO_STEPS ? index_of(in, x, y, 0) : fc_step(in, x, y, 0));
+      float* target = to + (TO_STEPS ? fc_step(in, x, y, 0) : index_of(in, x, y, 0));
+      const int64_t source_stride = TO_STEPS ? plane : position;
+      const int64_t target_stride = TO_STEPS ? position : plane;
       __m256 block[LANES];
-      for (int32_t z = 0; z < LANES; ++z) block[z] = _mm256_loadu_ps(from + z * plane);
+      for (int32_t r = 0; r < LANES; ++r) block[r] = _mm256_loadu_ps(source + r * source_stride);
       avx2::transpose8(block);
-      for (int32_t q = 0; q < LANES; ++q)
-        _mm256_storeu_ps(to + fc_step(in, x + q, y, 0), block[q]);
+      for (int32_t r = 0; r < LANES; ++r) _mm256_storeu_ps(target + r * target_stride, block[r]);
     }
 }
 
+void inputs_by_step(FcLayer& layer) {
+  if (moves_by_transposes(layer.input))
+    move_by_transposes<true>(layer.input, layer.input.data, layer.input_by_step.data());
+  else
+    fc_inputs_by_step(layer);
+}
+
 void input_grad_from_steps(FcLayer& layer) {
-  const TensorView& in = layer.input;
-  if (!moves_by_transposes(in)) {
+  if (moves_by_transposes(layer.input))
+    move_by_transposes<false>(layer.input, layer.grad_by_step.data(),
+                              layer.input_grad.data.get());
+  else
     fc_input_grad_from_steps(layer);
-    return;
-  }
-  const int64_t plane = int64_t{in.width} * in.height;
-  const float* from = layer.grad_by_step.data();
-  for (int32_t y = 0; y < in.height; ++y)
-    for (int32_t x0 = 0; x0 < in.width; x0 += LANES) {
-      const int32_t x = x0 + LANES <= in.width ? x0 : in.width - LANES;
-      float* to = layer.input_grad.data.get() + index_of(in, x, y, 0);
-      __m256 block[LANES];
-      for (int32_t q = 0; q < LANES; ++q)
-        block[q] = _mm256_loadu_ps(from + fc_step(in, x + q, y, 0));
-      avx2::transpose8(block);
-      for (int32_t z = 0; z < LANES; ++z) _mm256_storeu_ps(to + z * plane, block[z]);
-    }
 }
 
 // Steps s0 .. s0 + count − 1 of outputs n0 .. n0 + 7 into `acc`: the first `rows` rows are

@@ -134,6 +134,27 @@ void pool_backward_pass(benchmark::State& state, KernelPath path) {
   }
 }
 
+// The pooling's backward pass and then the rectifier's before it, as a step takes them: one
+// pass where the path joins them.
+void pool_relu_backward_pass(benchmark::State& state, KernelPath path) {
+  if (!use_path(state, path)) return;
+  ReluLayer relu = make_relu_layer(28, 28, 8);
+  PoolLayer pool = make_pool_layer(28, 28, 8);
+  const Tensor input = filled(28, 28, 8, 8, -1.0f, 1.0f);
+  const Tensor next = filled(14, 14, 8, 9, -1.0f, 1.0f);
+  relu.input = view_of(input);
+  relu_forward(relu);
+  pool.input = view_of(relu.output);
+  pool_forward(pool);
+  for (auto _ : state) {
+    if (!backward_layer_pair(pool, relu, next)) {
+      pool_backward(pool, next);
+      relu_backward(relu, pool.input_grad);
+    }
+    benchmark::DoNotOptimize(relu.input_grad.data.get());
+  }
+}
+
 void fc_forward_pass(benchmark::State& state, KernelPath path, int32_t outputs) {
   if (!use_path(state, path)) return;
   FcLayer layer = make_fc_layer(14, 14, 8, outputs);
@@ -229,7 +250,8 @@ int main(int argc, char** argv) {
       {"relu/forward", relu_forward_pass},
       {"relu/backward", relu_backward_pass},
       {"pool/forward", pool_forward_pass},
-      {"pool/backward", pool_backward_pass}};
+      {"pool/backward", pool_backward_pass},
+      {"pool/backward_with_relu", pool_relu_backward_pass}};
   const std::pair<const char*, FcPass> with_outputs[] = {
       {"fc/forward", fc_forward_pass},
       {"fc/backward", fc_backward_pass},

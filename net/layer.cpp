@@ -70,6 +70,12 @@ void backward_layer(Layer& layer, const Tensor& next, BackwardScope scope) {
   }
 }
 
+bool backward_layer_pair(Layer& layer, Layer& before, const Tensor& next) {
+  if (layer.kind != LayerKind::MaxPool || before.kind != LayerKind::Relu) return false;
+  return pool_backward_rectified(static_cast<PoolLayer&>(layer), next, before.input,
+                                 before.input_grad);
+}
+
 void update_layer(Layer& layer) {
   switch (layer.kind) {
     case LayerKind::Conv:

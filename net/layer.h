@@ -60,6 +60,11 @@ enum class BackwardScope : int32_t { WithInputGrad = 0, WeightGradsOnly = 1 };
 // `next`: gradient of the error with respect to the layer's output.
 void backward_layer(Layer& layer, const Tensor& next,
                     BackwardScope scope = BackwardScope::WithInputGrad);
+// backward_layer(layer, next) and then backward_layer(before, layer's input gradient), with
+// the same bits, where a fast path makes the two one pass: a pooling and the rectifier before
+// it, whose input gradient the pooling writes from the same registers as its own, so nothing
+// reads the pooling's gradient again. Returns false, having run neither, otherwise.
+bool backward_layer_pair(Layer& layer, Layer& before, const Tensor& next);
 // Rectifier and pooling layers have nothing to update.
 void update_layer(Layer& layer);
 

@@ -62,6 +62,29 @@ void pool_backward(PoolLayer& layer, const Tensor& next) {
   }
 }
 
+bool pool_backward_rectified(PoolLayer& layer, const Tensor& next,
+                             const TensorView& rectifier_input, Tensor& rectifier_grad) {
+  const TensorView& in = layer.input;
+  const int64_t count = element_count(in);
+  if (in.width % 2 != 0 || in.height % 2 != 0 || element_count(rectifier_input) != count ||
+      element_count(rectifier_grad) != count)
+    return false;
+  switch (active_kernel_path()) {
+    case KernelPath::Avx2:
+#if CNN_AVX2_PATH
+      pool_backward_rectified_avx2(layer, next, rectifier_input, rectifier_grad);
+      return true;
+#else
+      return false;
+#endif
+    case KernelPath::Reference:
+    case KernelPath::Portable:
+    case KernelPath::Simd128:
+      return false;
+  }
+  return false;
+}
+
 // output(x, y, z) = max over the block at (x·stride, y·stride), i outer, j inner; only a
 // strictly greater value replaces the running maximum.
 void pool_forward_ref(PoolLayer& layer) {

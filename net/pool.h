@@ -31,6 +31,12 @@ OutputRange output_range(const PoolLayer& layer, int32_t x, int32_t y);
 
 void pool_forward(PoolLayer& layer);
 void pool_backward(PoolLayer& layer, const Tensor& next);
+// pool_backward, and then the backward pass of the rectifier whose output is the pooling's
+// input, from `rectifier_input` into `rectifier_grad`, both shaped like that input, where the
+// active path makes the two one pass (AVX2, even widths and heights); returns false, having
+// run nothing, otherwise.
+bool pool_backward_rectified(PoolLayer& layer, const Tensor& next,
+                             const TensorView& rectifier_input, Tensor& rectifier_grad);
 
 // The literal loops: the reference every fast path must match bit for bit.
 void pool_forward_ref(PoolLayer& layer);
@@ -47,6 +53,9 @@ void pool_backward_outside_blocks(PoolLayer& layer, const Tensor& next);
 // AVX2 fast paths, only for processors that have it; written for stride 2 and window 2.
 void pool_forward_avx2(PoolLayer& layer);
 void pool_backward_avx2(PoolLayer& layer, const Tensor& next);
+// Even widths and heights only: every input lies in a block.
+void pool_backward_rectified_avx2(PoolLayer& layer, const Tensor& next,
+                                  const TensorView& rectifier_input, Tensor& rectifier_grad);
 
 // WebAssembly SIMD128 fast paths; only in WebAssembly builds with SIMD128.
 void pool_forward_simd128(PoolLayer& layer);

@@ -46,12 +46,21 @@ void forward_block(const float* top, const float* bottom, float* to, int32_t cou
     _mm256_storeu_ps(to, restore_order(m));
 }
 
-// Inputs (2c .. 2c + 15, 2r .. 2r + 1) of outputs c .. c + 7 of row r: lanes are input
-// columns, each output and gradient spread over the two columns of its block. PARTIAL: only
-// `count` outputs.
-template <bool PARTIAL>
-void backward_block(const float* maxima, const float* gradients, const float* top,
-                    const float* bottom, float* grad_top, float* grad_bottom, int32_t count) {
+// The rectifier before the pooling, when its backward pass is joined to the pooling's:
+// its input and its input gradient, shaped like the pooling's input.
+struct Rectifier {
+  const float* input = nullptr;
+  float* grad = nullptr;
+};
+
+// Inputs (2c .. 2c + 15, 2r .. 2r + 1) of outputs c .. c + 7 of row r, the first of them
+// element `top` of the input and `width` its row length: lanes are input columns, each output
+// and gradient spread over the two columns of its block. PARTIAL: only `count` outputs.
+// RECTIFY: the rectifier's input gradient too, +0 where its input is below zero, else the
+// pooling's, from the same register.
+template <bool PARTIAL, bool RECTIFY>
+void backward_block(const float* maxima, const float* gradients, const float* in, float* grad,
+                    int64_t top, int32_t width, int32_t count, const Rectifier& rectifier) {
   const __m256i left = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
   const __m256i right = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
   const __m256i outputs = avx2::lanes_below(count);
@@ -65,19 +74,52 @@ void backward_block(const float* maxima, const float* gradients, const float* to
                               _mm256_permutevar8x32_ps(g, right)};
   const __m256 one = _mm256_set1_ps(1.0f);
   const __m256 zero = _mm256_setzero_ps();
-  const float* from[2] = {top, bottom};
-  float* to[2] = {grad_top, grad_bottom};
+  const auto load = [&](const float* at, __m256i lanes) {
+    return PARTIAL ? _mm256_maskload_ps(at, lanes) : _mm256_loadu_ps(at);
+  };
+  const auto store = [&](float* at, __m256i lanes, __m256 v) {
+    if (PARTIAL)
+      _mm256_maskstore_ps(at, lanes, v);
+    else
+      _mm256_storeu_ps(at, v);
+  };
   for (int32_t row = 0; row < 2; ++row)
     for (int32_t h = 0; h < 2; ++h) {
       const __m256i lanes = h == 0 ? low : high;
-      const float* at = from[row] + h * LANES;
-      const __m256 input = PARTIAL ? _mm256_maskload_ps(at, lanes) : _mm256_loadu_ps(at);
-      const __m256 e = _mm256_and_ps(_mm256_cmp_ps(input, spread_m[h], _CMP_EQ_OQ), one);
-      const __m256 sum = _mm256_add_ps(zero, _mm256_mul_ps(e, spread_g[h]));
-      if (PARTIAL)
-        _mm256_maskstore_ps(to[row] + h * LANES, lanes, sum);
-      else
-        _mm256_storeu_ps(to[row] + h * LANES, sum);
+      const int64_t e = top + int64_t{row} * width + h * LANES;
+      const __m256 input = load(in + e, lanes);
+      const __m256 is_max = _mm256_and_ps(_mm256_cmp_ps(input, spread_m[h], _CMP_EQ_OQ), one);
+      const __m256 sum = _mm256_add_ps(zero, _mm256_mul_ps(is_max, spread_g[h]));
+      store(grad + e, lanes, sum);
+      if constexpr (RECTIFY) {
+        const __m256 below = avx2::below_zero(load(rectifier.input + e, lanes));
+        store(rectifier.grad + e, lanes, _mm256_andnot_ps(below, sum));
+      }
+    }
+}
+
+// The pooling's backward pass over every block, and with RECTIFY the rectifier's over the
+// same inputs. A last partial block is moved left as in the forward pass.
+template <bool RECTIFY>
+void backward_blocks(PoolLayer& layer, const Tensor& next, const Rectifier& rectifier) {
+  const TensorView& in = layer.input;
+  const Tensor& out = layer.output;
+  float* grad = layer.input_grad.data.get();
+  for (int32_t z = 0; z < in.depth; ++z)
+    for (int32_t r = 0; r < out.height; ++r) {
+      const float* maxima = out.data.get() + index_of(out, 0, r, z);
+      const float* gradients = next.data.get() + index_of(out, 0, r, z);
+      const int64_t top = index_of(in, 0, POOL_STRIDE * r, z);
+      if (out.width < LANES) {
+        backward_block<true, RECTIFY>(maxima, gradients, in.data, grad, top, in.width,
+                                      out.width, rectifier);
+        continue;
+      }
+      for (int32_t c0 = 0; c0 < out.width; c0 += LANES) {
+        const int32_t c = c0 + LANES <= out.width ? c0 : out.width - LANES;
+        backward_block<false, RECTIFY>(maxima + c, gradients + c, in.data, grad, top + 2 * c,
+                                       in.width, LANES, rectifier);
+      }
     }
 }
 
@@ -107,28 +149,13 @@ void pool_forward_avx2(PoolLayer& layer) {
 
 // input_grad(x, y, z) = 0 + e × next(x', y', z), the single term of the reference's sum,
 // with (x', y') the block holding (x, y) and e = 1 where the input equals that block's output
-// (an ordered compare: NaN never equals). Inputs 2c and 2c + 1 fall in block c; a last
-// partial block is moved left as in the forward pass.
+// (an ordered compare: NaN never equals). Inputs 2c and 2c + 1 fall in block c.
 void pool_backward_avx2(PoolLayer& layer, const Tensor& next) {
-  const TensorView& in = layer.input;
-  const Tensor& out = layer.output;
-  Tensor& grad = layer.input_grad;
-  for (int32_t z = 0; z < in.depth; ++z)
-    for (int32_t r = 0; r < out.height; ++r) {
-      const float* maxima = out.data.get() + index_of(out, 0, r, z);
-      const float* gradients = next.data.get() + index_of(out, 0, r, z);
-      const float* top = in.data + index_of(in, 0, POOL_STRIDE * r, z);
-      float* grad_top = grad.data.get() + index_of(grad, 0, POOL_STRIDE * r, z);
-      if (out.width < LANES) {
-        backward_block<true>(maxima, gradients, top, top + in.width, grad_top,
-                             grad_top + in.width, out.width);
-        continue;
-      }
-      for (int32_t c0 = 0; c0 < out.width; c0 += LANES) {
-        const int32_t c = c0 + LANES <= out.width ? c0 : out.width - LANES;
-        backward_block<false>(maxima + c, gradients + c, top + 2 * c, top + in.width + 2 * c,
-                              grad_top + 2 * c, grad_top + in.width + 2 * c, LANES);
-      }
-    }
+  backward_blocks<false>(layer, next, Rectifier{});
   pool_backward_outside_blocks(layer, next);
+}
+
+void pool_backward_rectified_avx2(PoolLayer& layer, const Tensor& next,
+                                  const TensorView& rectifier_input, Tensor& rectifier_grad) {
+  backward_blocks<true>(layer, next, Rectifier{rectifier_input.data, rectifier_grad.data.get()});
 }

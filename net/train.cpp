@@ -26,9 +26,14 @@ float train_sample(Network& network, const Tensor& input, const Tensor& target) 
   // backward pass is done (backward_update_layer says why that keeps the bits).
   const Tensor* next = &error;
   for (auto layer = network.layers.rbegin(); layer != network.layers.rend(); ++layer) {
-    const bool first = std::next(layer) == network.layers.rend();
-    backward_update_layer(**layer, *next,
-                          first ? BackwardScope::WeightGradsOnly : BackwardScope::WithInputGrad);
+    const auto before = std::next(layer);
+    if (before != network.layers.rend() && backward_layer_pair(**layer, **before, *next)) {
+      layer = before;  // neither layer of the pair has weights to update
+    } else {
+      backward_update_layer(**layer, *next,
+                            before == network.layers.rend() ? BackwardScope::WeightGradsOnly
+                                                            : BackwardScope::WithInputGrad);
+    }
     next = &(*layer)->input_grad;
   }
 

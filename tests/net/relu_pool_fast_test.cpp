@@ -95,6 +95,48 @@ TEST_P(PoolFast, ForwardAndBackwardMatchReferenceBitwise) {
     }
 }
 
+// The pooling's backward pass joined to the rectifier's before it, as a training step takes
+// them: both gradients as the two reference passes give them, on the paths and even shapes
+// that join them; elsewhere the pair declines and writes nothing.
+TEST_P(PoolFast, BackwardWithTheRectifierMatchesBothReferencePasses) {
+  for (const Shape s : SHAPES)
+    for (const Mix mix : MIXES) {
+      if (s.width < 2 || s.height < 2) continue;
+      SCOPED_TRACE(::testing::Message() << s.width << "x" << s.height << "x" << s.depth << " "
+                                        << mix_name(mix));
+      TestValues values(33);
+      Tensor input = make_tensor(s.width, s.height, s.depth);
+      fill_mixed(input, mix, values, -1.0f, 1.0f);
+      ReluLayer relu = make_relu_layer(s.width, s.height, s.depth);
+      relu.input = view_of(input);
+      relu_forward_ref(relu);
+      PoolLayer reference = make_pool_layer(s.width, s.height, s.depth);
+      reference.input = view_of(relu.output);
+      pool_forward_ref(reference);
+      PoolLayer fast = reference;
+      Tensor next = make_tensor(reference.output.width, reference.output.height, s.depth);
+      fill_mixed(next, mix, values, -1.0f, 1.0f);
+      ReluLayer fast_relu = relu;
+      fill_unwritten(fast.input_grad, 2);
+      fill_unwritten(fast_relu.input_grad, 2);
+      const Tensor unwritten = fast_relu.input_grad;
+
+      pool_backward_ref(reference, next);
+      relu_backward_ref(relu, reference.input_grad);
+      set_kernel_path(path());
+      const bool joined = backward_layer_pair(fast, fast_relu, next);
+      const int64_t count = element_count(input);
+      const bool even = s.width % 2 == 0 && s.height % 2 == 0;
+      ASSERT_EQ(joined, path() == KernelPath::Avx2 && even);
+      if (!joined) {
+        EXPECT_TRUE(same_bits(fast_relu.input_grad.data.get(), unwritten.data.get(), count));
+        continue;
+      }
+      EXPECT_TRUE(same_bits(fast.input_grad.data.get(), reference.input_grad.data.get(), count));
+      EXPECT_TRUE(same_bits(fast_relu.input_grad.data.get(), relu.input_grad.data.get(), count));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, ReluFast, FAST_PATHS, path_name);
 INSTANTIATE_TEST_SUITE_P(Paths, PoolFast, FAST_PATHS, path_name);
 

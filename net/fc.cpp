@@ -58,8 +58,10 @@ void fc_transpose_weights(FcLayer& layer) {
   const int32_t lanes = layer.weights_by_step.width;
   const float* from = layer.weights.data.get();
   float* to = layer.weights_by_step.data.get();
-  for (int32_t n = 0; n < outputs; ++n)
-    for (int32_t s = 0; s < inputs; ++s)
+  // Step outer: the stores go in order and the loads are one sequential stream per output;
+  // output outer would sweep the whole copy once per output, a cache miss per store.
+  for (int32_t s = 0; s < inputs; ++s)
+    for (int32_t n = 0; n < outputs; ++n)
       to[int64_t{s} * lanes + n] = from[int64_t{n} * inputs + s];
 }
 

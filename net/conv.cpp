@@ -89,22 +89,18 @@ void conv_forward(ConvLayer& layer) {
   }
 }
 
-bool conv_forward_rectified(ConvLayer& layer, Tensor& rectified) {
-  if (element_count(rectified) != element_count(layer.output)) return false;
-  switch (active_kernel_path()) {
-    case KernelPath::Avx2:
+// Only the AVX2 path writes the rectifier's values as it stores the output.
+bool conv_forward_rectified([[maybe_unused]] ConvLayer& layer,
+                            [[maybe_unused]] Tensor& rectified) {
 #if CNN_AVX2_PATH
-      conv_forward_avx2(layer, rectified.data.get());
-      return true;
+  if (active_kernel_path() != KernelPath::Avx2 ||
+      element_count(rectified) != element_count(layer.output))
+    return false;
+  conv_forward_avx2(layer, rectified.data.get());
+  return true;
 #else
-      return false;
-#endif
-    case KernelPath::Reference:
-    case KernelPath::Portable:
-    case KernelPath::Simd128:
-      return false;
-  }
   return false;
+#endif
 }
 
 void conv_backward(ConvLayer& layer, const Tensor& next, BackwardScope scope) {

@@ -35,19 +35,28 @@ void run_pool_backward(KernelPath path, PoolLayer& layer, const Tensor& next) {
   pool_backward(layer, next);
 }
 
+::testing::Message describe(Shape s, Mix mix) {
+  return ::testing::Message() << s.width << "x" << s.height << "x" << s.depth << " "
+                              << mix_name(mix);
+}
+
+// A tensor of the shape, filled with the mix in [−1, 1).
+Tensor mixed_tensor(Shape s, Mix mix, TestValues& values) {
+  Tensor t = make_tensor(s.width, s.height, s.depth);
+  fill_mixed(t, mix, values, -1.0f, 1.0f);
+  return t;
+}
+
 class ReluFast : public FastPathTest {};
 class PoolFast : public FastPathTest {};
 
 TEST_P(ReluFast, ForwardAndBackwardMatchReferenceBitwise) {
   for (const Shape s : SHAPES)
     for (const Mix mix : MIXES) {
-      SCOPED_TRACE(::testing::Message() << s.width << "x" << s.height << "x" << s.depth << " "
-                                        << mix_name(mix));
+      SCOPED_TRACE(describe(s, mix));
       TestValues values(31);
-      Tensor input = make_tensor(s.width, s.height, s.depth);
-      fill_mixed(input, mix, values, -1.0f, 1.0f);
-      Tensor next = make_tensor(s.width, s.height, s.depth);
-      fill_mixed(next, mix, values, -1.0f, 1.0f);
+      Tensor input = mixed_tensor(s, mix, values);
+      Tensor next = mixed_tensor(s, mix, values);
       ReluLayer reference = make_relu_layer(s.width, s.height, s.depth);
       ReluLayer fast = make_relu_layer(s.width, s.height, s.depth);
       reference.input = view_of(input);
@@ -68,11 +77,9 @@ TEST_P(PoolFast, ForwardAndBackwardMatchReferenceBitwise) {
   for (const Shape s : SHAPES)
     for (const Mix mix : MIXES) {
       if (s.width < 2 || s.height < 2) continue;  // a pooling layer needs one whole block
-      SCOPED_TRACE(::testing::Message() << s.width << "x" << s.height << "x" << s.depth << " "
-                                        << mix_name(mix));
+      SCOPED_TRACE(describe(s, mix));
       TestValues values(32);
-      Tensor input = make_tensor(s.width, s.height, s.depth);
-      fill_mixed(input, mix, values, -1.0f, 1.0f);
+      Tensor input = mixed_tensor(s, mix, values);
       PoolLayer reference = make_pool_layer(s.width, s.height, s.depth);
       PoolLayer fast = make_pool_layer(s.width, s.height, s.depth);
       Tensor next = reference.output;
@@ -102,11 +109,9 @@ TEST_P(PoolFast, BackwardWithTheRectifierMatchesBothReferencePasses) {
   for (const Shape s : SHAPES)
     for (const Mix mix : MIXES) {
       if (s.width < 2 || s.height < 2) continue;
-      SCOPED_TRACE(::testing::Message() << s.width << "x" << s.height << "x" << s.depth << " "
-                                        << mix_name(mix));
+      SCOPED_TRACE(describe(s, mix));
       TestValues values(33);
-      Tensor input = make_tensor(s.width, s.height, s.depth);
-      fill_mixed(input, mix, values, -1.0f, 1.0f);
+      Tensor input = mixed_tensor(s, mix, values);
       ReluLayer relu = make_relu_layer(s.width, s.height, s.depth);
       relu.input = view_of(input);
       relu_forward_ref(relu);

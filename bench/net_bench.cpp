@@ -70,6 +70,30 @@ void conv_backward_with(benchmark::State& state, KernelPath path, BackwardScope 
   }
 }
 
+// The backward pass without the input gradient, its gradient as a step's after the pooling:
+// one value of each 2 × 2 block of outputs nonzero, the others +0.
+void conv_step_weight_grads_pass(benchmark::State& state, KernelPath path) {
+  if (!use_path(state, path)) return;
+  ConvLayer layer = make_conv_layer(32, 32, 3);
+  const Tensor input = filled(32, 32, 3, 2, 0.0f, 1.0f);
+  Tensor next = filled(28, 28, 8, 3, -0.01f, 0.01f);
+  uint32_t state_of_pick = 4;
+  for (int32_t k = 0; k < next.depth; ++k)
+    for (int32_t y = 0; y < next.height; y += 2)
+      for (int32_t x = 0; x < next.width; x += 2) {
+        state_of_pick = state_of_pick * 1664525u + 1013904223u;
+        const uint32_t kept = state_of_pick >> 30;
+        for (int32_t b = 0; b < 4; ++b)
+          if (b != static_cast<int32_t>(kept)) at(next, x + b % 2, y + b / 2, k) = 0.0f;
+      }
+  layer.input = view_of(input);
+  conv_forward(layer);
+  for (auto _ : state) {
+    conv_backward(layer, next, BackwardScope::WeightGradsOnly);
+    benchmark::DoNotOptimize(layer.kernel_grads[0].data.get());
+  }
+}
+
 void conv_backward_pass(benchmark::State& state, KernelPath path) {
   conv_backward_with(state, path, BackwardScope::WithInputGrad);
 }
@@ -246,6 +270,7 @@ int main(int argc, char** argv) {
       {"conv/forward", conv_forward_pass},
       {"conv/backward", conv_backward_pass},
       {"conv/weight_grads", conv_weight_grads_pass},
+      {"conv/weight_grads_step_gradient", conv_step_weight_grads_pass},
       {"conv/update", conv_update_pass},
       {"relu/forward", relu_forward_pass},
       {"relu/backward", relu_backward_pass},

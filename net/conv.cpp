@@ -32,6 +32,20 @@ void prepare_fast_paths(ConvLayer& layer) {
   for (int64_t k = 0; k < element_count(layer.next_padded); ++k) layer.next_padded.data[k] = 0.0f;
   layer.next_by_position = make_tensor(CONV_KERNELS, out.width * out.height, 1);
   layer.kernel_sums = make_tensor(CONV_KERNELS, steps, 1);
+
+  const auto input_count = static_cast<int32_t>(element_count(in.width, in.height, in.depth));
+  layer.input_by_position = make_tensor(input_count + FAST_LANES, 1, 1);
+  for (int64_t e = 0; e < input_count + FAST_LANES; ++e) layer.input_by_position.data[e] = 0.0f;
+  const int32_t plane = blocks_of(out.width * out.height) * FAST_LANES;
+  layer.next_by_column = make_tensor(plane, 1, 1);
+  for (int64_t e = 0; e < plane; ++e) layer.next_by_column.data[e] = 0.0f;
+  layer.position_of_column.assign(static_cast<std::size_t>(plane), 0);
+  for (int32_t i = 0; i < out.width; ++i)
+    for (int32_t j = 0; j < out.height; ++j)
+      layer.position_of_column[i * out.height + j] = (j * in.width + i) * in.depth;
+  // A list is written 8 entries at a time, up to 7 past its last.
+  layer.nonzero_positions.resize(static_cast<std::size_t>(plane + FAST_LANES));
+  layer.nonzero_grads = make_tensor(plane + FAST_LANES, 1, 1);
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 // start of each pass that reads them.
 #include <immintrin.h>
 
+#include <algorithm>
+#include <bit>
+#include <utility>
+
 #include "net/avx2_lanes.h"
 #include "net/conv.h"
 #include "net/conv_scratch.h"
@@ -23,6 +27,11 @@ constexpr int32_t GROUP_CHANNELS = 3;
 // blocks, all 16 registers but one for the products; what is left of a row goes by 2 blocks.
 constexpr int32_t FORWARD_TILE_BLOCKS = 3;
 constexpr int32_t FORWARD_TILE_KERNELS = 4;
+
+// The program's pictures, 32 × 32 × 3, for which the kernel deltas' loops take their strides
+// and offsets as constants: that leaves them enough general registers.
+constexpr int32_t PICTURE = 32;
+constexpr int32_t PICTURE_DEPTH = 3;
 
 // Which outputs the lanes of a forward block are: 8 columns of a row, the first columns of a
 // row that `lanes` marks, or 4 columns of a row (lanes 0 to 3) and of the next (lanes 4 to 7).
@@ -396,7 +405,6 @@ void kernel_deltas(ConvLayer& layer) {
   float* sums = layer.kernel_sums.data.get();
   const int32_t count = static_cast<int32_t>(layer.step_of_weight.size());
   for (int32_t e = 0; e < count * CONV_KERNELS; ++e) sums[e] = 0.0f;
-  constexpr int32_t PICTURE = 32;
   if (layer.input.width == PICTURE && layer.input.height == PICTURE)
     kernel_delta_walks<PICTURE>(layer);
   else
@@ -406,6 +414,218 @@ void kernel_deltas(ConvLayer& layer) {
     GradPair* grads = layer.kernel_grads[k].data.get();
     for (int32_t e = 0; e < count; ++e) grads[e].delta = sums[step_of[e] * CONV_KERNELS + k];
   }
+}
+
+// Kernel deltas over the gradient's nonzero values. With every input finite, the product of
+// an input and a gradient of ±0 is ±0, and adding ±0 leaves a sum unchanged (it is never −0:
+// it starts at +0), so each delta is its sum over the nonzero gradients alone, in the same
+// order. The input is read with the channel innermost (input_by_position), so that for one
+// kernel row v the inputs input(i + u, j + v, z) of all kernel columns u and channels z are
+// adjacent: lanes are (u, z) pairs, 5 × depth of them in as many vectors as that takes.
+
+// For every 8-bit mask, the lanes it sets in ascending order, then the others, and how many it
+// sets: the permutation that moves a vector's chosen lanes to its front.
+struct CompressTable {
+  alignas(32) int32_t order[256][LANES];
+  int32_t count[256];
+};
+
+constexpr CompressTable make_compress_table() {
+  CompressTable table{};
+  for (int32_t mask = 0; mask < 256; ++mask) {
+    int32_t n = 0;
+    for (int32_t lane = 0; lane < LANES; ++lane)
+      if ((mask >> lane & 1) != 0) table.order[mask][n++] = lane;
+    table.count[mask] = n;
+    for (int32_t lane = 0; lane < LANES; ++lane)
+      if ((mask >> lane & 1) == 0) table.order[mask][n++] = lane;
+  }
+  return table;
+}
+
+constexpr CompressTable COMPRESS = make_compress_table();
+
+// Sums taken together: (kernel row v, vector h of its (u, z) lanes). A picture's 5 rows of 2
+// vectors are 10, which with the broadcast gradient and a product take 12 registers.
+constexpr int32_t DELTA_SUMS = 10;
+
+bool all_finite(const float* values, int64_t count) {
+  const __m256 exponent = _mm256_castsi256_ps(_mm256_set1_epi32(0x7F800000));
+  __m256 special = _mm256_setzero_ps();
+  int64_t e = 0;
+  for (; e + LANES <= count; e += LANES) {
+    const __m256 bits = _mm256_and_ps(_mm256_loadu_ps(values + e), exponent);
+    special = _mm256_or_ps(special, _mm256_cmp_ps(bits, exponent, _CMP_EQ_OQ));
+  }
+  bool finite = _mm256_movemask_ps(special) == 0;
+  for (; e < count; ++e)
+    finite = finite && (std::bit_cast<uint32_t>(values[e]) & 0x7F800000u) != 0x7F800000u;
+  return finite;
+}
+
+// 8 elements of a row of input_by_position from the three planes' vectors a, b, c: lanes
+// B_LANES of b, C_LANES of c and the others of a, each from the lane its index names.
+template <int B_LANES, int C_LANES>
+__m256 interleaved(__m256 a, __m256 b, __m256 c, __m256i from_a, __m256i from_b, __m256i from_c) {
+  const __m256 ab = _mm256_blend_ps(_mm256_permutevar8x32_ps(a, from_a),
+                                    _mm256_permutevar8x32_ps(b, from_b), B_LANES);
+  return _mm256_blend_ps(ab, _mm256_permutevar8x32_ps(c, from_c), C_LANES);
+}
+
+// input_by_position from the input. For 3 channels, 8 columns of a row at a time: element
+// 8o + l of the 24 is column (8o + l) / 3 of plane (8o + l) % 3, moved by permutes and blends
+// (moves of bits); a last partial block is moved left.
+void input_by_position(ConvLayer& layer) {
+  const TensorView& in = layer.input;
+  float* to = layer.input_by_position.data.get();
+  if (in.depth != PICTURE_DEPTH || in.width < LANES) {
+    for (int32_t z = 0; z < in.depth; ++z)
+      for (int32_t y = 0; y < in.height; ++y)
+        for (int32_t x = 0; x < in.width; ++x)
+          to[(int64_t{y} * in.width + x) * in.depth + z] = in.data[index_of(in, x, y, z)];
+    return;
+  }
+  const __m256i a0 = _mm256_setr_epi32(0, 0, 0, 1, 0, 0, 2, 0);
+  const __m256i b0 = _mm256_setr_epi32(0, 0, 0, 0, 1, 0, 0, 2);
+  const __m256i c0 = _mm256_setr_epi32(0, 0, 0, 0, 0, 1, 0, 0);
+  const __m256i a1 = _mm256_setr_epi32(0, 3, 0, 0, 4, 0, 0, 5);
+  const __m256i b1 = _mm256_setr_epi32(0, 0, 3, 0, 0, 4, 0, 0);
+  const __m256i c1 = _mm256_setr_epi32(2, 0, 0, 3, 0, 0, 4, 0);
+  const __m256i a2 = _mm256_setr_epi32(0, 0, 6, 0, 0, 7, 0, 0);
+  const __m256i b2 = _mm256_setr_epi32(5, 0, 0, 6, 0, 0, 7, 0);
+  const __m256i c2 = _mm256_setr_epi32(0, 5, 0, 0, 6, 0, 0, 7);
+  for (int32_t y = 0; y < in.height; ++y)
+    for (int32_t x0 = 0; x0 < in.width; x0 += LANES) {
+      const int32_t x = std::min(x0, in.width - LANES);
+      const __m256 a = _mm256_loadu_ps(in.data + index_of(in, x, y, 0));
+      const __m256 b = _mm256_loadu_ps(in.data + index_of(in, x, y, 1));
+      const __m256 c = _mm256_loadu_ps(in.data + index_of(in, x, y, 2));
+      float* row = to + (int64_t{y} * in.width + x) * PICTURE_DEPTH;
+      _mm256_storeu_ps(row, interleaved<0x92, 0x24>(a, b, c, a0, b0, c0));
+      _mm256_storeu_ps(row + LANES, interleaved<0x24, 0x49>(a, b, c, a1, b1, c1));
+      _mm256_storeu_ps(row + 2 * LANES, interleaved<0x49, 0x92>(a, b, c, a2, b2, c2));
+    }
+}
+
+// to[x × height + y] = from[y × width + x] for a plane of width × height: 8 × 8 transposes,
+// the last ones moved left and up to end at the plane's edges.
+void transpose_plane(const float* from, int32_t width, int32_t height, float* to) {
+  if (width < LANES || height < LANES) {
+    for (int32_t y = 0; y < height; ++y)
+      for (int32_t x = 0; x < width; ++x)
+        to[int64_t{x} * height + y] = from[int64_t{y} * width + x];
+    return;
+  }
+  for (int32_t y0 = 0; y0 < height; y0 += LANES) {
+    const int32_t y = std::min(y0, height - LANES);
+    for (int32_t x0 = 0; x0 < width; x0 += LANES) {
+      const int32_t x = std::min(x0, width - LANES);
+      __m256 rows[LANES];
+      for (int32_t r = 0; r < LANES; ++r)
+        rows[r] = _mm256_loadu_ps(from + int64_t{y + r} * width + x);
+      avx2::transpose8(rows);
+      for (int32_t c = 0; c < LANES; ++c)
+        _mm256_storeu_ps(to + int64_t{x + c} * height + y, rows[c]);
+    }
+  }
+}
+
+// The nonzero values of next_by_column, i outer, j inner (the order of every delta's sum),
+// and their positions in input_by_position; returns how many.
+int32_t list_nonzero(ConvLayer& layer) {
+  const float* next = layer.next_by_column.data.get();
+  const int32_t* position_of = layer.position_of_column.data();
+  const int32_t plane = layer.next_by_column.width;
+  int32_t* positions = layer.nonzero_positions.data();
+  float* grads = layer.nonzero_grads.data.get();
+  int32_t count = 0;
+  for (int32_t t = 0; t < plane; t += LANES) {
+    const __m256 g = _mm256_loadu_ps(next + t);
+    const int32_t mask = _mm256_movemask_ps(_mm256_cmp_ps(g, _mm256_setzero_ps(), _CMP_NEQ_UQ));
+    const __m256i order = _mm256_load_si256(reinterpret_cast<const __m256i*>(COMPRESS.order[mask]));
+    const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(position_of + t));
+    _mm256_storeu_ps(grads + count, _mm256_permutevar8x32_ps(g, order));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(positions + count),
+                        _mm256_permutevar8x32_epi32(at, order));
+    count += COMPRESS.count[mask];
+  }
+  return count;
+}
+
+// The deltas of kernel k for the sums s0, s0 + 1, ... (Q...), s = v × vectors + h: lane l of
+// sum s adds input(i + u, j + v, z) × next(i, j, k) for the listed (i, j) in order, with
+// 8h + l = u × depth + z; lanes past the last pair and sums past the last are never stored.
+// With SHAPE PICTURE the layer is a picture's, whose sums are one group (s0 0); with SHAPE 0
+// any shape. Every sum is named by a constant index, which keeps the sums in registers: GCC
+// keeps an array that a loop variable indexes in memory and stores it at every step.
+template <int32_t SHAPE, int32_t... Q>
+void nonzero_delta_sums(ConvLayer& layer, int32_t k, int32_t s0, int32_t count,
+                        std::integer_sequence<int32_t, Q...>) {
+  const int32_t first = SHAPE ? 0 : s0;
+  const int32_t width = SHAPE ? SHAPE : layer.input.width;
+  const int32_t depth = SHAPE ? PICTURE_DEPTH : layer.input.depth;
+  const int32_t pairs = CONV_WINDOW * depth;
+  const int32_t vectors = blocks_of(pairs);
+  const int32_t total = CONV_WINDOW * vectors;
+  const int32_t* positions = layer.nonzero_positions.data();
+  const float* grads = layer.nonzero_grads.data.get();
+  const float* in = layer.input_by_position.data.get();
+  const auto offset_of = [&](int32_t q) {
+    const int32_t s = std::min(first + q, total - 1);
+    return int64_t{s / vectors} * width * depth + s % vectors * LANES;
+  };
+  const int64_t offsets[] = {offset_of(Q)...};
+  __m256 sums[] = {(static_cast<void>(Q), _mm256_setzero_ps())...};
+  for (int32_t e = 0; e < count; ++e) {
+    const __m256 g = _mm256_broadcast_ss(grads + e);
+    const float* at = in + positions[e];
+    ((sums[Q] = _mm256_add_ps(sums[Q], _mm256_mul_ps(_mm256_loadu_ps(at + offsets[Q]), g))), ...);
+  }
+  const Tensor& kernel = layer.kernels[k];
+  GradPair* deltas = layer.kernel_grads[k].data.get();
+  const auto store = [&](int32_t q, __m256 sum) {
+    const int32_t s = first + q;
+    if (s >= total) return;
+    alignas(32) float lanes[LANES];
+    _mm256_store_ps(lanes, sum);
+    for (int32_t l = 0; l < LANES; ++l) {
+      const int32_t pair = s % vectors * LANES + l;
+      if (pair < pairs)
+        deltas[index_of(kernel, pair / depth, s / vectors, pair % depth)].delta = lanes[l];
+    }
+  };
+  (store(Q, sums[Q]), ...);
+}
+
+// Every kernel's deltas from next's nonzero values, when every input is finite and at most
+// half of the first kernel's gradients are nonzero (a step's gradient, after pooling, is
+// mostly zeros; a denser one goes faster by the walks above). False, having written only
+// scratch, otherwise.
+bool nonzero_kernel_deltas(ConvLayer& layer, const Tensor& next) {
+  const TensorView& in = layer.input;
+  if (!all_finite(in.data, int64_t{in.width} * in.height * in.depth)) return false;
+  const int32_t plane = next.width * next.height;
+  const bool picture = in.width == PICTURE && in.height == PICTURE && in.depth == PICTURE_DEPTH;
+  const int32_t total = CONV_WINDOW * blocks_of(CONV_WINDOW * in.depth);
+  static_assert(CONV_WINDOW * blocks_of(CONV_WINDOW * PICTURE_DEPTH) == DELTA_SUMS,
+                "a picture's sums are one group");
+  constexpr auto group = std::make_integer_sequence<int32_t, DELTA_SUMS>{};
+  for (int32_t k = 0; k < CONV_KERNELS; ++k) {
+    transpose_plane(next.data.get() + int64_t{k} * plane, next.width, next.height,
+                    layer.next_by_column.data.get());
+    const int32_t count = list_nonzero(layer);
+    if (k == 0) {
+      if (2 * count > plane) return false;
+      input_by_position(layer);
+    }
+    if (picture) {
+      nonzero_delta_sums<PICTURE>(layer, k, 0, count, group);
+      continue;
+    }
+    for (int32_t s0 = 0; s0 < total; s0 += DELTA_SUMS)
+      nonzero_delta_sums<0>(layer, k, s0, count, group);
+  }
+  return true;
 }
 
 }  // namespace
@@ -459,6 +679,7 @@ void conv_backward_avx2(ConvLayer& layer, const Tensor& next, BackwardScope scop
     else
       input_grad<true>(layer);
   }
+  if (nonzero_kernel_deltas(layer, next)) return;
   transpose_next(layer, next);
   kernel_deltas(layer);
 }

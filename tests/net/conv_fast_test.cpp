@@ -139,31 +139,60 @@ TEST_P(ConvFast, ForwardWithTheRectifierMatchesBothReferencePasses) {
     }
 }
 
+// How the gradient is made: as the data, or with three values in four ±0, as a training
+// step's is after pooling (the AVX2 kernel deltas then take its nonzero values alone, when
+// every input is finite), the input as the data or plain.
+enum class Next { AsData, MostlyZero, MostlyZeroPlainInput };
+constexpr Next NEXTS[] = {Next::AsData, Next::MostlyZero, Next::MostlyZeroPlainInput};
+
+const char* next_name(Next n) {
+  switch (n) {
+    case Next::AsData:
+      return "as the data";
+    case Next::MostlyZero:
+      return "mostly zeros";
+    case Next::MostlyZeroPlainInput:
+      return "mostly zeros, plain input";
+  }
+  return "?";
+}
+
+void make_next(ConvPair& p, Next n, TestValues& values) {
+  if (n == Next::AsData) return;
+  if (n == Next::MostlyZeroPlainInput) fill_mixed(p.input, Mix::Plain, values, 0.0f, 1.0f);
+  for (int64_t e = 0; e < element_count(p.next); ++e)
+    if (values.next(0.0f, 4.0f) < 3.0f)
+      p.next.data[e] = values.next(0.0f, 2.0f) < 1.0f ? 0.0f : -0.0f;
+}
+
 TEST_P(ConvFast, BackwardMatchesReferenceBitwise) {
   for (const Shape s : SHAPES)
-    for (const Mixes m : MIXES) {
-      SCOPED_TRACE(describe(s, m));
-      ConvPair p(s, m, 12);
-      conv_forward_ref(p.reference);
-      run_forward(path(), p.fast);
-      fill_unwritten(p.reference.input_grad, 1);
-      fill_unwritten(p.fast.input_grad, 2);
-      // Deltas unwritten (a NaN payload no arithmetic makes), velocities to be left alone.
-      TestValues values(13);
-      for (size_t k = 0; k < p.fast.kernel_grads.size(); ++k)
-        for (int64_t e = 0; e < element_count(p.fast.kernel_grads[k]); ++e) {
-          const float velocity = mixed_value(m.data, values, -1.0f, 1.0f);
-          fill_unwritten(&p.reference.kernel_grads[k].data[e].delta, 1, 1);
-          fill_unwritten(&p.fast.kernel_grads[k].data[e].delta, 1, 2);
-          p.reference.kernel_grads[k].data[e].velocity = velocity;
-          p.fast.kernel_grads[k].data[e].velocity = velocity;
-        }
-      conv_backward_ref(p.reference, p.next);
-      run_backward(path(), p.fast, p.next);
-      EXPECT_TRUE(same_results(p.fast.input_grad.data.get(), p.reference.input_grad.data.get(),
-                               element_count(p.reference.input_grad), any_nan(m)));
-      EXPECT_TRUE(same_parameters(p.fast, p.reference, any_nan(m)));
-    }
+    for (const Mixes m : MIXES)
+      for (const Next n : NEXTS) {
+        SCOPED_TRACE(describe(s, m) << ", gradient " << next_name(n));
+        ConvPair p(s, m, 12);
+        TestValues next_values(14);
+        make_next(p, n, next_values);
+        conv_forward_ref(p.reference);
+        run_forward(path(), p.fast);
+        fill_unwritten(p.reference.input_grad, 1);
+        fill_unwritten(p.fast.input_grad, 2);
+        // Deltas unwritten (a NaN payload no arithmetic makes), velocities to be left alone.
+        TestValues values(13);
+        for (size_t k = 0; k < p.fast.kernel_grads.size(); ++k)
+          for (int64_t e = 0; e < element_count(p.fast.kernel_grads[k]); ++e) {
+            const float velocity = mixed_value(m.data, values, -1.0f, 1.0f);
+            fill_unwritten(&p.reference.kernel_grads[k].data[e].delta, 1, 1);
+            fill_unwritten(&p.fast.kernel_grads[k].data[e].delta, 1, 2);
+            p.reference.kernel_grads[k].data[e].velocity = velocity;
+            p.fast.kernel_grads[k].data[e].velocity = velocity;
+          }
+        conv_backward_ref(p.reference, p.next);
+        run_backward(path(), p.fast, p.next);
+        EXPECT_TRUE(same_results(p.fast.input_grad.data.get(), p.reference.input_grad.data.get(),
+                                 element_count(p.reference.input_grad), any_nan(m)));
+        EXPECT_TRUE(same_parameters(p.fast, p.reference, any_nan(m)));
+      }
 }
 
 TEST_P(ConvFast, UpdateMatchesReferenceBitwise) {

@@ -82,9 +82,9 @@ void conv_step_weight_grads_pass(benchmark::State& state, KernelPath path) {
     for (int32_t y = 0; y < next.height; y += 2)
       for (int32_t x = 0; x < next.width; x += 2) {
         state_of_pick = state_of_pick * 1664525u + 1013904223u;
-        const uint32_t kept = state_of_pick >> 30;
+        const auto kept = static_cast<int32_t>(state_of_pick >> 30);
         for (int32_t b = 0; b < 4; ++b)
-          if (b != static_cast<int32_t>(kept)) at(next, x + b % 2, y + b / 2, k) = 0.0f;
+          if (b != kept) at(next, x + b % 2, y + b / 2, k) = 0.0f;
       }
   layer.input = view_of(input);
   conv_forward(layer);

@@ -55,12 +55,13 @@ void conv_forward_pass(benchmark::State& state, KernelPath path) {
   }
 }
 
-// The backward pass with `scope`: without the input gradient, as a step's first layer takes it.
-void conv_backward_with(benchmark::State& state, KernelPath path, BackwardScope scope) {
+// The backward pass with `scope` (without the input gradient, as a step's first layer takes
+// it) and the gradient `next`.
+void conv_backward_with(benchmark::State& state, KernelPath path, BackwardScope scope,
+                        const Tensor& next) {
   if (!use_path(state, path)) return;
   ConvLayer layer = make_conv_layer(32, 32, 3);
   const Tensor input = filled(32, 32, 3, 2, 0.0f, 1.0f);
-  const Tensor next = filled(28, 28, 8, 3, -0.01f, 0.01f);
   layer.input = view_of(input);
   conv_forward(layer);
   for (auto _ : state) {
@@ -70,13 +71,12 @@ void conv_backward_with(benchmark::State& state, KernelPath path, BackwardScope 
   }
 }
 
-// The backward pass without the input gradient, its gradient as a step's after the pooling:
-// one value of each 2 × 2 block of outputs nonzero, the others +0.
-void conv_step_weight_grads_pass(benchmark::State& state, KernelPath path) {
-  if (!use_path(state, path)) return;
-  ConvLayer layer = make_conv_layer(32, 32, 3);
-  const Tensor input = filled(32, 32, 3, 2, 0.0f, 1.0f);
-  Tensor next = filled(28, 28, 8, 3, -0.01f, 0.01f);
+Tensor conv_gradient() { return filled(28, 28, 8, 3, -0.01f, 0.01f); }
+
+// conv_gradient as a step's after the pooling: one value of each 2 × 2 block of outputs
+// nonzero, the others +0.
+Tensor conv_step_gradient() {
+  Tensor next = conv_gradient();
   uint32_t state_of_pick = 4;
   for (int32_t k = 0; k < next.depth; ++k)
     for (int32_t y = 0; y < next.height; y += 2)
@@ -86,20 +86,19 @@ void conv_step_weight_grads_pass(benchmark::State& state, KernelPath path) {
         for (int32_t b = 0; b < 4; ++b)
           if (b != kept) at(next, x + b % 2, y + b / 2, k) = 0.0f;
       }
-  layer.input = view_of(input);
-  conv_forward(layer);
-  for (auto _ : state) {
-    conv_backward(layer, next, BackwardScope::WeightGradsOnly);
-    benchmark::DoNotOptimize(layer.kernel_grads[0].data.get());
-  }
+  return next;
 }
 
 void conv_backward_pass(benchmark::State& state, KernelPath path) {
-  conv_backward_with(state, path, BackwardScope::WithInputGrad);
+  conv_backward_with(state, path, BackwardScope::WithInputGrad, conv_gradient());
 }
 
 void conv_weight_grads_pass(benchmark::State& state, KernelPath path) {
-  conv_backward_with(state, path, BackwardScope::WeightGradsOnly);
+  conv_backward_with(state, path, BackwardScope::WeightGradsOnly, conv_gradient());
+}
+
+void conv_step_weight_grads_pass(benchmark::State& state, KernelPath path) {
+  conv_backward_with(state, path, BackwardScope::WeightGradsOnly, conv_step_gradient());
 }
 
 void conv_update_pass(benchmark::State& state, KernelPath path) {

@@ -11,6 +11,14 @@
 // Decoded pictures larger than this many pixels are refused rather than allocated.
 constexpr int64_t MAX_PICTURE_PIXELS = int64_t{1} << 26;
 
+// A JPEG with more scans than this is refused: each scan of a progressive file is a pass over
+// every coefficient, and a file may repeat its scans. Encoders write about 10.
+constexpr int32_t MAX_JPEG_SCANS = 100;
+
+// A PNG whose image data inflates to more than this many bytes beyond what its rows take is
+// refused, before libpng inflates it all to find its end.
+constexpr uint64_t MAX_PNG_DATA_PAST_ROWS = uint64_t{1} << 16;
+
 // 8 bits a channel, rows from the top: red, green, blue, alpha (not premultiplied).
 struct RgbaPicture {
   int32_t width = 0, height = 0;

@@ -2,6 +2,7 @@
 // back with longjmp, so the decoding frame holds no object with a destructor.
 #include <csetjmp>
 #include <cstdio>
+#include <new>
 // jpeglib.h needs size_t and FILE declared first.
 #include <jerror.h>
 #include <jpeglib.h>
@@ -16,6 +17,9 @@ struct JpegErrors {
   char message[JMSG_LENGTH_MAX];
 };
 
+// Back to the decoding frame with the reason already in `errors.message`.
+[[noreturn]] void refuse(JpegErrors& errors) { std::longjmp(errors.jump, 1); }
+
 [[noreturn]] void on_error(j_common_ptr info) {
   JpegErrors& errors = *reinterpret_cast<JpegErrors*>(info->err);
   info->err->format_message(info, errors.message);
@@ -28,6 +32,17 @@ void on_message(j_common_ptr info, int level) {
   if (level == -1 && info->err->msg_code == JWRN_JPEG_EOF) on_error(info);
 }
 
+// Called once an iMCU row while scans are read: a progressive file may repeat its scans
+// without end, each one a pass over every coefficient, so their number is capped.
+void on_progress(j_common_ptr common) {
+  auto info = reinterpret_cast<j_decompress_ptr>(common);
+  if (info->input_scan_number <= MAX_JPEG_SCANS) return;
+  JpegErrors& errors = *reinterpret_cast<JpegErrors*>(info->err);
+  std::snprintf(errors.message, sizeof errors.message,
+                "more than %d scans, the most this program reads", MAX_JPEG_SCANS);
+  refuse(errors);
+}
+
 // Adobe's CMYK JPEGs store the inks inverted, the others as they are.
 uint8_t cmyk_channel(uint8_t ink, uint8_t black, bool inverted) {
   if (!inverted) {
@@ -37,6 +52,18 @@ uint8_t cmyk_channel(uint8_t ink, uint8_t black, bool inverted) {
   return static_cast<uint8_t>((ink * black + 127) / 255);
 }
 
+// The picture's pixels and one row of samples; false when memory is short. No exception
+// may cross libjpeg's frames.
+bool make_room(RgbaPicture& picture, std::vector<uint8_t>& row, int channels) {
+  try {
+    picture.rgba.resize(std::size_t(picture.width) * picture.height * 4);
+    row.resize(std::size_t(picture.width) * channels);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
 // Fills `picture`, or leaves the reason in `errors.message` and returns false.
 bool decode_into(std::span<const uint8_t> bytes, JpegErrors& errors, RgbaPicture& picture,
                  std::vector<uint8_t>& row) {
@@ -44,28 +71,37 @@ bool decode_into(std::span<const uint8_t> bytes, JpegErrors& errors, RgbaPicture
   info.err = jpeg_std_error(&errors.manager);
   errors.manager.error_exit = on_error;
   errors.manager.emit_message = on_message;
+  jpeg_progress_mgr progress{};
+  progress.progress_monitor = on_progress;
   if (setjmp(errors.jump)) {
     jpeg_destroy_decompress(&info);
     return false;
   }
   jpeg_create_decompress(&info);
+  info.progress = &progress;
   jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
   jpeg_read_header(&info, TRUE);
   const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
   info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
-  jpeg_start_decompress(&info);
+  // Before jpeg_start_decompress, which for a progressive file takes memory for every
+  // coefficient of the declared size and reads all its scans.
+  jpeg_calc_output_dimensions(&info);
   if (int64_t{info.output_width} * info.output_height > MAX_PICTURE_PIXELS) {
     std::snprintf(errors.message, sizeof errors.message,
                   "%u x %u pixels is more than this program takes", info.output_width,
                   info.output_height);
-    jpeg_destroy_decompress(&info);
-    return false;
+    refuse(errors);
   }
   picture.width = static_cast<int32_t>(info.output_width);
   picture.height = static_cast<int32_t>(info.output_height);
-  picture.rgba.resize(std::size_t(picture.width) * picture.height * 4);
   const int channels = info.output_components;
-  row.resize(std::size_t(picture.width) * channels);
+  if (!make_room(picture, row, channels)) {
+    std::snprintf(errors.message, sizeof errors.message,
+                  "%u x %u pixels need more memory than the system gives", info.output_width,
+                  info.output_height);
+    refuse(errors);
+  }
+  jpeg_start_decompress(&info);
   const bool inverted = info.saw_Adobe_marker;
   while (info.output_scanline < info.output_height) {
     uint8_t* out = picture.rgba.data() + std::size_t(info.output_scanline) * picture.width * 4;

@@ -59,9 +59,11 @@ inline std::vector<uint8_t> png_of_pixels(int width, int height, const std::vect
   return png_file(width, height, layout, pixels);
 }
 
-// A JPEG at quality 100 of `pixels`: 1 byte a pixel for grey, 3 for RGB, 4 for CMYK.
+// A JPEG at quality 100 of `pixels`: 1 byte a pixel for grey, 3 for RGB, 4 for CMYK;
+// progressive with libjpeg's standard scans when asked.
 inline std::vector<uint8_t> jpeg_file(int width, int height, J_COLOR_SPACE space,
-                                      const std::vector<uint8_t>& pixels) {
+                                      const std::vector<uint8_t>& pixels,
+                                      bool progressive = false) {
   jpeg_compress_struct info;
   jpeg_error_mgr errors;
   info.err = jpeg_std_error(&errors);
@@ -75,6 +77,7 @@ inline std::vector<uint8_t> jpeg_file(int width, int height, J_COLOR_SPACE space
   info.in_color_space = space;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, 100, TRUE);
+  if (progressive) jpeg_simple_progression(&info);
   jpeg_start_compress(&info, TRUE);
   const int stride = width * info.input_components;
   while (info.next_scanline < info.image_height) {

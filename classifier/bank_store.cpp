@@ -11,9 +11,17 @@ TrainingIdentity identify_training_file(const fs::path& path) {
   return identify_training_bytes(read_whole_file(path));
 }
 
+// A bank has one length: a longer file is read no further, and named by what its first
+// bytes are, or by its length when they are a whole bank.
 SavedBank read_bank_file(const fs::path& path) {
-  BankDecoding decoded = decode_bank(read_whole_file(path));
+  const std::size_t expected = bank_file_size();
+  const FileStart start = read_file_start(path, expected);
+  BankDecoding decoded = decode_bank(start.bytes);
   if (!decoded.bank) throw std::runtime_error(path.string() + ": " + decoded.error);
+  if (start.size > expected)
+    throw std::runtime_error(path.string() + ": has " + std::to_string(start.size - expected) +
+                             " bytes after its checksum; a bank file is " +
+                             std::to_string(expected) + " bytes");
   return std::move(*decoded.bank);
 }
 

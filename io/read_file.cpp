@@ -32,6 +32,14 @@ void make_room(std::vector<uint8_t>& bytes, uint64_t size, const fs::path& path)
 
 }  // namespace
 
+std::string not_regular_reason(const fs::file_status& status) {
+  if (fs::is_directory(status)) return "is a folder, not a file";
+  if (fs::is_fifo(status)) return "is a FIFO, not a regular file";
+  if (fs::is_character_file(status) || fs::is_block_file(status))
+    return "is a device, not a regular file";
+  return "is not a regular file";
+}
+
 // The type is decided before the file is opened, and a regular file's size before it is read.
 InputFile open_input(const fs::path& path, uint64_t limit) {
   std::error_code error;
@@ -89,4 +97,18 @@ std::vector<uint8_t> read_whole_file(const fs::path& path, uint64_t limit) {
   }
   bytes.resize(filled);
   return bytes;
+}
+
+FileStart read_file_start(const fs::path& path, uint64_t count) {
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (fs::exists(status) && !fs::is_regular_file(status))
+    throw std::runtime_error(path.string() + ": " + not_regular_reason(status));
+  InputFile input = open_input(path);
+  if (!input.size) throw std::runtime_error(path.string() + ": is not a regular file");
+  FileStart start;
+  start.size = *input.size;
+  make_room(start.bytes, std::min(start.size, count), path);
+  start.bytes.resize(read_some(input, start.bytes.data(), start.bytes.size()));
+  return start;
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 // The most read from an input whose length is not known beforehand (a pipe, a FIFO, a
@@ -33,6 +34,19 @@ InputFile open_input(const std::filesystem::path& path, uint64_t limit = UNSIZED
 // Reads up to `count` bytes into `bytes`: fewer only at the end of the input. Fails on a read
 // error, and when an input without a size goes past its limit.
 std::size_t read_some(InputFile& input, uint8_t* bytes, std::size_t count);
+
+// What a node that is not a regular file is ("is a FIFO, not a regular file").
+std::string not_regular_reason(const std::filesystem::file_status& status);
+
+// The first bytes of a regular file, and the file's length.
+struct FileStart {
+  std::vector<uint8_t> bytes;
+  uint64_t size = 0;
+};
+
+// At most `count` bytes from the start of a regular file. Anything else (a FIFO, a device, a
+// folder) is refused by its type before it is opened, as an open of a FIFO waits for a writer.
+FileStart read_file_start(const std::filesystem::path& path, uint64_t count = UINT64_MAX);
 
 // The whole file. Memory for a regular file is taken once, for its size; a failure to get it
 // names the file and the size.

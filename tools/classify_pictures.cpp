@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <stdexcept>
 
 #include "classifier/bank_store.h"
@@ -140,23 +141,26 @@ Verdict classify_canvas(NetworkBank& bank, const Canvas& canvas, int32_t top) {
 }
 
 // A record goes onto a cleared canvas as Tab copies it; a picture is decoded and scaled.
+// Only regular files are read, so a FIFO never holds the batch up; a training file only up
+// to the record asked for.
 ItemCanvas canvas_of(const ClassifyItem& item) {
-  const std::vector<uint8_t> bytes = read_whole_file(item.file);
   ItemCanvas result;
   clear_canvas(result.canvas);
   if (item.record >= 0) {
-    const int64_t records = static_cast<int64_t>(bytes.size()) / RECORD_BYTES;
+    const FileStart start =
+        read_file_start(item.file, uint64_t(item.record + 1) * RECORD_BYTES);
+    const int64_t records = static_cast<int64_t>(start.size / RECORD_BYTES);
     if (item.record >= records)
       throw std::runtime_error(item.file.string() + ": has no record " +
                                std::to_string(item.record) + "; it holds " +
                                std::to_string(records) + " (counted from 0)");
-    const uint8_t* record = bytes.data() + item.record * RECORD_BYTES;
+    const uint8_t* record = start.bytes.data() + item.record * RECORD_BYTES;
     copy_record_picture(record, result.canvas);
     result.true_coarse = record[0];
     result.true_fine = record[1];
     return result;
   }
-  const PictureDecoding decoded = decode_picture(bytes);
+  const PictureDecoding decoded = decode_picture(read_file_start(item.file).bytes);
   if (!decoded.picture) throw std::runtime_error(item.file.string() + ": " + decoded.error);
   picture_to_canvas(*decoded.picture, result.canvas);
   return result;
@@ -169,12 +173,17 @@ int run_classify(const ClassifyOptions& options, std::ostream& out, std::ostream
   int status = 0;
   for (const ClassifyItem& item : options.items) {
     ItemCanvas canvas;
+    std::string problem;
     try {
       canvas = canvas_of(item);
     } catch (const std::runtime_error& error) {
-      err << "cnn-data: " << error.what() << "\n";
-      if (options.json)
-        out << json_item(item) << ",\"error\":" << json_string(error.what()) << "}\n";
+      problem = error.what();
+    } catch (const std::bad_alloc&) {
+      problem = item_name(item) + ": reading it needs more memory than the system gives";
+    }
+    if (!problem.empty()) {
+      err << "cnn-data: " << problem << "\n";
+      if (options.json) out << json_item(item) << ",\"error\":" << json_string(problem) << "}\n";
       status = 1;
       continue;
     }

@@ -6,6 +6,10 @@
 
 #include <sstream>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "bits.h"
 #include "classifier/bank_file.h"
 #include "classifier/bank_store.h"
@@ -15,6 +19,7 @@
 #include "net/random.h"
 #include "picture_files.h"
 #include "run_cli.h"
+#include "run_program.h"
 #include "stdout_file.h"
 #include "tool_fixture.h"
 #include "tools/cli.h"
@@ -200,6 +205,8 @@ TEST(Classify, BadBanksAreRefusedAndLeftAlone) {
       {"flipped.cnn", flipped, "is damaged: its CRC-32 is"},
       {"version.cnn", version, "is a bank file of version 9; this program reads version 1"},
       {"magic.cnn", magic, "is not a bank file"},
+      {"long.cnn", [&good] { auto b = good; b.resize(b.size() + (1 << 20)); return b; }(),
+       "has 1048576 bytes after its checksum; a bank file is 905620 bytes"},
   };
   write_bytes(f.path("report.md"), {'o', 'l', 'd'});
   for (const Case& c : cases) {
@@ -221,6 +228,45 @@ TEST(Classify, BadBanksAreRefusedAndLeftAlone) {
   EXPECT_EQ(o.err, "cnn-data: " + f.path("folder.cnn") + ": is a folder, not a file\n");
   EXPECT_EQ(read_bytes(f.path("report.md")), (std::vector<uint8_t>{'o', 'l', 'd'}));
 }
+
+#ifndef _WIN32
+// A FIFO as a bank or a picture is refused by its type, never opened (an open waits for a
+// writer); a picture whose pixels need more memory than the process may take (here under an
+// address-space limit) is named and the next still classified.
+TEST(Classify, FifosAndPicturesBeyondMemoryAreNamedAndTheOthersGoOn) {
+  BankFolder f;
+  ASSERT_EQ(mkfifo(f.path("bank.fifo").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(f.path("picture.fifo").c_str(), 0600), 0);
+  write_bytes(f.path("good.png"), png_of_record(f.records, 0));
+  const std::string fifo_reason = ": is a FIFO, not a regular file\n";
+  Outcome o = run_cli({"classify", f.path("bank.fifo"), f.path("good.png")});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "cnn-data: " + f.path("bank.fifo") + fifo_reason);
+  o = run_cli({"classify", f.bank.string(), f.path("picture.fifo"), f.path("good.png")});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "cnn-data: " + f.path("picture.fifo") + fifo_reason);
+  EXPECT_EQ(o.out.find(f.path("good.png") + ": "), 0u) << o.out;
+#if !defined(__SANITIZE_ADDRESS__)
+  // A 16 x 16 baseline JPEG that says 8000 x 8000: within the pixel cap, 256 MB of pixels.
+  std::vector<uint8_t> big = jpeg_file(16, 16, JCS_RGB, std::vector<uint8_t>(16 * 16 * 3, 90));
+  for (std::size_t at = 2; at + 9 < big.size(); ++at)
+    if (big[at] == 0xFF && big[at + 1] == 0xC0) {
+      big[at + 5] = big[at + 7] = 8000 >> 8;
+      big[at + 6] = big[at + 8] = 8000 & 0xFF;
+      break;
+    }
+  write_bytes(f.path("big.jpg"), big);
+  o = run_command(f.folder, "ulimit -v 200000 && " + shell_quoted(CNN_DATA_EXE) + " classify " +
+                                shell_quoted(f.bank) + " " + shell_quoted(f.path("big.jpg")) + " " +
+                                shell_quoted(f.path("good.png")));
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "cnn-data: " + f.path("big.jpg") +
+                       ": is not a readable JPEG picture: 8000 x 8000 pixels need more memory "
+                       "than the system gives\n");
+  EXPECT_EQ(o.out.find(f.path("good.png") + ": "), 0u) << o.out;
+#endif
+}
+#endif
 
 // evaluate --bank names the test pictures with the saved networks, no training, no
 // progress line, and says where the networks came from.

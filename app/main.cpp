@@ -12,6 +12,7 @@
 #include "app/headless.h"
 #include "app/options.h"
 #include "dataset/training_file.h"
+#include "io/standard_output.h"
 #ifdef CNN_HAVE_X11
 #include "app/x11_window.h"
 #endif
@@ -81,5 +82,10 @@ int main(int argc, char** argv) {
     }
   }
   const int status = run_screen(app, options);
+  const std::string problem = standard_output_problem();
+  if (!problem.empty()) {
+    std::fprintf(stderr, "cnn-demo: %s\n", problem.c_str());
+    return 1;
+  }
   return app.failure.empty() ? status : 1;
 }

@@ -172,6 +172,7 @@ int run_classify(const ClassifyOptions& options, std::ostream& out, std::ostream
   restore_bank(saved, *bank);
   int status = 0;
   for (const ClassifyItem& item : options.items) {
+    if (!out) break;  // standard output failed (a full disk): the caller says so
     ItemCanvas canvas;
     std::string problem;
     try {

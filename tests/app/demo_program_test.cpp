@@ -65,6 +65,16 @@ TEST(DemoProgram, WarnsOfAnEmptyShortOrSpecialTrainingFile) {
   }
 }
 
+// The status lines on a device that takes nothing (as a full disk): status 1 and the reason.
+TEST(DemoProgram, AStandardOutputThatFailsEndsWithStatus1) {
+  TempFolder folder;
+  const Outcome r = run_demo(folder, "", "> /dev/full");
+  EXPECT_EQ(r.status, 1);
+  const std::string said = "cnn-demo: cannot write to standard output: a write failed\n";
+  ASSERT_GE(r.err.size(), said.size()) << r.err;
+  EXPECT_EQ(r.err.substr(r.err.size() - said.size()), said);
+}
+
 // Permission bits do not stop root, so as root the program runs as user nobody.
 TEST(DemoProgram, WarnsOfAnUnreadableTrainingFileWithTheReason) {
   TempFolder folder;

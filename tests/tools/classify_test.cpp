@@ -268,6 +268,26 @@ TEST(Classify, FifosAndPicturesBeyondMemoryAreNamedAndTheOthersGoOn) {
 }
 #endif
 
+#ifndef _WIN32
+// Standard output on a device that takes nothing (as a full disk): the reports are lost, so
+// the commands that print them end with status 1 and say so.
+TEST(Classify, AStandardOutputThatFailsEndsWithStatus1) {
+  BankFolder f;
+  write_bytes(f.path("good.png"), png_of_record(f.records, 0));
+  const std::string exe = shell_quoted(CNN_DATA_EXE) + " ";
+  for (const std::string& args :
+       {"info " + shell_quoted(f.train),
+        "classify " + shell_quoted(f.bank) + " " + shell_quoted(f.path("good.png")),
+        "classify --json " + shell_quoted(f.bank) + " " + shell_quoted(f.path("good.png")),
+        "evaluate --bank " + shell_quoted(f.bank) + " " + shell_quoted(f.train)}) {
+    SCOPED_TRACE(args);
+    const Outcome o = run_command(f.folder, exe + args + " > /dev/full");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "cnn-data: cannot write to standard output: a write failed\n");
+  }
+}
+#endif
+
 // evaluate --bank names the test pictures with the saved networks, no training, no
 // progress line, and says where the networks came from.
 TEST(Classify, EvaluateWithABankTrainsNothing) {

@@ -20,7 +20,7 @@ std::error_code replace_file(const std::filesystem::path& from, const std::files
 // Pushes the folder's entries, such as a rename just made, to the disk.
 std::error_code sync_folder(const std::filesystem::path& folder);
 
-// Makes SIGINT, SIGTERM and SIGHUP (Ctrl+C, Ctrl+Break and closing the console on Windows)
+// Makes SIGINT, SIGTERM, SIGHUP and SIGXFSZ (Ctrl+C, Ctrl+Break and closing the console on Windows)
 // remove every file armed in interrupt_cleanup.h before the process ends as the signal
 // would end it. A signal that is ignored or handled elsewhere is left so.
 void install_interrupt_cleanup();

@@ -12,7 +12,8 @@ namespace {
 
 std::error_code last_error() { return {errno, std::generic_category()}; }
 
-constexpr std::array<int, 3> CLEANUP_SIGNALS = {SIGINT, SIGTERM, SIGHUP};
+// SIGXFSZ: a write past the file size limit (ulimit -f) ends the process as SIGTERM would.
+constexpr std::array<int, 4> CLEANUP_SIGNALS = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ};
 
 void unlink_name(const char* name) { unlink(name); }
 

@@ -2,6 +2,7 @@
 // sockets, symbolic links and signals.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -137,7 +138,7 @@ TEST(WriteFileAtomically, LeavesFilesItDidNotMake) {
 // A signal in the middle of a write, in a child process: the child ends by that signal, its
 // temporary file is gone, and OUT holds its earlier contents.
 TEST(WriteFileAtomically, SignalMidWriteRemovesTheTemporaryFile) {
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) {
     SCOPED_TRACE(strsignal(signal_number));
     TempFolder folder;
     const std::vector<uint8_t> old_bytes(40, 1);
@@ -174,6 +175,32 @@ TEST(WriteFileAtomically, SignalMidWriteRemovesTheTemporaryFile) {
     EXPECT_EQ(listing(folder.path()), (std::set<std::string>{"out.bin"}));
     EXPECT_EQ(read_bytes(folder / "out.bin"), old_bytes);
   }
+}
+
+// A write past the file size limit (ulimit -f): the kernel's SIGXFSZ ends the child, and
+// its temporary file is gone as after SIGTERM.
+TEST(WriteFileAtomically, WritePastTheFileSizeLimitRemovesTheTemporaryFile) {
+  TempFolder folder;
+  const std::vector<uint8_t> old_bytes(40, 1);
+  write_bytes(folder / "out.bin", old_bytes);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_DFL);
+    const rlimit limit{50000, 50000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const std::vector<uint8_t> many(200000, 9);
+    write_file_atomically(folder / "out.bin", [&](std::FILE* file) {
+      put_bytes(file, many.data(), many.size());
+      std::fflush(file);
+    });
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+  EXPECT_EQ(listing(folder.path()), (std::set<std::string>{"out.bin"}));
+  EXPECT_EQ(read_bytes(folder / "out.bin"), old_bytes);
 }
 
 // An input without a size (here a FIFO) is read up to its limit and no further.

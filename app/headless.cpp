@@ -70,6 +70,8 @@ int run_headless(App& app, const Options& options) {
   }
   if (!options.screenshot.empty()) {
     try {
+      check_not_input(app.file, options.screenshot);
+      if (!options.bank.empty()) check_not_input(options.bank, options.screenshot);
       check_output_file(options.screenshot);
     } catch (const std::runtime_error& error) {
       std::fprintf(stderr, "cnn-demo: cannot write the screenshot: %s\n", error.what());

@@ -100,10 +100,16 @@ void check_folder_of(const fs::path& out) {
 
 }  // namespace
 
+// An input that does not exist yet (a bank still to be trained and saved) is the output
+// when the two names lead to the same place.
 void check_not_input(const fs::path& in, const fs::path& out) {
   std::error_code error;
-  if (fs::exists(out, error) && fs::equivalent(in, out, error))
-    throw std::runtime_error(out.string() + ": is the input file; choose another output");
+  const auto place = [&error](const fs::path& path) {
+    return fs::weakly_canonical(fs::absolute(path, error), error);
+  };
+  const bool both_exist = fs::exists(out, error) && fs::exists(in, error);
+  const bool same = both_exist ? fs::equivalent(in, out, error) : place(in) == place(out);
+  if (same) throw std::runtime_error(out.string() + ": is the input file; choose another output");
 }
 
 void check_output_file(const fs::path& out) {

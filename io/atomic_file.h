@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-// Fails when `out` exists and is the same file as `in`.
+// Fails when `out` is the same file as `in`, or names the place of an `in` not yet made.
 void check_not_input(const std::filesystem::path& in, const std::filesystem::path& out);
 
 // Fails unless `out` could be written now: not a folder, device, FIFO or socket, in a folder

@@ -6,6 +6,7 @@
 
 #include "classifier/bank_store.h"
 #include "io/atomic_file.h"
+#include "io/printable_text.h"
 #include "net/random.h"
 
 namespace fs = std::filesystem;
@@ -34,10 +35,11 @@ void prepare_bank_option(App& app, const fs::path& bank_file) {
     train(bank, after_each, file, jobs);
     try {
       write_bank_file(bank_file, save_bank(bank, training, random_state()));
-      std::fprintf(stderr, "cnn-demo: saved the trained networks to %s\n", bank_file.string().c_str());
+      std::fprintf(stderr, "cnn-demo: saved the trained networks to %s\n",
+                   printable_text(bank_file.string()).c_str());
     } catch (const std::runtime_error& failure) {
       app.failure = std::string("cannot save the trained networks: ") + failure.what();
-      std::fprintf(stderr, "cnn-demo: %s\n", app.failure.c_str());
+      std::fprintf(stderr, "cnn-demo: %s\n", printable_text(app.failure).c_str());
     }
   };
 }

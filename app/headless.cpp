@@ -8,6 +8,7 @@
 #include "draw/png_write.h"
 #include "draw/text.h"
 #include "io/atomic_file.h"
+#include "io/printable_text.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ int run_headless(App& app, const Options& options) {
   try {
     check_text_font();
   } catch (const std::runtime_error& error) {
-    std::fprintf(stderr, "cnn-demo: %s\n", error.what());
+    std::fprintf(stderr, "cnn-demo: %s\n", printable_text(error.what()).c_str());
     return 1;
   }
   if (!options.screenshot.empty()) {
@@ -74,7 +75,8 @@ int run_headless(App& app, const Options& options) {
       if (!options.bank.empty()) check_not_input(options.bank, options.screenshot);
       check_output_file(options.screenshot);
     } catch (const std::runtime_error& error) {
-      std::fprintf(stderr, "cnn-demo: cannot write the screenshot: %s\n", error.what());
+      std::fprintf(stderr, "cnn-demo: cannot write the screenshot: %s\n",
+                   printable_text(error.what()).c_str());
       return 1;
     }
   }
@@ -99,7 +101,8 @@ int run_headless(App& app, const Options& options) {
     try {
       write_png(options.screenshot, screen.frame);
     } catch (const std::runtime_error& error) {
-      std::fprintf(stderr, "cnn-demo: cannot write the screenshot: %s\n", error.what());
+      std::fprintf(stderr, "cnn-demo: cannot write the screenshot: %s\n",
+                   printable_text(error.what()).c_str());
       return 1;
     }
   }

@@ -12,6 +12,7 @@
 #include "app/headless.h"
 #include "app/options.h"
 #include "dataset/training_file.h"
+#include "io/printable_text.h"
 #include "io/standard_output.h"
 #ifdef CNN_HAVE_X11
 #include "app/x11_window.h"
@@ -28,11 +29,12 @@ void warn_when_training_file_unusable(const std::filesystem::path& file) {
                  "cnn-demo: no training file %s here: the networks will learn nothing. "
                  "Make one with \"cnn-data convert train.bin %s\" from the CIFAR-100 binary "
                  "training file, or \"cnn-data synth %s\"\n",
-                 file.string().c_str(), file.string().c_str(), file.string().c_str());
+                 printable_text(file.string()).c_str(), printable_text(file.string()).c_str(),
+                 printable_text(file.string()).c_str());
     return;
   }
   std::fprintf(stderr, "cnn-demo: the training file %s %s: the networks will learn nothing\n",
-               file.string().c_str(), problem.c_str());
+               printable_text(file.string()).c_str(), problem.c_str());
 }
 
 // The window or the headless screen; a failure that ends the program (the training file's
@@ -49,7 +51,7 @@ int run_screen(App& app, const Options& options) {
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "cnn-demo: out of memory\n");
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "cnn-demo: %s\n", error.what());
+    std::fprintf(stderr, "cnn-demo: %s\n", printable_text(error.what()).c_str());
   }
   return 1;
 }
@@ -59,7 +61,7 @@ int run_screen(App& app, const Options& options) {
 int main(int argc, char** argv) {
   const ParsedOptions parsed = parse_options(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.error.empty()) {
-    std::fprintf(stderr, "cnn-demo: %s\n%s", parsed.error.c_str(), usage_text());
+    std::fprintf(stderr, "cnn-demo: %s\n%s", printable_text(parsed.error).c_str(), usage_text());
     return 2;
   }
   const Options& options = parsed.options;
@@ -77,7 +79,7 @@ int main(int argc, char** argv) {
     try {
       prepare_bank_option(app, options.bank);
     } catch (const std::runtime_error& error) {
-      std::fprintf(stderr, "cnn-demo: %s\n", error.what());
+      std::fprintf(stderr, "cnn-demo: %s\n", printable_text(error.what()).c_str());
       return 1;
     }
   }

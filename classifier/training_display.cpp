@@ -6,6 +6,7 @@
 
 #include "classifier/parallel_schedule.h"
 #include "classifier/training_steps.h"
+#include "io/printable_text.h"
 
 namespace {
 
@@ -130,8 +131,8 @@ void train_schedule_shown(NetworkBank& bank, const std::function<void(int32_t in
     return;
   }
   const int32_t threads = schedule_jobs(jobs);
-  err << "training " << NETWORK_COUNT << " networks on " << file.string() << ": " << total
-      << " steps, " << threads << (threads == 1 ? " job" : " jobs") << " at once\n"
+  err << "training " << NETWORK_COUNT << " networks on " << printable_text(file.string()) << ": "
+      << total << " steps, " << threads << (threads == 1 ? " job" : " jobs") << " at once\n"
       << std::flush;
   TrainingDisplay display(mode, steps, err);
   train([&display](int32_t index, int64_t taken, bool done) { display.watch(index, taken, done); });

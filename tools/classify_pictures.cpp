@@ -10,6 +10,7 @@
 #include "classifier/bank_store.h"
 #include "classifier/label_table.h"
 #include "dataset/training_file.h"
+#include "io/printable_text.h"
 #include "io/read_file.h"
 #include "classifier/coarse_names.h"
 #include "tools/picture_decode.h"
@@ -70,19 +71,30 @@ std::string text_report(const std::string& name, const Verdict& verdict, const I
   return text;
 }
 
+// Bytes that are not UTF-8 (a file name can hold any) become \udc80 to \udcff, one a byte,
+// as Python's "surrogateescape" reads them, so the output is valid UTF-8 and names the bytes.
 std::string json_string(const std::string& text) {
   std::string quoted = "\"";
-  for (char c : text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[at]);
+    const std::size_t length = utf8_sequence_length(text, at);
+    char escape[8];
+    if (length == 0) {
+      std::snprintf(escape, sizeof escape, "\\udc%02x", static_cast<unsigned>(c));
+      quoted += escape;
+      ++at;
+      continue;
+    }
     if (c == '"' || c == '\\') {
       quoted += '\\';
-      quoted += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char escape[8];
+      quoted += static_cast<char>(c);
+    } else if (c < 0x20) {
       std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
       quoted += escape;
     } else {
-      quoted += c;
+      quoted.append(text, at, length);
     }
+    at += length;
   }
   return quoted + "\"";
 }
@@ -183,7 +195,7 @@ int run_classify(const ClassifyOptions& options, std::ostream& out, std::ostream
       problem = item_name(item) + ": reading it needs more memory than the system gives";
     }
     if (!problem.empty()) {
-      err << "cnn-data: " << problem << "\n";
+      err << "cnn-data: " << printable_text(problem) << "\n";
       if (options.json) out << json_item(item) << ",\"error\":" << json_string(problem) << "}\n";
       status = 1;
       continue;

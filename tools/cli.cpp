@@ -8,6 +8,7 @@
 #include "tools/classify_pictures.h"
 #include "tools/convert.h"
 #include "tools/evaluate.h"
+#include "io/printable_text.h"
 #include "io/read_file.h"
 #include "net/kernel_path.h"
 #include "tools/info.h"
@@ -51,7 +52,10 @@ commands:
                          status line's "NAME P confidence", the coarse network's best K
                          classes and the best K fine classes of the coarse class chosen
                          --top K        classes listed per stage (default 3)
-                         --json         one JSON object per picture instead
+                         --json         one JSON object per picture instead; a file
+                                        name's bytes that are not UTF-8 are written as
+                                        \udc80-\udcff, one a byte (Python's
+                                        "surrogateescape")
                          --record FILE:N  also classify record N (from 0) of a training
                                         file, as Tab puts it on the canvas, with its
                                         true class; may be given more than once
@@ -322,11 +326,11 @@ int run_cnn_data(const std::vector<std::string>& args, std::ostream& out, std::o
     if (command == "classify") return classify_command(take_code_path(args), out, err);
     throw UsageError{"unknown command '" + command + "'"};
   } catch (const UsageError& error) {
-    err << "cnn-data: " << error.message << "\n"
+    err << "cnn-data: " << printable_text(error.message) << "\n"
         << "run 'cnn-data --help' for the commands and their arguments\n";
     return EXIT_USAGE;
   } catch (const std::exception& error) {
-    err << "cnn-data: " << error.what() << "\n";
+    err << "cnn-data: " << printable_text(error.what()) << "\n";
     return 1;
   }
 }

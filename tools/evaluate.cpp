@@ -11,6 +11,7 @@
 #include "draw/text.h"
 #include "tools/eval_report.h"
 #include "io/atomic_file.h"
+#include "io/printable_text.h"
 #include "io/read_file.h"
 #include "tools/error_chart.h"
 #include "tools/heat_map.h"
@@ -168,7 +169,8 @@ Evaluation run_evaluate(const EvaluateOptions& options, std::ostream& out, std::
   const std::vector<std::string> pictures = evaluation_pictures(options);
   write_evaluation_outputs(evaluation, inputs, options, seconds,
                            {*trained.bank, inputs.bank ? nullptr : &trained.curves}, out);
-  if (!options.out_dir.empty()) err << "wrote " << listed_pictures(options.out_dir, pictures) << "\n";
-  if (!options.report.empty()) err << "wrote " << options.report.string() << "\n";
+  if (!options.out_dir.empty())
+    err << "wrote " << printable_text(listed_pictures(options.out_dir, pictures)) << "\n";
+  if (!options.report.empty()) err << "wrote " << printable_text(options.report.string()) << "\n";
   return evaluation;
 }

@@ -6,6 +6,7 @@
 #include "draw/png_write.h"
 #include "draw/text.h"
 #include "io/atomic_file.h"
+#include "io/printable_text.h"
 #include "io/read_file.h"
 #include "net/random.h"
 #include "tools/error_chart.h"
@@ -29,11 +30,11 @@ void run_train(const TrainOptions& options, std::ostream& err) {
   const TrainedNetworks trained =
       train_bank(options.train, bytes, options.jobs, options.progress, err);
   write_bank_file(options.bank, save_bank(*trained.bank, training, random_state()));
-  err << "wrote " << options.bank.string() << ": the 21 networks trained on "
-      << options.train.string() << "\n";
+  err << "wrote " << printable_text(options.bank.string()) << ": the 21 networks trained on "
+      << printable_text(options.train.string()) << "\n";
   if (options.out_dir.empty()) return;
   make_picture_folder(options.out_dir);
   write_png(options.out_dir / KERNELS_FILE, kernels_picture(*trained.bank));
   write_png(options.out_dir / TRAINING_ERROR_FILE, training_error_chart(trained.curves));
-  err << "wrote " << listed_pictures(options.out_dir, pictures) << "\n";
+  err << "wrote " << printable_text(listed_pictures(options.out_dir, pictures)) << "\n";
 }

@@ -2,6 +2,7 @@
 
 #include "classifier/training_steps.h"
 #include "dataset/training_file.h"
+#include "io/printable_text.h"
 
 TrainedNetworks train_bank(const std::filesystem::path& train, const std::vector<uint8_t>& bytes,
                            int32_t jobs, ProgressMode progress, std::ostream& err) {
@@ -11,8 +12,8 @@ TrainedNetworks train_bank(const std::filesystem::path& train, const std::vector
   for (int32_t c = 0; c < COARSE_CLASSES; ++c)
     if (samples[c] == 0) missing.append(" ").append(std::to_string(c));
   if (!missing.empty())
-    err << "cnn-data: warning: " << train.string() << " has no picture of coarse class"
-        << missing << "; those fine networks learn nothing\n";
+    err << "cnn-data: warning: " << printable_text(train.string())
+        << " has no picture of coarse class" << missing << "; those fine networks learn nothing\n";
   TrainedNetworks trained{std::make_unique<NetworkBank>(), {}};
   CurveRecorder recorder;
   train_schedule_shown(

@@ -269,6 +269,31 @@ TEST(Classify, FifosAndPicturesBeyondMemoryAreNamedAndTheOthersGoOn) {
 #endif
 
 #ifndef _WIN32
+// A file name with bytes that are not UTF-8 and control characters: the JSON stays valid
+// UTF-8 (a stray byte as \udcXX, a control as \u00XX) and standard error shows each as
+// \xHH, so the name can neither break the JSON nor drive the terminal.
+TEST(Classify, AnyFileNameGivesValidJsonAndPlainStandardError) {
+  BankFolder f;
+  const std::string name = "caf\xE9\x1B[2J\xC3\xA9.png";
+  write_bytes(f.path(name), {'h', 'i'});
+  write_bytes(f.path("caf\xE9.png"), png_of_record(f.records, 0));
+  const Outcome o =
+      run_cli({"classify", "--json", f.bank.string(), f.path(name), f.path("caf\xE9.png")});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "cnn-data: " + f.path("caf\\xE9\\x1B[2J\xC3\xA9.png") +
+                       ": is neither a PNG nor a JPEG picture\n");
+  const std::string folder = f.folder.path().string();
+  const std::string json_name = folder + "/caf\\udce9\\u001b[2J\xC3\xA9.png";
+  EXPECT_EQ(o.out.rfind("{\"file\":\"" + json_name + "\",\"error\":\"" + json_name +
+                            ": is neither a PNG nor a JPEG picture\"}\n{\"file\":\"" + folder +
+                            "/caf\\udce9.png\",\"status\":",
+                        0),
+            0u)
+      << o.out;
+}
+#endif
+
+#ifndef _WIN32
 // Standard output on a device that takes nothing (as a full disk): the reports are lost, so
 // the commands that print them end with status 1 and say so.
 TEST(Classify, AStandardOutputThatFailsEndsWithStatus1) {

@@ -99,6 +99,9 @@ place only when it is complete, so a failure leaves any earlier output as it was
 convert, synth and sheet refuse an output in a folder that does not exist, as cp does;
 evaluate makes its --out folder.
 
+"--" ends the options: the arguments after it are file names, even one that begins with
+"--". --help asks for this text anywhere before it, -h only first or right after the command.
+
 exit status: 0 done, 1 the input or a file failed (info: the file is not ready for
 training), 2 the command line was wrong
 )";
@@ -115,11 +118,17 @@ struct Arguments {
   std::vector<std::pair<std::string, std::string>> options;
 };
 
+// "--" ends the options: every argument after it is positional, a file named "--json" say.
 Arguments split(const std::vector<std::string>& args, const std::vector<std::string>& known) {
   Arguments split;
+  bool options_ended = false;
   for (std::size_t k = 1; k < args.size(); ++k) {
     const std::string& a = args[k];
-    if (a.size() < 2 || a.compare(0, 2, "--") != 0) {
+    if (a == "--" && !options_ended) {
+      options_ended = true;
+      continue;
+    }
+    if (options_ended || a.size() < 2 || a.compare(0, 2, "--") != 0) {
       split.positional.push_back(a);
       continue;
     }
@@ -252,13 +261,22 @@ ClassifyItem record_item(const std::string& value) {
           parse_number<int64_t>(value.substr(colon + 1), "--record's N", 0, INT64_MAX / RECORD_BYTES)};
 }
 
-// The pictures and records in the order given; --json takes no value.
+// The pictures and records in the order given; --json takes no value; after "--" every
+// argument is a file.
 int classify_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   ClassifyOptions options;
   bool have_bank = false;
+  bool options_ended = false;
   for (std::size_t k = 1; k < args.size(); ++k) {
     const std::string& a = args[k];
-    if (a == "--json") {
+    const bool option = !options_ended && a.size() >= 2 && a.compare(0, 2, "--") == 0;
+    if (a == "--" && option) {
+      options_ended = true;
+    } else if (!option) {
+      if (have_bank) options.items.push_back({a, -1});
+      else options.bank = a;
+      have_bank = true;
+    } else if (a == "--json") {
       options.json = true;
     } else if (a == "--top" || a == "--record") {
       if (k + 1 == args.size()) throw UsageError{"classify: " + a + " needs a value"};
@@ -267,13 +285,8 @@ int classify_command(const std::vector<std::string>& args, std::ostream& out, st
         options.top = parse_number<int32_t>(value, a, 1, COARSE_OUTPUTS);
       else
         options.items.push_back(record_item(value));
-    } else if (a.size() >= 2 && a.compare(0, 2, "--") == 0) {
-      throw UsageError{"classify: unknown option " + a};
-    } else if (!have_bank) {
-      options.bank = a;
-      have_bank = true;
     } else {
-      options.items.push_back({a, -1});
+      throw UsageError{"classify: unknown option " + a};
     }
   }
   if (!have_bank || options.items.empty())
@@ -287,6 +300,10 @@ std::vector<std::string> take_code_path(const std::vector<std::string>& args) {
   std::vector<std::string> rest;
   KernelPath path = best_kernel_path();
   for (std::size_t k = 0; k < args.size(); ++k) {
+    if (args[k] == "--") {  // the rest are file names
+      rest.insert(rest.end(), args.begin() + static_cast<long>(k), args.end());
+      break;
+    }
     if (args[k] != "--code-path") {
       rest.push_back(args[k]);
       continue;
@@ -299,9 +316,13 @@ std::vector<std::string> take_code_path(const std::vector<std::string>& args) {
   return rest;
 }
 
+// --help among the options, -h only where an option comes first: alone or right after the
+// command. Anywhere else, and after "--", "-h" is a file name ("classify BANK -h").
 bool asks_for_help(const std::vector<std::string>& args) {
-  for (const std::string& a : args)
-    if (a == "--help" || a == "-h") return true;
+  for (std::size_t k = 0; k < args.size(); ++k) {
+    if (args[k] == "--") return false;
+    if (args[k] == "--help" || (args[k] == "-h" && k <= 1)) return true;
+  }
   return false;
 }
 

@@ -12,7 +12,8 @@
 
 TEST(Cli, HelpPrintsTheUsageAndSucceeds) {
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--help"}, {"-h"}, {"convert", "--help"}, {"synth", "x", "-h"}}) {
+       {std::vector<std::string>{"--help"}, {"-h"}, {"convert", "--help"}, {"synth", "-h"},
+        {"synth", "x", "--help"}}) {
     const Outcome r = run_cli(args);
     EXPECT_EQ(r.status, 0) << args[0];
     EXPECT_EQ(r.out.rfind("usage: cnn-data COMMAND ARGUMENTS\n", 0), 0u) << r.out;
@@ -22,6 +23,31 @@ TEST(Cli, HelpPrintsTheUsageAndSucceeds) {
           "train, classify and evaluate also take --code-path PATH"})
       EXPECT_NE(r.out.find(command), std::string::npos) << command;
     EXPECT_EQ(r.err, "");
+  }
+}
+
+// "--" ends the options and "-h" is help only first or right after the command: after
+// them, "-h", "--help" and "--json" are file names, as a user who has such files means.
+TEST(Cli, DoubleDashEndsTheOptionsAndDashHIsAFileNameAfterThem) {
+  TempFolder folder;
+  const std::string missing = (folder / "missing.cnn").string();
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"classify", missing, "-h"}, "cnn-data: " + missing + ": no such file\n"},
+      {{"info", "--", "--help"}, "cnn-data: --help: no such file\n"},
+      {{"info", "--", "-h"}, "cnn-data: -h: no such file\n"},
+      {{"classify", "--", "--json", "x.png"}, "cnn-data: --json: no such file\n"},
+      {{"classify", "--top", "2", "--", "-h", "--json"}, "cnn-data: -h: no such file\n"},
+      {{"convert", "--", "--in", "--out"}, "cnn-data: --in: no such file\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const Outcome r = run_cli(c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
   }
 }
 

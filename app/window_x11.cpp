@@ -1,4 +1,4 @@
-#include "app/x11_window.h"
+#include "app/window_x11.h"
 
 #include <sys/select.h>
 

@@ -8,14 +8,14 @@
 
 #include "app/bank_option.h"
 #include "app/handler.h"
-#include "app/stderr_feedback.h"
-#include "app/headless.h"
 #include "app/options.h"
+#include "app/stderr_feedback.h"
+#include "app/window_headless.h"
 #include "dataset/training_file.h"
 #include "io/printable_text.h"
 #include "io/standard_output.h"
 #ifdef CNN_HAVE_X11
-#include "app/x11_window.h"
+#include "app/window_x11.h"
 #endif
 
 namespace {

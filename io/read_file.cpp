@@ -7,18 +7,20 @@
 #include <stdexcept>
 #include <string>
 
+#include "io/file_errors.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string reason_of(int error) { return error != 0 ? std::strerror(error) : "unknown error"; }
 
 std::runtime_error out_of_memory(const fs::path& path, uint64_t bytes) {
   return std::runtime_error(path.string() + ": reading it needs " + std::to_string(bytes) +
                             " bytes of memory, more than the system gives");
 }
 
-// Room for `size` bytes in `bytes`, or the message naming the file and the size.
+}  // namespace
+
+// resize, with a failure to get the memory as a message naming the file and the size.
 void make_room(std::vector<uint8_t>& bytes, uint64_t size, const fs::path& path) {
   try {
     if (size > bytes.max_size()) throw std::bad_alloc();
@@ -28,16 +30,6 @@ void make_room(std::vector<uint8_t>& bytes, uint64_t size, const fs::path& path)
   } catch (const std::length_error&) {
     throw out_of_memory(path, size);
   }
-}
-
-}  // namespace
-
-std::string not_regular_reason(const fs::file_status& status) {
-  if (fs::is_directory(status)) return "is a folder, not a file";
-  if (fs::is_fifo(status)) return "is a FIFO, not a regular file";
-  if (fs::is_character_file(status) || fs::is_block_file(status))
-    return "is a device, not a regular file";
-  return "is not a regular file";
 }
 
 // The type is decided before the file is opened, and a regular file's size before it is read.
@@ -102,8 +94,8 @@ std::vector<uint8_t> read_whole_file(const fs::path& path, uint64_t limit) {
 FileStart read_file_start(const fs::path& path, uint64_t count) {
   std::error_code error;
   const fs::file_status status = fs::status(path, error);
-  if (fs::exists(status) && !fs::is_regular_file(status))
-    throw std::runtime_error(path.string() + ": " + not_regular_reason(status));
+  if (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status))
+    throw std::runtime_error(path.string() + ": is " + node_kind(status) + ", not a regular file");
   InputFile input = open_input(path);
   if (!input.size) throw std::runtime_error(path.string() + ": is not a regular file");
   FileStart start;

@@ -35,9 +35,6 @@ InputFile open_input(const std::filesystem::path& path, uint64_t limit = UNSIZED
 // error, and when an input without a size goes past its limit.
 std::size_t read_some(InputFile& input, uint8_t* bytes, std::size_t count);
 
-// What a node that is not a regular file is ("is a FIFO, not a regular file").
-std::string not_regular_reason(const std::filesystem::file_status& status);
-
 // The first bytes of a regular file, and the file's length.
 struct FileStart {
   std::vector<uint8_t> bytes;
@@ -47,6 +44,10 @@ struct FileStart {
 // At most `count` bytes from the start of a regular file. Anything else (a FIFO, a device, a
 // folder) is refused by its type before it is opened, as an open of a FIFO waits for a writer.
 FileStart read_file_start(const std::filesystem::path& path, uint64_t count = UINT64_MAX);
+
+// `bytes` resized to `size` bytes, new ones 0; fails naming the file and the size when the
+// memory cannot be had.
+void make_room(std::vector<uint8_t>& bytes, uint64_t size, const std::filesystem::path& path);
 
 // The whole file. Memory for a regular file is taken once, for its size; a failure to get it
 // names the file and the size.

@@ -5,14 +5,14 @@
 #include "classifier/bank_store.h"
 #include "draw/png_write.h"
 #include "draw/text.h"
+#include "figures/error_chart.h"
+#include "figures/kernel_picture.h"
 #include "io/atomic_file.h"
 #include "io/printable_text.h"
 #include "io/read_file.h"
 #include "net/random.h"
-#include "tools/error_chart.h"
 #include "tools/evaluate.h"
-#include "tools/kernel_picture.h"
-#include "tools/picture_folder.h"
+#include "tools/out_folder.h"
 #include "tools/train_bank.h"
 
 void run_train(const TrainOptions& options, std::ostream& err) {
@@ -23,7 +23,7 @@ void run_train(const TrainOptions& options, std::ostream& err) {
   const std::vector<std::string> pictures = {KERNELS_FILE, TRAINING_ERROR_FILE};
   if (!options.out_dir.empty()) {
     check_text_font();
-    check_picture_folder(options.out_dir, pictures, {options.train, options.bank});
+    check_out_folder(options.out_dir, pictures, {options.train, options.bank});
   }
   const TrainingIdentity training = identify_training_bytes(bytes);
 
@@ -33,7 +33,7 @@ void run_train(const TrainOptions& options, std::ostream& err) {
   err << "wrote " << printable_text(options.bank.string()) << ": the 21 networks trained on "
       << printable_text(options.train.string()) << "\n";
   if (options.out_dir.empty()) return;
-  make_picture_folder(options.out_dir);
+  make_out_folder(options.out_dir);
   write_png(options.out_dir / KERNELS_FILE, kernels_picture(*trained.bank));
   write_png(options.out_dir / TRAINING_ERROR_FILE, training_error_chart(trained.curves));
   err << "wrote " << printable_text(listed_pictures(options.out_dir, pictures)) << "\n";

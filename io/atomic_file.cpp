@@ -36,17 +36,19 @@ struct Temporary {
   std::FILE* file = nullptr;
 };
 
-// A new file beside `out`, created exclusively under a fixed-length hidden name of its own,
-// ".XXXXXXXXXXXXXXXX.tmp", so any name that fits OUT fits the temporary file too.
-Temporary create_temporary_beside(const fs::path& out) {
+// A new file beside `out`, created exclusively under a hidden name of its own,
+// ".XXXXXXXXXXXXXXXX.tmp", padded with '-' before ".tmp" to at least `length` characters.
+Temporary create_temporary_beside(const fs::path& out, std::size_t length = 0) {
   const fs::path folder = fs::absolute(out).parent_path();
   std::random_device seed;
   std::error_code error;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    char name[32];
-    std::snprintf(name, sizeof name, ".%08x%08x.tmp", static_cast<unsigned>(seed()),
+    char start[32];
+    std::snprintf(start, sizeof start, ".%08x%08x", static_cast<unsigned>(seed()),
                   static_cast<unsigned>(seed()));
-    Temporary temporary{folder / name};
+    std::string name = start;
+    if (length > name.size() + 4) name.append(length - name.size() - 4, '-');
+    Temporary temporary{folder / (name + ".tmp")};
     temporary.file = create_new_file(temporary.path, error);
     if (temporary.file) return temporary;
     if (error != std::errc::file_exists) break;
@@ -106,7 +108,9 @@ void check_output_file(const fs::path& out) {
   check_replaceable(out);
   check_folder_of(out);
   std::error_code error;
-  const Temporary probe = create_temporary_beside(out);
+  // As long as OUT's own name, so a name too long for the file system fails here, not at
+  // the rename after the work.
+  const Temporary probe = create_temporary_beside(out, out.filename().native().size());
   std::fclose(probe.file);
   fs::remove(probe.path, error);
 }

@@ -13,8 +13,8 @@
 void check_not_input(const std::filesystem::path& in, const std::filesystem::path& out);
 
 // Fails unless `out` could be written now: not a folder, device, FIFO or socket, in a folder
-// that exists and takes a new file (checked by making and removing one). For checking an
-// output before long work rather than after it.
+// that exists and takes a new file with a name as long as its own (checked by making and
+// removing one). For checking an output before long work rather than after it.
 void check_output_file(const std::filesystem::path& out);
 
 // Refuses an `out` that exists and is not a regular file, or whose folder does not exist (as

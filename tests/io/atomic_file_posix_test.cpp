@@ -203,6 +203,17 @@ TEST(WriteFileAtomically, WritePastTheFileSizeLimitRemovesTheTemporaryFile) {
   EXPECT_EQ(read_bytes(folder / "out.bin"), old_bytes);
 }
 
+// The output's name is checked at its own length: the longest a Linux file system takes
+// (255 bytes) passes, one more fails before any work, with the system's reason.
+TEST(CheckOutputFile, RefusesANameTooLongForTheFileSystem) {
+  TempFolder folder;
+  EXPECT_NO_THROW(check_output_file(folder / std::string(255, 'a')));
+  EXPECT_NE(failure_of([&] { check_output_file(folder / std::string(256, 'a')); })
+                .find("cannot create a file in its folder: File name too long"),
+            std::string::npos);
+  EXPECT_TRUE(listing(folder.path()).empty());
+}
+
 // An input without a size (here a FIFO) is read up to its limit and no further.
 TEST(ReadWholeFile, StopsAnUnsizedInputAtItsLimit) {
   TempFolder folder;

@@ -391,6 +391,9 @@ TEST(Classify, TrainChecksItsFilesFirst) {
       {f.train.string(), f.train.string(), f.train.string() + ": is the input file"},
       {f.train.string(), f.path("folder.cnn"), f.path("folder.cnn") + ": is a folder"},
       {f.train.string(), f.path("nowhere/new.cnn"), f.path("nowhere/new.cnn") + ": its folder"},
+      // Longer than a file system's 255-byte names: found now, not at the rename after.
+      {f.train.string(), f.path(std::string(300, 'b') + ".cnn"),
+       f.path(std::string(300, 'b') + ".cnn") + ": cannot create a file in its folder"},
   };
   const std::set<std::string> before = listing(f.folder.path());
   TempFolder capture;

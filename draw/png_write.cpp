@@ -27,12 +27,18 @@ std::vector<uint8_t> encode_png(const Image& image) {
   return bytes;
 }
 
-void write_png(const std::filesystem::path& out, const Image& image) {
+void stage_png(FileSet& set, const std::filesystem::path& out, const Image& image) {
   std::vector<uint8_t> png;
   try {
     png = encode_png(image);
   } catch (const std::runtime_error& error) {
     throw std::runtime_error(out.string() + ": " + error.what());
   }
-  write_file_atomically(out, [&png](std::FILE* file) { put_bytes(file, png.data(), png.size()); });
+  stage_file(set, out, [&png](std::FILE* file) { put_bytes(file, png.data(), png.size()); });
+}
+
+void write_png(const std::filesystem::path& out, const Image& image) {
+  FileSet set;
+  stage_png(set, out, image);
+  commit_files(set);
 }

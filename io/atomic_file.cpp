@@ -58,10 +58,10 @@ Temporary create_temporary_beside(const fs::path& out, std::size_t length = 0) {
 }
 
 // The temporary file must go; it is ours, made by create_temporary_beside.
-void discard(const Temporary& temporary) {
+void discard(const fs::path& temporary) {
   std::error_code ignored;
-  fs::remove(temporary.path, ignored);
-  disarm_interrupt_cleanup(temporary.path.c_str());
+  fs::remove(temporary, ignored);
+  disarm_interrupt_cleanup(temporary.c_str());
 }
 
 // Closes the stream after pushing its contents to the disk; the first failure, if any.
@@ -115,38 +115,70 @@ void check_output_file(const fs::path& out) {
   fs::remove(probe.path, error);
 }
 
-void write_file_atomically(const fs::path& out, const std::function<void(std::FILE* file)>& write) {
+void stage_file(FileSet& set, const fs::path& out,
+                const std::function<void(std::FILE* file)>& write) {
   check_replaceable(out);
   check_folder_of(out);
 
   const Temporary temporary = create_temporary_beside(out);
-  arm_interrupt_cleanup(temporary.path.c_str());
+  set.staged.push_back({out, temporary.path});
+  const StagedFile& staged = set.staged.back();
+  arm_interrupt_cleanup(staged.temporary.c_str());
+  const auto give_up = [&set] {
+    discard(set.staged.back().temporary);
+    set.staged.pop_back();
+  };
   try {
     write(temporary.file);
   } catch (const WriteFailed& failed) {
     std::fclose(temporary.file);
-    discard(temporary);
+    give_up();
     throw std::runtime_error(out.string() + ": write failed: " + reason_of(failed.error));
   } catch (...) {
     std::fclose(temporary.file);
-    discard(temporary);
+    give_up();
     throw;
   }
   const std::string failure = finish_writing(temporary.file);
   if (!failure.empty()) {
-    discard(temporary);
+    give_up();
     throw std::runtime_error(out.string() + ": write failed: " + failure);
   }
-  if (const std::error_code replaced = replace_file(temporary.path, out)) {
-    discard(temporary);
-    throw std::runtime_error(out.string() + ": cannot put the new file in place: " +
-                             replaced.message());
+}
+
+// The renames with the signals held: a signal that comes meanwhile acts once they are done,
+// when no temporary file is left to remove. Then each folder is pushed to the disk.
+void commit_files(FileSet& set) {
+  std::string failure;
+  std::vector<std::pair<fs::path, fs::path>> done;  // an output and its folder
+  hold_interrupts(true);
+  while (!set.staged.empty()) {
+    const StagedFile& staged = set.staged.front();
+    if (const std::error_code replaced = replace_file(staged.temporary, staged.out)) {
+      failure = staged.out.string() + ": cannot put the new file in place: " + replaced.message();
+      break;
+    }
+    disarm_interrupt_cleanup(staged.temporary.c_str());
+    done.emplace_back(staged.out, staged.temporary.parent_path());
+    set.staged.pop_front();
   }
-  disarm_interrupt_cleanup(temporary.path.c_str());
-  if (const std::error_code synced = sync_folder(temporary.path.parent_path()))
-    throw std::runtime_error(out.string() +
-                             ": written, but its folder could not be flushed to disk: " +
-                             synced.message());
+  hold_interrupts(false);
+  if (!failure.empty()) throw std::runtime_error(failure);
+  for (const auto& [out, folder] : done)
+    if (const std::error_code synced = sync_folder(folder))
+      throw std::runtime_error(out.string() +
+                               ": written, but its folder could not be flushed to disk: " +
+                               synced.message());
+}
+
+FileSet::~FileSet() {
+  for (const StagedFile& staged : staged) discard(staged.temporary);
+}
+
+void write_file_atomically(const fs::path& out, const std::function<void(std::FILE* file)>& write) {
+  FileSet set;
+  stage_file(set, out, write);
+  commit_files(set);
 }
 
 void put_bytes(std::FILE* file, const uint8_t* bytes, std::size_t count) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <list>
 #include <vector>
 
 // Fails when `out` is the same file as `in`, or names the place of an `in` not yet made.
@@ -24,6 +25,25 @@ void check_output_file(const std::filesystem::path& out);
 // SIGTERM or SIGHUP meanwhile, the temporary file is removed and `out` is untouched.
 void write_file_atomically(const std::filesystem::path& out,
                            const std::function<void(std::FILE* file)>& write);
+
+// Outputs that belong together, written as one set: stage_file writes each to a temporary
+// file beside it, checked as write_file_atomically checks; commit_files then renames them all
+// into place with SIGINT, SIGTERM, SIGHUP and SIGXFSZ held back, so an interruption leaves
+// every old file or every new one (a power cut in those few renames may still mix them). A
+// set destroyed before its commit removes its temporary files.
+struct StagedFile {
+  std::filesystem::path out, temporary;  // `temporary` stays put while it is armed
+};
+struct FileSet {
+  std::list<StagedFile> staged;  // a list: each temporary name keeps its address
+  FileSet() = default;
+  FileSet(const FileSet&) = delete;
+  FileSet& operator=(const FileSet&) = delete;
+  ~FileSet();
+};
+void stage_file(FileSet& set, const std::filesystem::path& out,
+                const std::function<void(std::FILE* file)>& write);
+void commit_files(FileSet& set);
 
 // fwrite that throws when fewer than `count` bytes go out.
 void put_bytes(std::FILE* file, const uint8_t* bytes, std::size_t count);

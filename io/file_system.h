@@ -24,3 +24,7 @@ std::error_code sync_folder(const std::filesystem::path& folder);
 // remove every file armed in interrupt_cleanup.h before the process ends as the signal
 // would end it. A signal that is ignored or handled elsewhere is left so.
 void install_interrupt_cleanup();
+
+// While held, the signals of install_interrupt_cleanup wait (in the calling thread) until
+// released, so a few steps that must not be cut apart finish first. Nothing on Windows.
+void hold_interrupts(bool hold);

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -41,6 +42,13 @@ void install_interrupt_cleanup() {
     action.sa_flags = SA_RESETHAND;
     sigaction(signal_number, &action, nullptr);
   }
+}
+
+void hold_interrupts(bool hold) {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (int signal_number : CLEANUP_SIGNALS) sigaddset(&signals, signal_number);
+  pthread_sigmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &signals, nullptr);
 }
 
 std::FILE* create_new_file(const std::filesystem::path& path, std::error_code& error) {

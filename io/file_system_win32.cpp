@@ -60,3 +60,6 @@ std::error_code replace_file(const std::filesystem::path& from, const std::files
 std::error_code sync_folder(const std::filesystem::path&) { return {}; }
 
 void install_interrupt_cleanup() { SetConsoleCtrlHandler(remove_on_console_event, TRUE); }
+
+// The console's events run the handler on a thread of their own: there is nothing to hold.
+void hold_interrupts(bool) {}

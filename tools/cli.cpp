@@ -94,7 +94,9 @@ train, classify and evaluate also take --code-path PATH: reference (the literal 
 gives the same bits, so the same progress lines, banks and answers.
 
 convert, synth, sheet, train and evaluate write to a temporary file beside the output and rename it into
-place only when it is complete, so a failure leaves any earlier output as it was.
+place only when it is complete, so a failure leaves any earlier output as it was. evaluate
+puts its pictures and its report in place together once all are written: Ctrl+C or a kill
+leaves the earlier set or the new one, never a mix.
 
 convert, synth and sheet refuse an output in a folder that does not exist, as cp does;
 evaluate makes its --out folder.

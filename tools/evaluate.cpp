@@ -105,6 +105,7 @@ EvaluationInputs read_evaluation_inputs(const EvaluateOptions& options) {
 void write_evaluation_outputs(const Evaluation& evaluation, const EvaluationInputs& inputs,
                               const EvaluateOptions& options, double training_seconds,
                               const TrainedBank& trained, std::ostream& out) {
+  FileSet set;  // the pictures and the report: in place together, or not at all
   ReportContext context;
   context.train_name = options.train.string();
   context.test_name = options.test.string();
@@ -119,28 +120,27 @@ void write_evaluation_outputs(const Evaluation& evaluation, const EvaluationInpu
     make_out_folder(options.out_dir);
     const fs::path kernels = options.out_dir / KERNELS_FILE;
     const fs::path training_error = options.out_dir / TRAINING_ERROR_FILE;
-    write_png(confusion, confusion_heat_map(evaluation));
+    stage_png(set, confusion, confusion_heat_map(evaluation));
     // With a bank there is no training file: the class pictures come from the test file.
     const std::vector<uint8_t>& class_pictures = inputs.bank ? inputs.test : inputs.train;
-    write_png(mistakes, mistake_sheet(context.shown_mistakes, inputs.test, class_pictures));
-    write_png(kernels, kernels_picture(trained.bank));
+    stage_png(set, mistakes, mistake_sheet(context.shown_mistakes, inputs.test, class_pictures));
+    stage_png(set, kernels, kernels_picture(trained.bank));
     context.kernels_link = link_to(kernels, options);
     // A saved bank keeps no progress figures: no training-error picture then.
     if (trained.curves != nullptr) {
-      write_png(training_error, training_error_chart(*trained.curves));
+      stage_png(set, training_error, training_error_chart(*trained.curves));
       context.training_error_link = link_to(training_error, options);
     }
     context.confusion_link = link_to(confusion, options);
     context.mistakes_link = link_to(mistakes, options);
   }
   const std::string report = evaluation_report(evaluation, context);
-  if (options.report.empty()) {
-    out << report << std::flush;
-    return;
-  }
-  write_file_atomically(options.report, [&report](std::FILE* file) {
-    put_bytes(file, reinterpret_cast<const uint8_t*>(report.data()), report.size());
-  });
+  if (!options.report.empty())
+    stage_file(set, options.report, [&report](std::FILE* file) {
+      put_bytes(file, reinterpret_cast<const uint8_t*>(report.data()), report.size());
+    });
+  commit_files(set);
+  if (options.report.empty()) out << report << std::flush;
 }
 
 Evaluation run_evaluate(const EvaluateOptions& options, std::ostream& out, std::ostream& err) {

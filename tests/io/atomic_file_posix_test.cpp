@@ -203,6 +203,62 @@ TEST(WriteFileAtomically, WritePastTheFileSizeLimitRemovesTheTemporaryFile) {
   EXPECT_EQ(read_bytes(folder / "out.bin"), old_bytes);
 }
 
+// A set of two outputs in a child process, ended by SIGTERM before its commit or during it
+// (the signal already waiting when the renames start): both files old, or both new, and no
+// temporary file left either way.
+TEST(FileSet, AnInterruptionLeavesTheOldSetOrTheNewOneWhole) {
+  for (const bool during_commit : {false, true}) {
+    SCOPED_TRACE(during_commit ? "during the commit" : "before the commit");
+    TempFolder folder;
+    const std::vector<uint8_t> old_bytes(40, 1), new_bytes(50, 2);
+    write_bytes(folder / "a.png", old_bytes);
+    write_bytes(folder / "b.png", old_bytes);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      signal(SIGTERM, SIG_DFL);
+      FileSet set;
+      for (const char* name : {"a.png", "b.png"})
+        stage_file(set, folder / name,
+                   [&](std::FILE* file) { put_bytes(file, new_bytes.data(), new_bytes.size()); });
+      if (during_commit) {
+        sigset_t term;
+        sigemptyset(&term);
+        sigaddset(&term, SIGTERM);
+        sigprocmask(SIG_BLOCK, &term, nullptr);
+      }
+      kill(getpid(), SIGTERM);
+      commit_files(set);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_EQ(listing(folder.path()), (std::set<std::string>{"a.png", "b.png"}));
+    const std::vector<uint8_t>& expected = during_commit ? new_bytes : old_bytes;
+    EXPECT_EQ(read_bytes(folder / "a.png"), expected);
+    EXPECT_EQ(read_bytes(folder / "b.png"), expected);
+  }
+}
+
+// A set given up before its commit (an exception on the way) removes its temporary files and
+// leaves the outputs as they were.
+TEST(FileSet, DestroyedBeforeItsCommitLeavesTheOutputs) {
+  TempFolder folder;
+  const std::vector<uint8_t> old_bytes(40, 1), new_bytes(50, 2);
+  write_bytes(folder / "a.png", old_bytes);
+  {
+    FileSet set;
+    stage_file(set, folder / "a.png",
+               [&](std::FILE* file) { put_bytes(file, new_bytes.data(), new_bytes.size()); });
+    stage_file(set, folder / "b.png",
+               [&](std::FILE* file) { put_bytes(file, new_bytes.data(), new_bytes.size()); });
+    EXPECT_EQ(listing(folder.path()).size(), 3u);  // a.png and two temporary files
+  }
+  EXPECT_EQ(listing(folder.path()), (std::set<std::string>{"a.png"}));
+  EXPECT_EQ(read_bytes(folder / "a.png"), old_bytes);
+}
+
 // The output's name is checked at its own length: the longest a Linux file system takes
 // (255 bytes) passes, one more fails before any work, with the system's reason.
 TEST(CheckOutputFile, RefusesANameTooLongForTheFileSystem) {

@@ -68,7 +68,10 @@ std::size_t read_some(InputFile& input, uint8_t* bytes, std::size_t count) {
 }
 
 // A regular file is read into memory taken once for its size, and no further: a file that
-// grows meanwhile is read as it was when sized. Other inputs grow the buffer as they come.
+// grows meanwhile is read as it was when sized. Another input comes in blocks, each its own
+// allocation, so memory follows what was read and no copy is made while it grows: one past
+// the limit is found holding the limit, not twice it. The blocks are joined at the end, each
+// freed once copied.
 std::vector<uint8_t> read_whole_file(const fs::path& path, uint64_t limit) {
   InputFile input = open_input(path, limit);
   std::vector<uint8_t> bytes;
@@ -77,17 +80,37 @@ std::vector<uint8_t> read_whole_file(const fs::path& path, uint64_t limit) {
     bytes.resize(read_some(input, bytes.data(), bytes.size()));
     return bytes;
   }
-  constexpr std::size_t CHUNK = std::size_t{1} << 16;
-  std::size_t filled = 0;
-  for (;;) {
-    if (bytes.size() - filled < CHUNK)  // doubling, up to one byte past the limit
-      make_room(bytes, std::min<uint64_t>(std::max<uint64_t>(2 * bytes.size(), CHUNK), limit + 1),
-                path);
-    const std::size_t got = read_some(input, bytes.data() + filled, bytes.size() - filled);
-    filled += got;
-    if (filled < bytes.size()) break;
+  const auto memory_short = [&path, limit] {
+    return std::runtime_error(path.string() + ": not a regular file; reading it needs up to " +
+                              std::to_string(limit) +
+                              " bytes of memory, more than the system gives");
+  };
+  // Up to 64 MiB a block: above the allocator's largest threshold, so each one freed goes
+  // back to the system at once.
+  constexpr std::size_t FIRST_BLOCK = std::size_t{1} << 16, LAST_BLOCK = std::size_t{1} << 26;
+  std::vector<std::vector<uint8_t>> blocks;
+  std::size_t total = 0;
+  try {
+    for (std::size_t block = FIRST_BLOCK;; block = std::min(2 * block, LAST_BLOCK)) {
+      // Never more than one byte past the limit is asked for.
+      const std::size_t wanted =
+          static_cast<std::size_t>(std::min<uint64_t>(block, limit + 1 - input.consumed));
+      blocks.emplace_back(wanted);
+      const std::size_t got = read_some(input, blocks.back().data(), wanted);
+      blocks.back().resize(got);
+      total += got;
+      if (got < wanted) break;
+    }
+    bytes.reserve(total);
+  } catch (const std::bad_alloc&) {
+    throw memory_short();
+  } catch (const std::length_error&) {
+    throw memory_short();
   }
-  bytes.resize(filled);
+  for (std::vector<uint8_t>& block : blocks) {
+    bytes.insert(bytes.end(), block.begin(), block.end());
+    std::vector<uint8_t>().swap(block);
+  }
   return bytes;
 }
 

@@ -33,8 +33,9 @@ TEST(CnnDataProgram, InputsBeyondMemoryEndWithStatus1AndTheSize) {
   write_bytes(big, {});
   std::filesystem::resize_file(big, uintmax_t{3074} * 1'000'000);
   const std::string needs_big = big.string() + ": reading it needs 3074000000 bytes of memory";
-  // The endless input gives up where doubling its buffer passes the limit.
-  const std::string needs_zero = "/dev/zero: reading it needs 536870912 bytes of memory";
+  // The endless input would be read up to its 1 GiB limit: more than the 600 MB.
+  const std::string needs_zero =
+      "/dev/zero: not a regular file; reading it needs up to 1073741824 bytes of memory";
   const std::string zero_label =
       ": record 0 (at byte 0): fine label 0 belongs to coarse class 4, not 0";
   const struct {
@@ -57,6 +58,19 @@ TEST(CnnDataProgram, InputsBeyondMemoryEndWithStatus1AndTheSize) {
     EXPECT_EQ(r.out, "");
   }
   EXPECT_EQ(listing(folder.path()), (std::set<std::string>{"big.bin"}));
+}
+
+// The endless input under a limit of 1.4 GB: room for its 1 GiB limit, not for twice it, as
+// a buffer that doubles would need. It is read to its limit and refused there.
+TEST(CnnDataProgram, AnEndlessInputIsReadToItsLimitInTheMemoryOfTheLimit) {
+  if (sanitized()) GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+  TempFolder folder;
+  const Outcome r =
+      run_command(folder, "ulimit -v 1400000 && " + shell_quoted(CNN_DATA_EXE) + " info /dev/zero");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "cnn-data: /dev/zero: not a regular file, and longer than 1073741824 bytes, "
+                   "the most read from a pipe or a device\n");
+  EXPECT_EQ(r.out, "");
 }
 
 // 60 MB of valid records converted under a 20 MB limit: memory does not follow the input.

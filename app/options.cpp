@@ -70,7 +70,11 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
   for (std::size_t k = 0; k < args.size(); ++k) {
     const std::string& arg = args[k];
     const bool has_value = k + 1 < args.size();
-    if (arg == "--help" || arg == "-h") {
+    if (arg == "--") {  // the end of the options; the program takes no file names
+      if (!has_value) break;
+      parsed.error = "unexpected argument '" + args[k + 1] + "' after --";
+      return parsed;
+    } else if (arg == "--help" || arg == "-h") {
       options.help = true;
     } else if (arg == "--headless") {
       options.headless = true;

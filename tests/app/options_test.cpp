@@ -29,6 +29,8 @@ TEST(Options, ValidCommandLines) {
        true, false, {Key::Tab}, "out.png", 2},
       {{"--headless", "--keys", "Tab", "--keys", "Space"}, true, false, {Key::Space}, "", 1},
       {{"--bank", "b.cnn"}, false, false, {}, "", 1, "b.cnn"},
+      {{"--jobs", "2", "--"}, false, false, {}, "", 2},
+      {{"--bank", "-h"}, false, false, {}, "", 1, "-h"},
       {{"--headless", "--bank", "a.cnn", "--jobs", "3", "--bank", "b.cnn"}, true, false, {}, "", 3, "b.cnn"},
   };
   for (const Case& c : cases) {
@@ -53,6 +55,7 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
   };
   const Case cases[] = {
       {{"--window"}, "unknown option '--window'"},
+      {{"--", "--help"}, "unexpected argument '--help' after --"},
       {{"headless"}, "unknown option 'headless'"},
       {{"--headless", "--keys", "Tab,Entr"}, "unknown key name 'Entr'"},
       {{"--headless", "--keys", "Tab,,Space"}, "unknown key name ''"},

@@ -1,6 +1,8 @@
 #include "app/handler.h"
 
 #include "app/key_notes.h"
+#include "app/status_text.h"
+#include "dataset/random_picture.h"
 
 namespace {
 

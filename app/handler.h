@@ -13,6 +13,7 @@
 #include "app/window_services.h"
 #include "classifier/bank.h"
 #include "classifier/classify.h"
+#include "classifier/train_schedule.h"
 #include "dataset/training_file.h"
 
 constexpr int32_t WINDOW_X = 200;
@@ -21,7 +22,6 @@ constexpr int32_t WINDOW_WIDTH = 220;
 constexpr int32_t WINDOW_HEIGHT = 260;
 constexpr int32_t TIMER_ID = 1;
 constexpr int32_t TIMER_PERIOD_MS = 16;
-constexpr std::size_t STATUS_TEXT_BYTES = 512;
 
 // The whole training, called with the bank, what to do after each network, the file and
 // the number of jobs; train_schedule unless a test stands in for it.
@@ -48,8 +48,3 @@ struct App {
 // Does what `message` asks of the window; every message here counts as handled. Enter
 // before training has finished does nothing: the networks are still empty.
 void handle_message(App& app, const Message& message);
-
-// The status line into `text` (`size` bytes, truncated and zero-terminated): the loading
-// line while training, then the last classification's name and confidence, or "?".
-void format_status(const AppState& state, const ConfidenceTable& table, char* text,
-                   std::size_t size);

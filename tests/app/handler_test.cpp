@@ -7,9 +7,13 @@
 
 #include "app/handler.h"
 #include "app/key_notes.h"
+#include "app/status_text.h"
+#include "classifier/bank.h"
+#include "classifier/build_network.h"
 #include "classifier/coarse_names.h"
 #include "bits.h"
 #include "classifier/label_table.h"
+#include "dataset/random_picture.h"
 #include "net/random.h"
 #include "recording_services.h"
 #include "test_records.h"

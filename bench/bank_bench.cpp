@@ -15,8 +15,8 @@
 #include "io/sha256.h"
 #include "net/random.h"
 #include "tools/classify_pictures.h"
-#include "tools/picture_decode.h"
-#include "tools/picture_scale.h"
+#include "picture/picture_decode.h"
+#include "picture/picture_scale.h"
 
 namespace {
 

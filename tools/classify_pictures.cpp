@@ -11,8 +11,8 @@
 #include "dataset/training_file.h"
 #include "io/read_file.h"
 #include "classifier/coarse_names.h"
-#include "tools/picture_decode.h"
-#include "tools/picture_scale.h"
+#include "picture/picture_decode.h"
+#include "picture/picture_scale.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "dataset/training_file.h"
 #include "io/sha256.h"
 #include "net/random.h"
-#include "picture_files.h"
+#include "picture/picture_files.h"
 #include "run_cli.h"
 #include "stdout_file.h"
 #include "tool_fixture.h"

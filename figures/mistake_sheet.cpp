@@ -1,4 +1,4 @@
-#include "tools/mistake_sheet.h"
+#include "figures/mistake_sheet.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include "draw/image_drawing.h"
 #include "draw/shapes.h"
 #include "draw/text.h"
-#include "tools/record_picture.h"
+#include "figures/record_picture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/heat_map.h"
+#include "figures/heat_map.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "tools/error_chart.h"
+#include "figures/error_chart.h"
 
 #include <algorithm>
 #include <cmath>

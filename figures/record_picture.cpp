@@ -1,4 +1,4 @@
-#include "tools/record_picture.h"
+#include "figures/record_picture.h"
 
 #include "dataset/training_file.h"
 #include "draw/scaled_picture.h"

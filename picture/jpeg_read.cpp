@@ -6,7 +6,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
-#include "tools/picture_decode.h"
+#include "picture/jpeg_read.h"
 
 namespace {
 

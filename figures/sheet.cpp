@@ -1,4 +1,4 @@
-#include "tools/sheet.h"
+#include "figures/sheet.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -13,7 +13,7 @@
 #include "io/atomic_file.h"
 #include "io/read_file.h"
 #include "classifier/coarse_names.h"
-#include "tools/record_picture.h"
+#include "figures/record_picture.h"
 
 namespace {
 

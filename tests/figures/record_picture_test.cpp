@@ -1,4 +1,4 @@
-#include "tools/record_picture.h"
+#include "figures/record_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,8 @@
 
 #include "draw/image_drawing.h"
 #include "picture_fixture.h"
-#include "tool_fixture.h"
+#include "data_files.h"
+#include "real_data.h"
 #include "classifier/coarse_names.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/error_chart.h"
+#include "figures/error_chart.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "draw/png_write.h"
 #include "picture_fixture.h"
-#include "tool_fixture.h"
+#include "data_files.h"
 
 namespace {
 

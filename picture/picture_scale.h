@@ -2,7 +2,7 @@
 #pragma once
 
 #include "dataset/canvas.h"
-#include "tools/picture_decode.h"
+#include "picture/picture_decode.h"
 
 // The picture over a white background, scaled to 32 × 32 along each axis on its own: area
 // averaging where it shrinks, bilinear interpolation (pixel centres aligned) where it

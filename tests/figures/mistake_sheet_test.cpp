@@ -1,10 +1,10 @@
-#include "tools/mistake_sheet.h"
+#include "figures/mistake_sheet.h"
 
 #include <gtest/gtest.h>
 
-#include "evaluation_fixture.h"
+#include "classifier/evaluation_fixture.h"
 #include "picture_fixture.h"
-#include "tool_fixture.h"
+#include "data_files.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/kernel_picture.h"
+#include "figures/kernel_picture.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // Decoding pictures of every PNG layout and the JPEG colour spaces, refusing broken ones,
 // and scaling them onto the canvas.
-#include "tools/picture_decode.h"
-#include "tools/picture_scale.h"
+#include "picture/picture_decode.h"
+#include "picture/picture_scale.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 
 #include "io/crc32.h"
-#include "picture_files.h"
+#include "picture/picture_files.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/training_curves.h"
+#include "figures/training_curves.h"
 
 #include <charconv>
 

@@ -7,7 +7,7 @@
 #include <csetjmp>
 #include <cstring>
 
-#include "tools/picture_decode.h"
+#include "picture/png_read.h"
 
 namespace {
 

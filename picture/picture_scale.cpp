@@ -1,4 +1,4 @@
-#include "tools/picture_scale.h"
+#include "picture/picture_scale.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "tools/heat_map.h"
+#include "figures/heat_map.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "evaluation_fixture.h"
+#include "classifier/evaluation_fixture.h"
 #include "picture_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/sheet.h"
+#include "figures/sheet.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "picture_fixture.h"
-#include "tool_fixture.h"
+#include "data_files.h"
 
 namespace {
 

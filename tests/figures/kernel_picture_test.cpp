@@ -1,4 +1,4 @@
-#include "tools/kernel_picture.h"
+#include "figures/kernel_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "draw/png_write.h"
 #include "net/conv.h"
 #include "picture_fixture.h"
-#include "tool_fixture.h"
+#include "data_files.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/picture_folder.h"
+#include "tools/out_folder.h"
 
 #include <stdexcept>
 
@@ -6,7 +6,7 @@
 
 namespace fs = std::filesystem;
 
-void check_picture_folder(const fs::path& folder, const std::vector<std::string>& pictures,
+void check_out_folder(const fs::path& folder, const std::vector<std::string>& pictures,
                           const std::vector<fs::path>& inputs) {
   std::error_code error;
   if (fs::is_directory(folder, error)) {
@@ -31,7 +31,7 @@ void check_picture_folder(const fs::path& folder, const std::vector<std::string>
   }
 }
 
-void make_picture_folder(const fs::path& folder) {
+void make_out_folder(const fs::path& folder) {
   std::error_code error;
   fs::create_directories(folder, error);
   if (error)

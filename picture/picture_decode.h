@@ -1,5 +1,6 @@
-// Pictures from outside: PNG and JPEG files decoded from their bytes. Pure functions over a
-// byte span, so they can be fuzzed; every failure is a reason, never a crash.
+// Pictures from outside: PNG and JPEG files decoded from their bytes (png_read.h, jpeg_read.h).
+// Pure functions over a byte span, so they can be fuzzed; every failure is a reason, never a
+// crash.
 #pragma once
 
 #include <cstdint>
@@ -21,12 +22,6 @@ struct PictureDecoding {
   std::optional<RgbaPicture> picture;
   std::string error;  // what is wrong when there is no picture; without the file name
 };
-
-// Any bit depth and colour type: grey, palette, 16-bit, with or without transparency.
-PictureDecoding decode_png(std::span<const uint8_t> bytes);
-
-// Grey, YCbCr, RGB and CMYK; alpha is 255. A file that ends early is an error.
-PictureDecoding decode_jpeg(std::span<const uint8_t> bytes);
 
 // PNG or JPEG as its first bytes say, whatever the file is called.
 PictureDecoding decode_picture(std::span<const uint8_t> bytes);

@@ -1,7 +1,10 @@
-#include "tools/picture_decode.h"
+#include "picture/picture_decode.h"
 
 #include <algorithm>
 #include <array>
+
+#include "picture/jpeg_read.h"
+#include "picture/png_read.h"
 
 namespace {
 

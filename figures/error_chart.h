@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "draw/image.h"
-#include "tools/training_curves.h"
+#include "figures/training_curves.h"
 
 constexpr double CHART_TEXT_SIZE = 13.0;
 constexpr Rgb CHART_BACKGROUND = {255, 255, 255};

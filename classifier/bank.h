@@ -11,14 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "dataset/label_hierarchy.h"
 #include "dataset/record_samples.h"
 #include "dataset/training_file.h"
 #include "net/layer.h"
 
-constexpr int32_t NETWORK_COUNT = 21;
-constexpr int32_t COARSE_NETWORK = 20;
-constexpr int32_t COARSE_OUTPUTS = 20;
-constexpr int32_t FINE_OUTPUTS = 5;
 constexpr int32_t MIN_TRAINING_STEPS = 100000;
 constexpr int32_t STEPS_PER_PROGRESS_LINE = 1000;
 

@@ -198,7 +198,7 @@ TEST(BankFile, LoadedBankClassifiesAsTheSavedOne) {
   const ClassResult b = classify_two_stage(*restored, canvas, got);
   EXPECT_EQ(a.coarse, b.coarse);
   EXPECT_EQ(a.fine, b.fine);
-  EXPECT_TRUE(same_bits(got.data(), want.data(), COARSE_OUTPUTS));
+  EXPECT_TRUE(same_bits(got.data(), want.data(), COARSE_CLASSES));
 }
 
 // A bank trained some steps on a fast path (which keeps its own copy of the fully connected

@@ -11,6 +11,8 @@
 
 #include "classifier/bank_file.h"
 #include "classifier/bank_store.h"
+#include "classifier/build_network.h"
+#include "dataset/training_file.h"
 #include "draw/png_write.h"
 #include "io/sha256.h"
 #include "net/random.h"

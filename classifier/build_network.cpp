@@ -1,4 +1,5 @@
-#include "classifier/bank.h"
+#include "classifier/build_network.h"
+
 #include "net/four_layer_network.h"
 
 void build_network(Network& network, int32_t index, int32_t width, int32_t height, int32_t depth) {

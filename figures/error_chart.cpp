@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "classifier/progress.h"
+#include "dataset/training_file.h"
 #include "draw/image_drawing.h"
 #include "draw/shapes.h"
 #include "draw/text.h"

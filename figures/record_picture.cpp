@@ -1,5 +1,6 @@
 #include "figures/record_picture.h"
 
+#include "dataset/canvas.h"
 #include "dataset/training_file.h"
 #include "draw/scaled_picture.h"
 

@@ -6,8 +6,10 @@
 #include <memory>
 #include <stdexcept>
 
+#include "classifier/bank.h"
 #include "classifier/bank_store.h"
 #include "classifier/label_table.h"
+#include "dataset/random_picture.h"
 #include "dataset/training_file.h"
 #include "io/read_file.h"
 #include "classifier/coarse_names.h"

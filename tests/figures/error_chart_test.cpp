@@ -1,3 +1,4 @@
+#include "dataset/training_file.h"
 #include "figures/error_chart.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "classifier/build_network.h"
 #include "figures/kernel_picture.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,8 @@
 // cnn-data classify, train and evaluate --bank: pictures named as Tab and Enter name the
 // canvas, and every bad bank or picture refused with a reason while the others go on.
+#include "classifier/bank.h"
+#include "classifier/build_network.h"
+#include "dataset/random_picture.h"
 #include "tools/classify_pictures.h"
 
 #include <gtest/gtest.h>

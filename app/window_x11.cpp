@@ -1,4 +1,4 @@
-#include "app/x11_window.h"
+#include "app/window_x11.h"
 
 #include <sys/select.h>
 
@@ -233,12 +233,17 @@ void wait_for_input(Display* display, int64_t timeout_ms) {
 // program, and every other event waits, in order, for the handler, which is never entered
 // twice. Once the worker is done, a failure it met is thrown here and the waiting events go
 // to the handler as if they had just come.
+//
+// The worker is handed the training tick alone, not the app: its one way to the window is
+// the repaint request, whose invalidate_rect only sets an atomic flag, so it never calls
+// Xlib, which this thread is calling meanwhile.
 void train_while_serving(App& app, X11Window& w) {
   std::atomic<bool> finished = false;
   std::exception_ptr failure;
-  std::thread worker([&] {
+  const TrainingTick tick = training_tick(app);
+  std::thread worker([&tick, &failure, &finished] {
     try {
-      handle_message(app, {MessageKind::Timer});
+      run_training_tick(tick);
     } catch (...) {
       failure = std::current_exception();
     }

@@ -1,4 +1,4 @@
-#include "app/headless.h"
+#include "app/window_headless.h"
 
 #include <cstdio>
 #include <stdexcept>

@@ -5,7 +5,8 @@
 #include <sstream>
 
 #include "app/frame.h"
-#include "app/headless.h"
+#include "app/window_headless.h"
+#include "classifier/build_network.h"
 #include "draw/image_drawing.h"
 #include "net/random.h"
 #include "png_read.h"

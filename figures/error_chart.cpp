@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "classifier/coarse_names.h"
 #include "classifier/progress.h"
 #include "dataset/training_file.h"
 #include "draw/image_drawing.h"
 #include "draw/shapes.h"
 #include "draw/text.h"
-#include "classifier/coarse_names.h"
 
 const std::array<Rgb, 20> FINE_COLOURS = {{
     {31, 119, 180},  {174, 199, 232}, {255, 127, 14},  {255, 187, 120}, {44, 160, 44},

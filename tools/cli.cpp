@@ -4,6 +4,7 @@
 #include <exception>
 #include <optional>
 
+#include "classifier/parallel_schedule.h"
 #include "figures/sheet.h"
 #include "host/terminal.h"
 #include "io/printable_text.h"
@@ -107,8 +108,6 @@ evaluate makes its --out folder.
 exit status: 0 done, 1 the input or a file failed (info: the file is not ready for
 training), 2 the command line was wrong
 )";
-
-constexpr int32_t MAX_EVALUATE_JOBS = 1024;  // as the program's --jobs
 
 struct UsageError {
   std::string message;
@@ -216,7 +215,7 @@ int evaluate_command(const std::vector<std::string>& args, std::ostream& out, st
   EvaluateOptions options;
   for (const auto& [name, value] : arguments.options) {
     if (name == "--jobs")
-      options.jobs = parse_number<int32_t>(value, name, 0, MAX_EVALUATE_JOBS);
+      options.jobs = parse_number<int32_t>(value, name, 0, MAX_JOBS);
     else if (name == "--out")
       options.out_dir = value;
     else if (name == "--bank")
@@ -245,7 +244,7 @@ int train_command(const std::vector<std::string>& args, std::ostream& err) {
   options.bank = arguments.positional[1];
   for (const auto& [name, value] : arguments.options) {
     if (name == "--jobs")
-      options.jobs = parse_number<int32_t>(value, name, 0, MAX_EVALUATE_JOBS);
+      options.jobs = parse_number<int32_t>(value, name, 0, MAX_JOBS);
     else
       options.out_dir = value;
   }
@@ -284,7 +283,7 @@ int classify_command(const std::vector<std::string>& args, std::ostream& out, st
       if (k + 1 == args.size()) throw UsageError{"classify: " + a + " needs a value"};
       const std::string& value = args[++k];
       if (a == "--top")
-        options.top = parse_number<int32_t>(value, a, 1, COARSE_OUTPUTS);
+        options.top = parse_number<int32_t>(value, a, 1, COARSE_CLASSES);
       else
         options.items.push_back(record_item(value));
     } else {

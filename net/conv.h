@@ -45,7 +45,7 @@ OutputRange output_range(const ConvLayer& layer, int32_t x, int32_t y);
 
 void conv_forward(ConvLayer& layer);
 // conv_forward that also writes `rectified`, shaped like the output, with the rectifier's
-// values of the output, where the active path makes that one pass (AVX2); returns false,
+// values of the output, where the active path makes that one pass (AVX2, SIMD128); returns false,
 // having run nothing, on the others.
 bool conv_forward_rectified(ConvLayer& layer, Tensor& rectified);
 // The reference path computes the input gradient whatever the scope.
@@ -69,7 +69,8 @@ void conv_forward_avx2(ConvLayer& layer, float* rectified = nullptr);
 void conv_backward_avx2(ConvLayer& layer, const Tensor& next, BackwardScope scope);
 void conv_update_avx2(ConvLayer& layer);
 
-// WebAssembly SIMD128 fast paths; only in WebAssembly builds with SIMD128.
-void conv_forward_simd128(ConvLayer& layer);
+// WebAssembly SIMD128 fast paths; only in WebAssembly builds with SIMD128. `rectified` as
+// for AVX2.
+void conv_forward_simd128(ConvLayer& layer, float* rectified = nullptr);
 void conv_backward_simd128(ConvLayer& layer, const Tensor& next, BackwardScope scope);
 void conv_update_simd128(ConvLayer& layer);

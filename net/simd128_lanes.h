@@ -37,6 +37,15 @@ inline Block bits_and(Block a, Block mask) {
   return {wasm_v128_and(a.low, mask.low), wasm_v128_and(a.high, mask.high)};
 }
 
+// The rectifier's value of each lane: the bits of +0 where v is below zero, else v. Decided
+// on the bits, as relu_value does (below zero: 0x80000001 .. 0xFF800000), so −0 and every NaN
+// pass unchanged and no compiler can make a maximum of it.
+inline v128_t rectified(v128_t v) {
+  const v128_t least = wasm_i32x4_splat(static_cast<int32_t>(0x80000001u));
+  const v128_t span = wasm_i32x4_splat(0x7F800000);
+  return wasm_v128_andnot(v, wasm_u32x4_lt(wasm_i32x4_sub(v, least), span));
+}
+
 // Lanes 0 .. count − 1 of `from`, the others 0: a partial block, read without going past it.
 inline Block load_first(const float* from, int32_t count) {
   alignas(16) float lanes[LANES] = {};

@@ -30,7 +30,7 @@ struct ConvLayer : Layer {
   Tensor next_padded;       // next(i, j, k) at column i + window − 1 of rows with zero margins
   Tensor next_by_position;  // next(i, j, k) at (j × output width + i) × 8 + k
   Tensor kernel_sums;       // running delta of K_k at step s: element s × 8 + k
-  // For the kernel deltas over the gradient's nonzero values (AVX2):
+  // For the kernel deltas over the gradient's nonzero values (AVX2, SIMD128):
   Tensor input_by_position;  // input(x, y, z) at (y × W + x) × D + z, then 8 zeros
   Tensor next_by_column;     // next(i, j, k) of one kernel at i × output height + j; zeros to 8
   std::vector<int32_t> position_of_column;  // for each element of next_by_column, (j × W + i) × D

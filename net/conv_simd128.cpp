@@ -3,6 +3,10 @@
 // and receives that sum's products in the reference's order; docs/fast-paths.md derives
 // each lane axis. Kernel weights are read from kernels_by_step, refreshed at the start of
 // each pass.
+#include <algorithm>
+#include <bit>
+#include <utility>
+
 #include "net/conv.h"
 #include "net/conv_scratch.h"
 #include "net/update.h"
@@ -235,6 +239,194 @@ void kernel_deltas(ConvLayer& layer) {
     for (int32_t u = 0; u < CONV_WINDOW; ++u) kernel_delta_column(layer, u, z);
 }
 
+// Kernel deltas over the gradient's nonzero values, as on AVX2. With every input finite, the
+// product of an input and a gradient of ±0 is ±0, and adding ±0 leaves a sum unchanged (it is
+// never −0: it starts at +0), so each delta is its sum over the nonzero gradients alone, in
+// the same order. The input is read with the channel innermost (input_by_position), so that
+// for one kernel row v the inputs input(i + u, j + v, z) of all kernel columns u and channels
+// z are adjacent: lanes are (u, z) pairs, 5 × depth of them in vectors of 4.
+
+// Sums taken together: (kernel row v, vector h of its (u, z) lanes). 10, with the splat
+// gradient and a product, take 12 of the 16 registers; a picture's 20 are two groups.
+constexpr int32_t DELTA_SUMS = 10;
+
+// The program's pictures, 32 × 32 × 3, for which the loads' offsets are constants.
+constexpr int32_t PICTURE = 32;
+constexpr int32_t PICTURE_DEPTH = 3;
+
+bool all_finite(const float* values, int64_t count) {
+  const v128_t exponent = wasm_i32x4_splat(0x7F800000);
+  v128_t special = wasm_i32x4_splat(0);
+  int64_t e = 0;
+  for (; e + VECTOR <= count; e += VECTOR)
+    special = wasm_v128_or(
+        special, wasm_i32x4_eq(wasm_v128_and(wasm_v128_load(values + e), exponent), exponent));
+  bool finite = !wasm_v128_any_true(special);
+  for (; e < count; ++e)
+    finite = finite && (std::bit_cast<uint32_t>(values[e]) & 0x7F800000u) != 0x7F800000u;
+  return finite;
+}
+
+// input_by_position from the input: input(x, y, z) at (y × W + x) × D + z.
+void input_by_position(ConvLayer& layer) {
+  const TensorView& in = layer.input;
+  float* to = layer.input_by_position.data.get();
+  for (int32_t z = 0; z < in.depth; ++z)
+    for (int32_t y = 0; y < in.height; ++y) {
+      const float* from = in.data + index_of(in, 0, y, z);
+      float* row = to + int64_t{y} * in.width * in.depth + z;
+      for (int32_t x = 0; x < in.width; ++x) row[x * in.depth] = from[x];
+    }
+}
+
+// to[x × height + y] = from[y × width + x] for a plane of width × height: 4 × 4 transposes,
+// the last ones moved left and up to end at the plane's edges.
+void transpose_plane(const float* from, int32_t width, int32_t height, float* to) {
+  if (width < VECTOR || height < VECTOR) {
+    for (int32_t y = 0; y < height; ++y)
+      for (int32_t x = 0; x < width; ++x)
+        to[int64_t{x} * height + y] = from[int64_t{y} * width + x];
+    return;
+  }
+  for (int32_t y0 = 0; y0 < height; y0 += VECTOR) {
+    const int32_t y = std::min(y0, height - VECTOR);
+    for (int32_t x0 = 0; x0 < width; x0 += VECTOR) {
+      const int32_t x = std::min(x0, width - VECTOR);
+      v128_t rows[VECTOR];
+      for (int32_t r = 0; r < VECTOR; ++r) rows[r] = wasm_v128_load(from + int64_t{y + r} * width + x);
+      simd128::transpose4(rows);
+      for (int32_t c = 0; c < VECTOR; ++c) wasm_v128_store(to + int64_t{x + c} * height + y, rows[c]);
+    }
+  }
+}
+
+// For every 4-bit mask, the bytes of the lanes it sets in ascending order, then of the
+// others, and how many it sets: the swizzle that moves a vector's chosen lanes to its front.
+struct CompressTable {
+  alignas(16) uint8_t order[16][16];
+  int32_t count[16];
+};
+
+constexpr CompressTable make_compress_table() {
+  CompressTable table{};
+  for (int32_t mask = 0; mask < 16; ++mask) {
+    int32_t n = 0;
+    const auto put = [&](int32_t lane) {
+      for (int32_t b = 0; b < 4; ++b) table.order[mask][4 * n + b] = static_cast<uint8_t>(4 * lane + b);
+      ++n;
+    };
+    for (int32_t lane = 0; lane < VECTOR; ++lane)
+      if ((mask >> lane & 1) != 0) put(lane);
+    table.count[mask] = n;
+    for (int32_t lane = 0; lane < VECTOR; ++lane)
+      if ((mask >> lane & 1) == 0) put(lane);
+  }
+  return table;
+}
+
+constexpr CompressTable COMPRESS = make_compress_table();
+
+// The nonzero values of next_by_column, i outer, j inner (the order of every delta's sum),
+// into nonzero_grads, and their positions in input_by_position into nonzero_positions;
+// returns how many. Compared unordered not-equal to 0, so a NaN counts and −0 does not.
+int32_t list_nonzero(ConvLayer& layer) {
+  const float* next = layer.next_by_column.data.get();
+  const int32_t* position_of = layer.position_of_column.data();
+  const int32_t plane = layer.next_by_column.width;
+  int32_t* positions = layer.nonzero_positions.data();
+  float* grads = layer.nonzero_grads.data.get();
+  const v128_t zero = wasm_f32x4_splat(0.0f);
+  int32_t count = 0;
+  for (int32_t t = 0; t < plane; t += VECTOR) {
+    const v128_t g = wasm_v128_load(next + t);
+    const int32_t mask = static_cast<int32_t>(wasm_i32x4_bitmask(wasm_f32x4_ne(g, zero)));
+    const v128_t order = wasm_v128_load(COMPRESS.order[mask]);
+    wasm_v128_store(grads + count, wasm_i8x16_swizzle(g, order));
+    wasm_v128_store(positions + count, wasm_i8x16_swizzle(wasm_v128_load(position_of + t), order));
+    count += COMPRESS.count[mask];
+  }
+  return count;
+}
+
+// The deltas of kernel k for the sums s0, s0 + 1, ... (Q...), s = v × vectors + h: lane l of
+// sum s adds input(i + u, j + v, z) × next(i, j, k) for the listed (i, j) in order, with
+// 4h + l = u × depth + z; lanes past the last pair and sums past the last are never stored.
+// Every sum is named by a constant index, which keeps the sums in registers. With SHAPE
+// PICTURE the layer is a picture's and the group starts at sum FIRST, so that every load's
+// offset is a constant; with SHAPE 0 any shape, the group starting at s0.
+template <int32_t SHAPE, int32_t FIRST, int32_t... Q>
+void nonzero_delta_sums(ConvLayer& layer, int32_t k, int32_t s0, int32_t count,
+                        std::integer_sequence<int32_t, Q...>) {
+  const int32_t width = SHAPE ? SHAPE : layer.input.width;
+  const int32_t depth = SHAPE ? PICTURE_DEPTH : layer.input.depth;
+  if (SHAPE) s0 = FIRST;
+  const int32_t pairs = CONV_WINDOW * depth;
+  const int32_t vectors = (pairs + VECTOR - 1) / VECTOR;
+  const int32_t total = CONV_WINDOW * vectors;
+  const int32_t* positions = layer.nonzero_positions.data();
+  const float* grads = layer.nonzero_grads.data.get();
+  const float* in = layer.input_by_position.data.get();
+  const auto offset_of = [&](int32_t q) {
+    const int32_t s = std::min(s0 + q, total - 1);
+    return int64_t{s / vectors} * width * depth + s % vectors * VECTOR;
+  };
+  const int64_t offsets[] = {offset_of(Q)...};
+  v128_t sums[] = {(static_cast<void>(Q), wasm_f32x4_splat(0.0f))...};
+  for (int32_t e = 0; e < count; ++e) {
+    const v128_t g = wasm_v128_load32_splat(grads + e);
+    const float* at = in + positions[e];
+    ((sums[Q] = wasm_f32x4_add(wasm_f32x4_mul(wasm_v128_load(at + offsets[Q]), g), sums[Q])),
+     ...);
+  }
+  const Tensor& kernel = layer.kernels[k];
+  GradPair* deltas = layer.kernel_grads[k].data.get();
+  const auto store = [&](int32_t q, v128_t sum) {
+    const int32_t s = s0 + q;
+    if (s >= total) return;
+    alignas(16) float lanes[VECTOR];
+    wasm_v128_store(lanes, sum);
+    for (int32_t l = 0; l < VECTOR; ++l) {
+      const int32_t pair = s % vectors * VECTOR + l;
+      if (pair < pairs)
+        deltas[index_of(kernel, pair / depth, s / vectors, pair % depth)].delta = lanes[l];
+    }
+  };
+  (store(Q, sums[Q]), ...);
+}
+
+// Every kernel's deltas from next's nonzero values, when every input is finite and at most
+// half of the first kernel's gradients are nonzero (a step's gradient, after pooling, is
+// mostly zeros; a denser one goes faster by the walk above). False, having written only
+// scratch, otherwise.
+bool nonzero_kernel_deltas(ConvLayer& layer, const Tensor& next) {
+  const TensorView& in = layer.input;
+  if (!all_finite(in.data, int64_t{in.width} * in.height * in.depth)) return false;
+  const int32_t plane = next.width * next.height;
+  const int32_t total = CONV_WINDOW * ((CONV_WINDOW * in.depth + VECTOR - 1) / VECTOR);
+  const bool picture = in.width == PICTURE && in.height == PICTURE && in.depth == PICTURE_DEPTH;
+  static_assert(CONV_WINDOW * ((CONV_WINDOW * PICTURE_DEPTH + VECTOR - 1) / VECTOR) ==
+                    2 * DELTA_SUMS,
+                "a picture's sums are two groups");
+  constexpr auto group = std::make_integer_sequence<int32_t, DELTA_SUMS>{};
+  for (int32_t k = 0; k < CONV_KERNELS; ++k) {
+    transpose_plane(next.data.get() + int64_t{k} * plane, next.width, next.height,
+                    layer.next_by_column.data.get());
+    const int32_t count = list_nonzero(layer);
+    if (k == 0) {
+      if (2 * count > plane) return false;
+      input_by_position(layer);
+    }
+    if (picture) {
+      nonzero_delta_sums<PICTURE, 0>(layer, k, 0, count, group);
+      nonzero_delta_sums<PICTURE, DELTA_SUMS>(layer, k, 0, count, group);
+      continue;
+    }
+    for (int32_t s0 = 0; s0 < total; s0 += DELTA_SUMS)
+      nonzero_delta_sums<0, 0>(layer, k, s0, count, group);
+  }
+  return true;
+}
+
 }  // namespace
 
 // Rows go by tiles of 4 vectors of 4 columns, then what is left of the whole vectors; a last
@@ -268,6 +460,7 @@ void conv_backward_simd128(ConvLayer& layer, const Tensor& next, BackwardScope s
     else
       input_grad<true>(layer);
   }
+  if (nonzero_kernel_deltas(layer, next)) return;
   conv_transpose_next(layer, next);
   kernel_deltas(layer);
 }

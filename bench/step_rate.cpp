@@ -58,7 +58,8 @@ Bench make_bench(int32_t outputs) {
 Layer& layer(Bench& bench, int32_t l) { return *bench.network.layers[l]; }
 
 void step(Bench& bench) {
-  bench.sink = bench.sink + train_sample(bench.network, bench.inputs[bench.p], bench.targets[bench.p]);
+  const float error = train_sample(bench.network, bench.inputs[bench.p], bench.targets[bench.p]);
+  bench.sink = bench.sink + error;
   bench.p = (bench.p + 1) % PICTURES;
 }
 
@@ -174,7 +175,8 @@ int main(int argc, char** argv) {
         return 2;
       }
       paths = {path};
-    } else if (char* end = nullptr; (seconds = std::strtod(arg.c_str(), &end)) <= 0.0 || *end != '\0') {
+    } else if (char* end = nullptr;
+               (seconds = std::strtod(arg.c_str(), &end)) <= 0.0 || *end != '\0') {
       std::fprintf(stderr, "usage: step_rate [--passes] [--code-path NAME] [seconds per run]\n");
       return 2;
     }

@@ -293,9 +293,11 @@ void transpose_plane(const float* from, int32_t width, int32_t height, float* to
     for (int32_t x0 = 0; x0 < width; x0 += VECTOR) {
       const int32_t x = std::min(x0, width - VECTOR);
       v128_t rows[VECTOR];
-      for (int32_t r = 0; r < VECTOR; ++r) rows[r] = wasm_v128_load(from + int64_t{y + r} * width + x);
+      for (int32_t r = 0; r < VECTOR; ++r)
+        rows[r] = wasm_v128_load(from + int64_t{y + r} * width + x);
       simd128::transpose4(rows);
-      for (int32_t c = 0; c < VECTOR; ++c) wasm_v128_store(to + int64_t{x + c} * height + y, rows[c]);
+      for (int32_t c = 0; c < VECTOR; ++c)
+        wasm_v128_store(to + int64_t{x + c} * height + y, rows[c]);
     }
   }
 }
@@ -312,7 +314,8 @@ constexpr CompressTable make_compress_table() {
   for (int32_t mask = 0; mask < 16; ++mask) {
     int32_t n = 0;
     const auto put = [&](int32_t lane) {
-      for (int32_t b = 0; b < 4; ++b) table.order[mask][4 * n + b] = static_cast<uint8_t>(4 * lane + b);
+      for (int32_t b = 0; b < 4; ++b)
+        table.order[mask][4 * n + b] = static_cast<uint8_t>(4 * lane + b);
       ++n;
     };
     for (int32_t lane = 0; lane < VECTOR; ++lane)

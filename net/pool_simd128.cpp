@@ -83,8 +83,9 @@ struct Rectifier {
 // is below zero (an ordered compare: false for NaN and −0), else the pooling's.
 simd128::Block rectifier_grads(const Rectifier& rectifier, int64_t at, simd128::Block grads,
                                int32_t count) {
-  const simd128::Block input = count == 2 * LANES ? simd128::load(rectifier.input + at)
-                                                  : simd128::load_first(rectifier.input + at, count);
+  const float* from = rectifier.input + at;
+  const simd128::Block input =
+      count == 2 * LANES ? simd128::load(from) : simd128::load_first(from, count);
   const v128_t zero = wasm_f32x4_splat(0.0f);
   return {wasm_v128_andnot(grads.low, wasm_f32x4_lt(input.low, zero)),
           wasm_v128_andnot(grads.high, wasm_f32x4_lt(input.high, zero))};

@@ -13,7 +13,8 @@ void relu_forward_simd128(ReluLayer& layer) {
   const float* in = layer.input.data;
   float* out = layer.output.data.get();
   int64_t e = 0;
-  for (; e + 4 <= count; e += 4) wasm_v128_store(out + e, simd128::rectified(wasm_v128_load(in + e)));
+  for (; e + 4 <= count; e += 4)
+    wasm_v128_store(out + e, simd128::rectified(wasm_v128_load(in + e)));
   for (; e < count; ++e) out[e] = relu_value(in[e]);
 }
 

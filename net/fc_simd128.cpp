@@ -3,6 +3,8 @@
 // stays one scalar fc_sigmoid call per output.
 #include <wasm_simd128.h>
 
+#include <algorithm>
+
 #include "net/fc.h"
 #include "net/simd128_lanes.h"
 #include "net/update.h"
@@ -13,38 +15,54 @@ constexpr int32_t VECTOR = 4;          // floats in a 128-bit vector
 constexpr int32_t GROUPS_TOGETHER = 5;  // forward: groups of 4 outputs summed side by side
 constexpr int32_t ROWS_TOGETHER = 4;    // backward: rows of the weights per walk over the steps
 
+// The weights of steps s .. s + count − 1 (count < 4: zeros after) of 4 outputs, rows[r]
+// the row of output r, transposed in registers: vector q holds step s + q's weights.
+inline void transposed_weights(const float* const rows[VECTOR], int32_t s, int32_t count,
+                               v128_t columns[VECTOR]) {
+  for (int32_t r = 0; r < VECTOR; ++r)
+    columns[r] = count == VECTOR ? wasm_v128_load(rows[r] + s)
+                                 : simd128::load_first(rows[r] + s, count).low;
+  simd128::transpose4(columns);
+}
+
 // Weighted sums of outputs 4·g0 .. 4·(g0 + GROUPS) − 1: lanes are outputs n, each adding
 // input(step) × w(m, n) in the reference's order, x outer, z inner, step by step. Each of 4
-// outputs' weights of steps s .. s + 3 is one load from its row (zeros past the last output),
-// and a 4 × 4 transpose in registers gives each step's weights of the 4 outputs; each step's
-// input is splat once for every group.
+// outputs' weights of steps s .. s + 3 is one load from its row, and a 4 × 4 transpose in
+// registers gives each step's weights of the 4 outputs; each step's input is splat once for
+// every group. Lanes past the last output read the last output's row again and are never
+// stored.
 template <int GROUPS>
 void forward_groups(FcLayer& layer, int32_t g0) {
   const int32_t inputs = layer.weights.width;
   const int32_t outputs = layer.weights.height;
-  const float* weights = layer.weights.data.get();
   const float* in = layer.input_by_step.data();
+  const float* rows[GROUPS][VECTOR];
+  for (int32_t g = 0; g < GROUPS; ++g)
+    for (int32_t r = 0; r < VECTOR; ++r) {
+      const int32_t n = std::min((g0 + g) * VECTOR + r, outputs - 1);
+      rows[g][r] = layer.weights.data.get() + int64_t{n} * inputs;
+    }
   v128_t acc[GROUPS];
   for (v128_t& a : acc) a = wasm_f32x4_splat(0.0f);
-  for (int32_t s = 0; s < inputs; s += VECTOR) {
-    const int32_t count = inputs - s < VECTOR ? inputs - s : VECTOR;
+  int32_t s = 0;
+  for (; s + VECTOR <= inputs; s += VECTOR) {
     v128_t input[VECTOR];
-    for (int32_t q = 0; q < VECTOR; ++q)
-      input[q] = q < count ? wasm_v128_load32_splat(in + s + q) : wasm_f32x4_splat(0.0f);
+    for (int32_t q = 0; q < VECTOR; ++q) input[q] = wasm_v128_load32_splat(in + s + q);
     for (int32_t g = 0; g < GROUPS; ++g) {
-      v128_t rows[VECTOR];
-      for (int32_t r = 0; r < VECTOR; ++r) {
-        const int32_t n = (g0 + g) * VECTOR + r;
-        const float* row = weights + int64_t{n} * inputs + s;
-        rows[r] = n >= outputs        ? wasm_f32x4_splat(0.0f)
-                  : count == VECTOR ? wasm_v128_load(row)
-                                    : simd128::load_first(row, count).low;
-      }
-      simd128::transpose4(rows);
-      for (int32_t q = 0; q < count; ++q)
-        acc[g] = wasm_f32x4_add(acc[g], wasm_f32x4_mul(input[q], rows[q]));
+      v128_t columns[VECTOR];
+      transposed_weights(rows[g], s, VECTOR, columns);
+      for (int32_t q = 0; q < VECTOR; ++q)
+        acc[g] = wasm_f32x4_add(acc[g], wasm_f32x4_mul(input[q], columns[q]));
     }
   }
+  if (s < inputs)
+    for (int32_t g = 0; g < GROUPS; ++g) {
+      v128_t columns[VECTOR];
+      transposed_weights(rows[g], s, inputs - s, columns);
+      for (int32_t q = 0; q < inputs - s; ++q)
+        acc[g] = wasm_f32x4_add(acc[g], wasm_f32x4_mul(wasm_v128_load32_splat(in + s + q),
+                                                       columns[q]));
+    }
   for (int32_t g = 0; g < GROUPS; ++g) {
     alignas(16) float sums[VECTOR];
     wasm_v128_store(sums, acc[g]);

@@ -45,8 +45,8 @@ OutputRange output_range(const ConvLayer& layer, int32_t x, int32_t y);
 
 void conv_forward(ConvLayer& layer);
 // conv_forward that also writes `rectified`, shaped like the output, with the rectifier's
-// values of the output, where the active path makes that one pass (AVX2, SIMD128); returns false,
-// having run nothing, on the others.
+// values of the output, where the active path makes that one pass (AVX2, SIMD128); returns
+// false, having run nothing, on the others.
 bool conv_forward_rectified(ConvLayer& layer, Tensor& rectified);
 // The reference path computes the input gradient whatever the scope.
 void conv_backward(ConvLayer& layer, const Tensor& next,

@@ -104,18 +104,29 @@ void conv_forward(ConvLayer& layer) {
   }
 }
 
-// Only the AVX2 path writes the rectifier's values as it stores the output.
-bool conv_forward_rectified([[maybe_unused]] ConvLayer& layer,
-                            [[maybe_unused]] Tensor& rectified) {
+// The AVX2 and SIMD128 paths write the rectifier's values as they store the output.
+bool conv_forward_rectified(ConvLayer& layer, Tensor& rectified) {
+  if (element_count(rectified) != element_count(layer.output)) return false;
+  switch (active_kernel_path()) {
+    case KernelPath::Reference:
+    case KernelPath::Portable:
+      return false;
+    case KernelPath::Avx2:
 #if CNN_AVX2_PATH
-  if (active_kernel_path() != KernelPath::Avx2 ||
-      element_count(rectified) != element_count(layer.output))
-    return false;
-  conv_forward_avx2(layer, rectified.data.get());
-  return true;
+      conv_forward_avx2(layer, rectified.data.get());
+      return true;
 #else
-  return false;
+      return false;
 #endif
+    case KernelPath::Simd128:
+#if CNN_SIMD128_PATH
+      conv_forward_simd128(layer, rectified.data.get());
+      return true;
+#else
+      return false;
+#endif
+  }
+  return false;
 }
 
 void conv_backward(ConvLayer& layer, const Tensor& next, BackwardScope scope) {

@@ -30,7 +30,7 @@ struct ConvLayer : Layer {
   Tensor next_padded;       // next(i, j, k) at column i + window − 1 of rows with zero margins
   Tensor next_by_position;  // next(i, j, k) at (j × output width + i) × 8 + k
   Tensor kernel_sums;       // running delta of K_k at step s: element s × 8 + k
-  // For the kernel deltas over the gradient's nonzero values (AVX2):
+  // For the kernel deltas over the gradient's nonzero values (AVX2, SIMD128):
   Tensor input_by_position;  // input(x, y, z) at (y × W + x) × D + z, then 8 zeros
   Tensor next_by_column;     // next(i, j, k) of one kernel at i × output height + j; zeros to 8
   std::vector<int32_t> position_of_column;  // for each element of next_by_column, (j × W + i) × D
@@ -45,8 +45,8 @@ OutputRange output_range(const ConvLayer& layer, int32_t x, int32_t y);
 
 void conv_forward(ConvLayer& layer);
 // conv_forward that also writes `rectified`, shaped like the output, with the rectifier's
-// values of the output, where the active path makes that one pass (AVX2); returns false,
-// having run nothing, on the others.
+// values of the output, where the active path makes that one pass (AVX2, SIMD128); returns
+// false, having run nothing, on the others.
 bool conv_forward_rectified(ConvLayer& layer, Tensor& rectified);
 // The reference path computes the input gradient whatever the scope.
 void conv_backward(ConvLayer& layer, const Tensor& next,
@@ -69,7 +69,8 @@ void conv_forward_avx2(ConvLayer& layer, float* rectified = nullptr);
 void conv_backward_avx2(ConvLayer& layer, const Tensor& next, BackwardScope scope);
 void conv_update_avx2(ConvLayer& layer);
 
-// WebAssembly SIMD128 fast paths; only in WebAssembly builds with SIMD128.
-void conv_forward_simd128(ConvLayer& layer);
+// WebAssembly SIMD128 fast paths; only in WebAssembly builds with SIMD128. `rectified` as
+// for AVX2.
+void conv_forward_simd128(ConvLayer& layer, float* rectified = nullptr);
 void conv_backward_simd128(ConvLayer& layer, const Tensor& next, BackwardScope scope);
 void conv_update_simd128(ConvLayer& layer);

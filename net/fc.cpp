@@ -149,18 +149,22 @@ void fc_update(FcLayer& layer) {
   }
 }
 
-// Only the AVX2 path has the pass fused: fused, the portable loops measured slower.
+// The AVX2 and SIMD128 paths have the pass fused: fused, the portable loops measured slower.
 void fc_backward_update(FcLayer& layer, const Tensor& next) {
   switch (active_kernel_path()) {
     case KernelPath::Reference:
     case KernelPath::Portable:
-    case KernelPath::Simd128:
       fc_backward(layer, next);
       fc_update(layer);
       return;
     case KernelPath::Avx2:
 #if CNN_AVX2_PATH
       fc_backward_update_avx2(layer, next);
+#endif
+      return;
+    case KernelPath::Simd128:
+#if CNN_SIMD128_PATH
+      fc_backward_update_simd128(layer, next);
 #endif
       return;
   }

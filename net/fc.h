@@ -19,7 +19,7 @@ struct FcLayer : Layer {
 
   // Fast-path scratch, rewritten by the passes that read it. weights_by_step: w(m, n) at
   // s × lanes + n, with lanes = O rounded up to whole blocks of FAST_LANES, the lanes from O on
-  // 0 (the portable and SIMD128 forward passes). input_by_step: input(m) at s (the updates'
+  // 0 (the portable forward pass). input_by_step: input(m) at s (the updates'
   // operands). grad_by_step: the input gradient at s, as the backward passes sum it.
   Tensor weights_by_step;
   std::vector<float> input_by_step;
@@ -47,8 +47,8 @@ float fc_sigmoid(float sum);
 // first step of every fast backward pass.
 void fc_unit_deltas(FcLayer& layer, const Tensor& next);
 
-// weights_by_step from weights, lanes padded past the outputs: the portable and SIMD128
-// forward passes read the weights step by step.
+// weights_by_step from weights, lanes padded past the outputs: the portable forward pass
+// reads the weights step by step.
 void fc_transpose_weights(FcLayer& layer);
 
 // input_by_step from the input, and input_grad from grad_by_step: the fast paths' moves
@@ -59,8 +59,8 @@ void fc_input_grad_from_steps(FcLayer& layer);
 void fc_forward(FcLayer& layer);
 void fc_backward(FcLayer& layer, const Tensor& next);
 void fc_update(FcLayer& layer);
-// fc_backward then fc_update, with the bits of the two; the AVX2 path reads each weight once
-// for both: its old value for the input gradient, then its new value written back.
+// fc_backward then fc_update, with the bits of the two; the AVX2 and SIMD128 paths read each
+// weight once for both: its old value for the input gradient, then its new value written back.
 void fc_backward_update(FcLayer& layer, const Tensor& next);
 
 // The literal loops: the reference every fast path must match bit for bit.
@@ -83,3 +83,4 @@ void fc_backward_update_avx2(FcLayer& layer, const Tensor& next);
 void fc_forward_simd128(FcLayer& layer);
 void fc_backward_simd128(FcLayer& layer, const Tensor& next);
 void fc_update_simd128(FcLayer& layer);
+void fc_backward_update_simd128(FcLayer& layer, const Tensor& next);

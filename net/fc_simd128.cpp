@@ -1,67 +1,177 @@
-// WebAssembly SIMD128 fast paths of the fully connected layer: the portable paths' lane axes,
-// a block of 8 lanes held as two 128-bit vectors (net/simd128_lanes.h); docs/fast-paths.md
-// derives each lane axis. The exponential stays one scalar fc_sigmoid call per output.
+// WebAssembly SIMD128 fast paths of the fully connected layer: the AVX2 paths' lane axes and
+// orders with 4 lanes a vector; docs/fast-paths.md derives each lane axis. The exponential
+// stays one scalar fc_sigmoid call per output.
+#include <wasm_simd128.h>
+
+#include <algorithm>
+
 #include "net/fc.h"
-#include "net/update.h"
 #include "net/simd128_lanes.h"
+#include "net/update.h"
 
 namespace {
 
-using simd128::Block;
-using simd128::LANES;
+constexpr int32_t VECTOR = 4;          // floats in a 128-bit vector
+constexpr int32_t GROUPS_TOGETHER = 5;  // forward: groups of 4 outputs summed side by side
+constexpr int32_t ROWS_TOGETHER = 4;    // backward: rows of the weights per walk over the steps
 
-// Weighted sums of outputs 8·g .. 8·g + 7: lanes are outputs n, each adding
-// input(x, y, z) × w(m, n) in the reference's order, x outer, z inner: step s.
-void forward_group(FcLayer& layer, int32_t g) {
-  const TensorView& in = layer.input;
-  const int32_t lanes = layer.weights_by_step.width;
-  const float* by_step = layer.weights_by_step.data.get() + g * LANES;
+// The weights of steps s .. s + count − 1 (count < 4: zeros after) of 4 outputs, rows[r]
+// the row of output r, transposed in registers: vector q holds step s + q's weights.
+inline void transposed_weights(const float* const rows[VECTOR], int32_t s, int32_t count,
+                               v128_t columns[VECTOR]) {
+  for (int32_t r = 0; r < VECTOR; ++r)
+    columns[r] = count == VECTOR ? wasm_v128_load(rows[r] + s)
+                                 : simd128::load_first(rows[r] + s, count).low;
+  simd128::transpose4(columns);
+}
 
-  Block acc = simd128::zero();
-  int64_t s = 0;
-  for (int32_t x = 0; x < in.width; ++x)
-    for (int32_t y = 0; y < in.height; ++y)
-      for (int32_t z = 0; z < in.depth; ++z, ++s) {
-        const int64_t m = index_of(in, x, y, z);
-        const Block w = simd128::load(by_step + s * lanes);
-        acc = simd128::add(acc, simd128::mul(simd128::splat(in.data[m]), w));
-      }
-  alignas(16) float sums[LANES];
-  simd128::store(sums, acc);
-  const int32_t outputs = layer.output.width;
-  for (int32_t l = 0; l < LANES && g * LANES + l < outputs; ++l) {
-    layer.pre_activation[g * LANES + l] = sums[l];
-    layer.output.data[g * LANES + l] = fc_sigmoid(sums[l]);
+// Weighted sums of outputs 4·g0 .. 4·(g0 + GROUPS) − 1: lanes are outputs n, each adding
+// input(step) × w(m, n) in the reference's order, x outer, z inner, step by step. Each of 4
+// outputs' weights of steps s .. s + 3 is one load from its row, and a 4 × 4 transpose in
+// registers gives each step's weights of the 4 outputs; each step's input is splat once for
+// every group. Lanes past the last output read the last output's row again and are never
+// stored.
+template <int GROUPS>
+void forward_groups(FcLayer& layer, int32_t g0) {
+  const int32_t inputs = layer.weights.width;
+  const int32_t outputs = layer.weights.height;
+  const float* in = layer.input_by_step.data();
+  const float* rows[GROUPS][VECTOR];
+  for (int32_t g = 0; g < GROUPS; ++g)
+    for (int32_t r = 0; r < VECTOR; ++r) {
+      const int32_t n = std::min((g0 + g) * VECTOR + r, outputs - 1);
+      rows[g][r] = layer.weights.data.get() + int64_t{n} * inputs;
+    }
+  v128_t acc[GROUPS];
+  for (v128_t& a : acc) a = wasm_f32x4_splat(0.0f);
+  int32_t s = 0;
+  for (; s + VECTOR <= inputs; s += VECTOR) {
+    v128_t input[VECTOR];
+    for (int32_t q = 0; q < VECTOR; ++q) input[q] = wasm_v128_load32_splat(in + s + q);
+    for (int32_t g = 0; g < GROUPS; ++g) {
+      v128_t columns[VECTOR];
+      transposed_weights(rows[g], s, VECTOR, columns);
+      for (int32_t q = 0; q < VECTOR; ++q)
+        acc[g] = wasm_f32x4_add(acc[g], wasm_f32x4_mul(input[q], columns[q]));
+    }
   }
+  if (s < inputs)
+    for (int32_t g = 0; g < GROUPS; ++g) {
+      v128_t columns[VECTOR];
+      transposed_weights(rows[g], s, inputs - s, columns);
+      for (int32_t q = 0; q < inputs - s; ++q)
+        acc[g] = wasm_f32x4_add(acc[g], wasm_f32x4_mul(wasm_v128_load32_splat(in + s + q),
+                                                       columns[q]));
+    }
+  for (int32_t g = 0; g < GROUPS; ++g) {
+    alignas(16) float sums[VECTOR];
+    wasm_v128_store(sums, acc[g]);
+    for (int32_t l = 0; l < VECTOR; ++l) {
+      const int32_t n = (g0 + g) * VECTOR + l;
+      if (n >= outputs) break;
+      layer.pre_activation[n] = sums[l];
+      layer.output.data[n] = fc_sigmoid(sums[l]);
+    }
+  }
+}
+
+// Up to GROUPS_TOGETHER groups of outputs from group g0, summed side by side; returns how many.
+int32_t forward_next_groups(FcLayer& layer, int32_t g0, int32_t groups) {
+  static_assert(GROUPS_TOGETHER == 5, "one case per number of groups");
+  switch (groups - g0 < GROUPS_TOGETHER ? groups - g0 : GROUPS_TOGETHER) {
+    case 1:
+      forward_groups<1>(layer, g0);
+      return 1;
+    case 2:
+      forward_groups<2>(layer, g0);
+      return 2;
+    case 3:
+      forward_groups<3>(layer, g0);
+      return 3;
+    case 4:
+      forward_groups<4>(layer, g0);
+      return 4;
+    default:
+      forward_groups<5>(layer, g0);
+      return 5;
+  }
+}
+
+// Rows n0 .. n0 + ROWS − 1 over every step: lanes are steps. The input gradient adds
+// w(m, n) × delta[n] row after row, n ascending as the reference's outer loop over n does,
+// from +0 (n0 = 0) or from the sums of the rows before. UPDATE: each weight so read is also
+// updated, by update_unit_weights's operations on that old value, and stored back. A last
+// partial vector of steps goes one step at a time by the same operations.
+template <int ROWS, bool UPDATE>
+void backward_rows(FcLayer& layer, int32_t n0) {
+  const int32_t inputs = layer.weights.width;
+  float* row[ROWS];
+  float delta[ROWS], step[ROWS];
+  v128_t delta4[ROWS], step4[ROWS];
+  for (int32_t r = 0; r < ROWS; ++r) {
+    const GradPair& g = layer.unit_grads[n0 + r];
+    row[r] = layer.weights.data.get() + int64_t{n0 + r} * inputs;
+    delta[r] = g.delta;
+    step[r] = UPDATE ? unit_step(g) : 0.0f;
+    delta4[r] = wasm_f32x4_splat(delta[r]);
+    step4[r] = wasm_f32x4_splat(step[r]);
+  }
+  float* grad = layer.grad_by_step.data();
+  const float* in = layer.input_by_step.data();
+  const bool first = n0 == 0;
+  const v128_t decay = wasm_f32x4_splat(DECAY_STEP);
+  int32_t s = 0;
+  for (; s + VECTOR <= inputs; s += VECTOR) {
+    v128_t sum = first ? wasm_f32x4_splat(0.0f) : wasm_v128_load(grad + s);
+    const v128_t input = UPDATE ? wasm_v128_load(in + s) : wasm_f32x4_splat(0.0f);
+    for (int32_t r = 0; r < ROWS; ++r) {
+      const v128_t old = wasm_v128_load(row[r] + s);
+      sum = wasm_f32x4_add(sum, wasm_f32x4_mul(old, delta4[r]));
+      if constexpr (UPDATE) {
+        const v128_t t = wasm_f32x4_mul(step4[r], input);
+        const v128_t k = wasm_f32x4_mul(old, decay);
+        wasm_v128_store(row[r] + s, wasm_f32x4_sub(old, wasm_f32x4_add(t, k)));
+      }
+    }
+    wasm_v128_store(grad + s, sum);
+  }
+  for (; s < inputs; ++s) {
+    float sum = first ? 0.0f : grad[s];
+    for (int32_t r = 0; r < ROWS; ++r) {
+      sum = sum + row[r][s] * delta[r];
+      if constexpr (UPDATE) update_unit_weights(row[r] + s, in + s, 1, step[r]);
+    }
+    grad[s] = sum;
+  }
+}
+
+// The deltas by the reference's scalar expression, then the input gradient by step, 4 rows
+// of the weights per walk, then single rows, moved to input_grad; with UPDATE, the inputs in
+// step order first and the velocities after.
+template <bool UPDATE>
+void backward_pass(FcLayer& layer, const Tensor& next) {
+  fc_unit_deltas(layer, next);
+  if constexpr (UPDATE) fc_inputs_by_step(layer);
+  const int32_t outputs = layer.weights.height;
+  int32_t n = 0;
+  for (; n + ROWS_TOGETHER <= outputs; n += ROWS_TOGETHER)
+    backward_rows<ROWS_TOGETHER, UPDATE>(layer, n);
+  for (; n < outputs; ++n) backward_rows<1, UPDATE>(layer, n);
+  fc_input_grad_from_steps(layer);
+  if constexpr (UPDATE)
+    for (GradPair& g : layer.unit_grads) carry_velocity(g);
 }
 
 }  // namespace
 
+// The inputs in step order, then groups of 4 outputs, up to 5 side by side.
 void fc_forward_simd128(FcLayer& layer) {
-  fc_transpose_weights(layer);
-  for (int32_t g = 0; g < layer.weights_by_step.width / LANES; ++g) forward_group(layer, g);
+  fc_inputs_by_step(layer);
+  const int32_t groups = (layer.weights.height + VECTOR - 1) / VECTOR;
+  for (int32_t g0 = 0; g0 < groups;) g0 += forward_next_groups(layer, g0, groups);
 }
 
-// grad_by_step: lanes are steps s, each adding w(m, n) × delta[n] for n ascending from 0;
-// then input_grad from it.
-void fc_backward_simd128(FcLayer& layer, const Tensor& next) {
-  fc_unit_deltas(layer, next);
-  const int32_t outputs = layer.output.width;
-  const int32_t inputs = layer.weights.width;
-  const float* w = layer.weights.data.get();
-  float* grad = layer.grad_by_step.data();
-  for (int32_t s = 0; s < inputs; s += LANES) {
-    const int32_t count = inputs - s < LANES ? inputs - s : LANES;
-    Block acc = simd128::zero();
-    for (int32_t n = 0; n < outputs; ++n) {
-      const float* row = w + int64_t{n} * inputs + s;
-      const Block weights = count == LANES ? simd128::load(row) : simd128::load_first(row, count);
-      acc = simd128::add(acc, simd128::mul(weights, simd128::splat(layer.unit_grads[n].delta)));
-    }
-    simd128::store_first(grad + s, acc, count);
-  }
-  fc_input_grad_from_steps(layer);
-}
+void fc_backward_simd128(FcLayer& layer, const Tensor& next) { backward_pass<false>(layer, next); }
 
 // Elementwise over each output's weights, in storage order, with the inputs in step order,
 // 4 at a time.
@@ -77,7 +187,7 @@ void fc_update_simd128(FcLayer& layer) {
     const v128_t q4 = wasm_f32x4_splat(q);
     float* row = layer.weights.data.get() + int64_t{n} * inputs;
     int32_t s = 0;
-    for (; s + 4 <= inputs; s += 4) {
+    for (; s + VECTOR <= inputs; s += VECTOR) {
       const v128_t w = wasm_v128_load(row + s);
       const v128_t t = wasm_f32x4_mul(q4, wasm_v128_load(in + s));
       const v128_t k = wasm_f32x4_mul(w, decay);
@@ -86,4 +196,8 @@ void fc_update_simd128(FcLayer& layer) {
     update_unit_weights(row + s, in + s, inputs - s, q);
     carry_velocity(g);
   }
+}
+
+void fc_backward_update_simd128(FcLayer& layer, const Tensor& next) {
+  backward_pass<true>(layer, next);
 }

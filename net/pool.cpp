@@ -62,22 +62,34 @@ void pool_backward(PoolLayer& layer, const Tensor& next) {
   }
 }
 
-// Only the AVX2 path joins the two passes.
-bool pool_backward_rectified([[maybe_unused]] PoolLayer& layer,
-                             [[maybe_unused]] const Tensor& next,
-                             [[maybe_unused]] const TensorView& rectifier_input,
-                             [[maybe_unused]] Tensor& rectifier_grad) {
-#if CNN_AVX2_PATH
+// The AVX2 and SIMD128 paths join the two passes.
+bool pool_backward_rectified(PoolLayer& layer, const Tensor& next,
+                             const TensorView& rectifier_input, Tensor& rectifier_grad) {
   const TensorView& in = layer.input;
   const int64_t count = element_count(in);
-  if (active_kernel_path() != KernelPath::Avx2 || in.width % 2 != 0 || in.height % 2 != 0 ||
-      element_count(rectifier_input) != count || element_count(rectifier_grad) != count)
+  if (in.width % 2 != 0 || in.height % 2 != 0 || element_count(rectifier_input) != count ||
+      element_count(rectifier_grad) != count)
     return false;
-  pool_backward_rectified_avx2(layer, next, rectifier_input, rectifier_grad);
-  return true;
+  switch (active_kernel_path()) {
+    case KernelPath::Reference:
+    case KernelPath::Portable:
+      return false;
+    case KernelPath::Avx2:
+#if CNN_AVX2_PATH
+      pool_backward_rectified_avx2(layer, next, rectifier_input, rectifier_grad);
+      return true;
 #else
-  return false;
+      return false;
 #endif
+    case KernelPath::Simd128:
+#if CNN_SIMD128_PATH
+      pool_backward_rectified_simd128(layer, next, rectifier_input, rectifier_grad);
+      return true;
+#else
+      return false;
+#endif
+  }
+  return false;
 }
 
 // output(x, y, z) = max over the block at (x·stride, y·stride), i outer, j inner; only a

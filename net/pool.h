@@ -33,8 +33,8 @@ void pool_forward(PoolLayer& layer);
 void pool_backward(PoolLayer& layer, const Tensor& next);
 // pool_backward, and then the backward pass of the rectifier whose output is the pooling's
 // input, from `rectifier_input` into `rectifier_grad`, both shaped like that input, where the
-// active path makes the two one pass (AVX2, even widths and heights); returns false, having
-// run nothing, otherwise.
+// active path makes the two one pass (AVX2 and SIMD128, even widths and heights); returns
+// false, having run nothing, otherwise.
 bool pool_backward_rectified(PoolLayer& layer, const Tensor& next,
                              const TensorView& rectifier_input, Tensor& rectifier_grad);
 
@@ -60,3 +60,6 @@ void pool_backward_rectified_avx2(PoolLayer& layer, const Tensor& next,
 // WebAssembly SIMD128 fast paths; only in WebAssembly builds with SIMD128.
 void pool_forward_simd128(PoolLayer& layer);
 void pool_backward_simd128(PoolLayer& layer, const Tensor& next);
+// Even widths and heights only: every input lies in a block.
+void pool_backward_rectified_simd128(PoolLayer& layer, const Tensor& next,
+                                     const TensorView& rectifier_input, Tensor& rectifier_grad);

@@ -70,10 +70,31 @@ void pool_forward_simd128(PoolLayer& layer) {
     }
 }
 
-// input_grad(x, y, z) = 0 + e × next(x', y', z) with (x', y') the block holding (x, y):
-// inputs 2c and 2c + 1 of rows 2r and 2r + 1 fall in block (c, r). Partial groups as in the
-// forward pass; an odd last column or row, outside every block, element by element.
-void pool_backward_simd128(PoolLayer& layer, const Tensor& next) {
+namespace {
+
+// The rectifier before the pooling, when its backward pass is joined to the pooling's: its
+// input and its input gradient, shaped like the pooling's input.
+struct Rectifier {
+  const float* input = nullptr;
+  float* grad = nullptr;
+};
+
+// The rectifier's input gradient of the inputs `at` of a pooling gradient: +0 where its input
+// is below zero (an ordered compare: false for NaN and −0), else the pooling's.
+simd128::Block rectifier_grads(const Rectifier& rectifier, int64_t at, simd128::Block grads,
+                               int32_t count) {
+  const float* from = rectifier.input + at;
+  const simd128::Block input =
+      count == 2 * LANES ? simd128::load(from) : simd128::load_first(from, count);
+  const v128_t zero = wasm_f32x4_splat(0.0f);
+  return {wasm_v128_andnot(grads.low, wasm_f32x4_lt(input.low, zero)),
+          wasm_v128_andnot(grads.high, wasm_f32x4_lt(input.high, zero))};
+}
+
+// The pooling's backward pass over every block, and with RECTIFY the rectifier's over the
+// same inputs, from the same registers. Partial groups as in the forward pass.
+template <bool RECTIFY>
+void backward_blocks(PoolLayer& layer, const Tensor& next, const Rectifier& rectifier) {
   const TensorView& in = layer.input;
   const Tensor& out = layer.output;
   Tensor& grad = layer.input_grad;
@@ -81,25 +102,47 @@ void pool_backward_simd128(PoolLayer& layer, const Tensor& next) {
     for (int32_t r = 0; r < out.height; ++r) {
       const float* maxima = out.data.get() + index_of(out, 0, r, z);
       const float* gradients = next.data.get() + index_of(out, 0, r, z);
-      const float* top = in.data + index_of(in, 0, POOL_STRIDE * r, z);
-      float* grad_top = grad.data.get() + index_of(grad, 0, POOL_STRIDE * r, z);
+      const int64_t top = index_of(in, 0, POOL_STRIDE * r, z);
       for (int32_t row = 0; row < 2; ++row) {
-        const float* from = top + row * in.width;
-        float* to = grad_top + row * in.width;
+        const int64_t first = top + int64_t{row} * in.width;
+        const float* from = in.data + first;
+        float* to = grad.data.get() + first;
         if (out.width < LANES) {
+          const int32_t count = 2 * out.width;
           const v128_t m = simd128::load_first(maxima, out.width).low;
           const v128_t g = simd128::load_first(gradients, out.width).low;
-          simd128::store_first(to, row_gradients(simd128::load_first(from, 2 * out.width), m, g),
-                               2 * out.width);
+          const simd128::Block sums = row_gradients(simd128::load_first(from, count), m, g);
+          simd128::store_first(to, sums, count);
+          if constexpr (RECTIFY)
+            simd128::store_first(rectifier.grad + first,
+                                 rectifier_grads(rectifier, first, sums, count), count);
           continue;
         }
         for (int32_t c0 = 0; c0 < out.width; c0 += LANES) {
           const int32_t c = c0 + LANES <= out.width ? c0 : out.width - LANES;
-          simd128::store(to + 2 * c,
-                         row_gradients(simd128::load(from + 2 * c), wasm_v128_load(maxima + c),
-                                       wasm_v128_load(gradients + c)));
+          const simd128::Block sums =
+              row_gradients(simd128::load(from + 2 * c), wasm_v128_load(maxima + c),
+                            wasm_v128_load(gradients + c));
+          simd128::store(to + 2 * c, sums);
+          if constexpr (RECTIFY)
+            simd128::store(rectifier.grad + first + 2 * c,
+                           rectifier_grads(rectifier, first + 2 * c, sums, 2 * LANES));
         }
       }
     }
+}
+
+}  // namespace
+
+// input_grad(x, y, z) = 0 + e × next(x', y', z) with (x', y') the block holding (x, y):
+// inputs 2c and 2c + 1 of rows 2r and 2r + 1 fall in block (c, r). Partial groups as in the
+// forward pass; an odd last column or row, outside every block, element by element.
+void pool_backward_simd128(PoolLayer& layer, const Tensor& next) {
+  backward_blocks<false>(layer, next, Rectifier{});
   pool_backward_outside_blocks(layer, next);
+}
+
+void pool_backward_rectified_simd128(PoolLayer& layer, const Tensor& next,
+                                     const TensorView& rectifier_input, Tensor& rectifier_grad) {
+  backward_blocks<true>(layer, next, Rectifier{rectifier_input.data, rectifier_grad.data.get()});
 }

@@ -4,6 +4,7 @@
 #include <wasm_simd128.h>
 
 #include "net/relu.h"
+#include "net/simd128_lanes.h"
 
 // output = +0 where the input is below zero, else the input: decided on the bits as
 // relu_value does, so −0 and every NaN pass unchanged.
@@ -11,14 +12,9 @@ void relu_forward_simd128(ReluLayer& layer) {
   const int64_t count = element_count(layer.input);
   const float* in = layer.input.data;
   float* out = layer.output.data.get();
-  const v128_t least = wasm_i32x4_splat(static_cast<int32_t>(0x80000001u));
-  const v128_t span = wasm_i32x4_splat(0x7F800000);
   int64_t e = 0;
-  for (; e + 4 <= count; e += 4) {
-    const v128_t v = wasm_v128_load(in + e);
-    const v128_t below = wasm_u32x4_lt(wasm_i32x4_sub(v, least), span);  // 0x80000001 .. 0xFF800000
-    wasm_v128_store(out + e, wasm_v128_andnot(v, below));
-  }
+  for (; e + 4 <= count; e += 4)
+    wasm_v128_store(out + e, simd128::rectified(wasm_v128_load(in + e)));
   for (; e < count; ++e) out[e] = relu_value(in[e]);
 }
 

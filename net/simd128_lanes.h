@@ -37,6 +37,27 @@ inline Block bits_and(Block a, Block mask) {
   return {wasm_v128_and(a.low, mask.low), wasm_v128_and(a.high, mask.high)};
 }
 
+// The rectifier's value of each lane: the bits of +0 where v is below zero, else v. Decided
+// on the bits, as relu_value does (below zero: 0x80000001 .. 0xFF800000), so −0 and every NaN
+// pass unchanged and no compiler can make a maximum of it.
+inline v128_t rectified(v128_t v) {
+  const v128_t least = wasm_i32x4_splat(static_cast<int32_t>(0x80000001u));
+  const v128_t span = wasm_i32x4_splat(0x7F800000);
+  return wasm_v128_andnot(v, wasm_u32x4_lt(wasm_i32x4_sub(v, least), span));
+}
+
+// rows[r] lane c becomes rows[c] lane r. Moves bits only.
+inline void transpose4(v128_t rows[4]) {
+  const v128_t t0 = wasm_i32x4_shuffle(rows[0], rows[1], 0, 4, 1, 5);
+  const v128_t t1 = wasm_i32x4_shuffle(rows[0], rows[1], 2, 6, 3, 7);
+  const v128_t t2 = wasm_i32x4_shuffle(rows[2], rows[3], 0, 4, 1, 5);
+  const v128_t t3 = wasm_i32x4_shuffle(rows[2], rows[3], 2, 6, 3, 7);
+  rows[0] = wasm_i32x4_shuffle(t0, t2, 0, 1, 4, 5);
+  rows[1] = wasm_i32x4_shuffle(t0, t2, 2, 3, 6, 7);
+  rows[2] = wasm_i32x4_shuffle(t1, t3, 0, 1, 4, 5);
+  rows[3] = wasm_i32x4_shuffle(t1, t3, 2, 3, 6, 7);
+}
+
 // Lanes 0 .. count − 1 of `from`, the others 0: a partial block, read without going past it.
 inline Block load_first(const float* from, int32_t count) {
   alignas(16) float lanes[LANES] = {};

@@ -111,7 +111,7 @@ TEST_P(ConvFast, ForwardMatchesReferenceBitwise) {
     }
 }
 
-// The convolution and the rectifier after it as one pass (AVX2 only): both outputs are the
+// The convolution and the rectifier after it as one pass (AVX2 and SIMD128): both outputs are the
 // reference passes' bits, the rectifier's input is the convolution's output, and every other
 // path declines, having run neither.
 TEST_P(ConvFast, ForwardWithTheRectifierMatchesBothReferencePasses) {
@@ -128,7 +128,7 @@ TEST_P(ConvFast, ForwardWithTheRectifierMatchesBothReferencePasses) {
       fill_unwritten(fast_relu.output, 2);
       set_kernel_path(path());
       const bool fused = forward_layer_pair(p.fast, fast_relu, view_of(p.input));
-      ASSERT_EQ(fused, path() == KernelPath::Avx2);
+      ASSERT_EQ(fused, path() == KernelPath::Avx2 || path() == KernelPath::Simd128);
       if (!fused) continue;
       const int64_t count = element_count(p.reference.output);
       EXPECT_TRUE(same_results(p.fast.output.data.get(), p.reference.output.data.get(), count,

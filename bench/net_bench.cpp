@@ -85,21 +85,8 @@ Tensor conv_step_gradient() {
   return next;
 }
 
-// The whole backward pass with a dense gradient: on the reference, its one loop.
-void conv_backward_pass(benchmark::State& state, KernelPath path) {
-  if (!use_path(state, path)) return;
-  const Tensor input = conv_input();
-  const Tensor next = conv_gradient();
-  ConvLayer layer = conv_backward_layer(input);
-  for (auto _ : state) {
-    conv_backward(layer, next);
-    benchmark::DoNotOptimize(layer.input_grad.data.get());
-    benchmark::DoNotOptimize(layer.kernel_grads[0].data.get());
-  }
-}
-
-// One half of a fast path's backward pass (the reference has no halves: one loop computes
-// both), on `next`.
+// A backward pass, or one half of a fast path's (the reference has no halves: one loop
+// computes both), on `next`.
 using ConvHalf = void (*)(ConvLayer&, const Tensor&);
 
 void conv_half_pass(benchmark::State& state, ConvHalf half, const Tensor& next) {
@@ -112,17 +99,20 @@ void conv_half_pass(benchmark::State& state, ConvHalf half, const Tensor& next) 
   }
 }
 
-void conv_input_grad_pass(benchmark::State& state, ConvHalf half) {
+// The whole backward pass with a dense gradient: on the reference, its one loop.
+void conv_backward_pass(benchmark::State& state, KernelPath path) {
+  if (!use_path(state, path)) return;
+  conv_half_pass(state, [](ConvLayer& layer, const Tensor& next) { conv_backward(layer, next); },
+                 conv_gradient());
+}
+
+// A half with a dense gradient (for the kernel deltas on AVX2, the sums over every value)
+// and with a step's kind (over the nonzero values).
+void conv_dense_half_pass(benchmark::State& state, ConvHalf half) {
   conv_half_pass(state, half, conv_gradient());
 }
 
-// The kernel deltas with a dense gradient (on AVX2, the sums over every value) and with a
-// step's kind (over the nonzero values).
-void conv_kernel_deltas_pass(benchmark::State& state, ConvHalf half) {
-  conv_half_pass(state, half, conv_gradient());
-}
-
-void conv_kernel_deltas_step_pass(benchmark::State& state, ConvHalf half) {
+void conv_step_half_pass(benchmark::State& state, ConvHalf half) {
   conv_half_pass(state, half, conv_step_gradient());
 }
 
@@ -341,9 +331,9 @@ int main(int argc, char** argv) {
 #endif
   using HalfPass = void (*)(benchmark::State&, ConvHalf);
   const std::tuple<const char*, HalfPass, ConvHalf Halves::*> half_passes[] = {
-      {"conv/input_grad", conv_input_grad_pass, &Halves::input_grad},
-      {"conv/kernel_deltas", conv_kernel_deltas_pass, &Halves::kernel_deltas},
-      {"conv/kernel_deltas_step_gradient", conv_kernel_deltas_step_pass, &Halves::kernel_deltas}};
+      {"conv/input_grad", conv_dense_half_pass, &Halves::input_grad},
+      {"conv/kernel_deltas", conv_dense_half_pass, &Halves::kernel_deltas},
+      {"conv/kernel_deltas_step_gradient", conv_step_half_pass, &Halves::kernel_deltas}};
   for (const auto& [name, pass, half] : half_passes)
     for (const Halves& h : halves)
       benchmark::RegisterBenchmark((std::string(name) + "/" + h.name).c_str(), pass, h.*half);

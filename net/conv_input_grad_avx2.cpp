@@ -113,12 +113,9 @@ void input_grad(ConvLayer& layer) {
 
 }  // namespace
 
-// The kernels packed step by step and the gradient padded first; the products outside the
-// output are masked only when some kernel weight is not finite.
+// The products outside the output are masked only when some kernel weight is not finite.
 void conv_input_grad_avx2(ConvLayer& layer, const Tensor& next) {
-  const bool finite = conv_pack_kernels(layer);
-  conv_pad_next(layer, next);
-  if (finite)
+  if (conv_prepare_input_grad(layer, next))
     input_grad<false>(layer);
   else
     input_grad<true>(layer);

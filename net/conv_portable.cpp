@@ -120,12 +120,9 @@ void conv_forward_portable(ConvLayer& layer) {
       forward_block(layer, x0, y, out_width - x0 < LANES ? out_width - x0 : LANES);
 }
 
-// The kernels packed and the gradient padded first; the products outside the output are
-// masked only when some kernel weight is not finite.
+// The products outside the output are masked only when some kernel weight is not finite.
 void conv_input_grad_portable(ConvLayer& layer, const Tensor& next) {
-  const bool finite = conv_pack_kernels(layer);
-  conv_pad_next(layer, next);
-  if (finite)
+  if (conv_prepare_input_grad(layer, next))
     input_grad<false>(layer);
   else
     input_grad<true>(layer);

@@ -183,8 +183,8 @@ void delta_sums(ConvLayer& layer, int32_t k, int32_t h0, DeltaList list,
   for (int32_t e = 0; e < list.count; ++e) {
     const __m256 g = _mm256_broadcast_ss(list.grads + e);
     const float* at = in + list.positions[e];
-    ((sums[Q] = _mm256_add_ps(
-          sums[Q], _mm256_mul_ps(_mm256_loadu_ps(at + Q / VECTORS * row + Q % VECTORS * LANES), g))),
+    ((sums[Q] = _mm256_add_ps(sums[Q], _mm256_mul_ps(
+          _mm256_loadu_ps(at + Q / VECTORS * row + Q % VECTORS * LANES), g))),
      ...);
   }
   const Tensor& kernel = layer.kernels[k];

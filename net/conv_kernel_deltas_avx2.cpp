@@ -189,13 +189,16 @@ void delta_sums(ConvLayer& layer, int32_t k, int32_t h0, DeltaList list,
   }
   const Tensor& kernel = layer.kernels[k];
   GradPair* deltas = layer.kernel_grads[k].data.get();
+  // Lane l of sum q is pair first + l, (u, z) stepped along without a division per lane.
   const auto store = [&](int32_t q, __m256 sum) {
     alignas(32) float lanes[LANES];
     _mm256_store_ps(lanes, sum);
-    for (int32_t l = 0; l < LANES; ++l) {
-      const int32_t pair = (h0 + q % VECTORS) * LANES + l;
-      if (pair < pairs)
-        deltas[index_of(kernel, pair / depth, q / VECTORS, pair % depth)].delta = lanes[l];
+    const int32_t first = (h0 + q % VECTORS) * LANES;
+    const int32_t count = std::min(LANES, pairs - first);
+    int32_t u = first / depth, z = first % depth;
+    for (int32_t l = 0; l < count; ++l) {
+      deltas[index_of(kernel, u, q / VECTORS, z)].delta = lanes[l];
+      if (++z == depth) z = 0, ++u;
     }
   };
   (store(Q, sums[Q]), ...);

@@ -1,10 +1,12 @@
 // Every layer pass and one whole training step, on the shapes the program uses, once per
-// kernel path: the reference loops, the portable fast paths and the AVX2 fast paths.
+// kernel path: the reference loops, the portable fast paths and the AVX2 fast paths; the
+// joined passes as a step takes them; the convolution's backward halves on the fast paths.
 //   net_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -55,21 +57,15 @@ void conv_forward_pass(benchmark::State& state, KernelPath path) {
   }
 }
 
-// The backward pass with `scope` (without the input gradient, as a step's first layer takes
-// it) and the gradient `next`.
-void conv_backward_with(benchmark::State& state, KernelPath path, BackwardScope scope,
-                        const Tensor& next) {
-  if (!use_path(state, path)) return;
+// A layer for the backward passes: its input and its output made.
+ConvLayer conv_backward_layer(const Tensor& input) {
   ConvLayer layer = make_conv_layer(32, 32, 3);
-  const Tensor input = filled(32, 32, 3, 2, 0.0f, 1.0f);
   layer.input = view_of(input);
   conv_forward(layer);
-  for (auto _ : state) {
-    conv_backward(layer, next, scope);
-    benchmark::DoNotOptimize(layer.input_grad.data.get());
-    benchmark::DoNotOptimize(layer.kernel_grads[0].data.get());
-  }
+  return layer;
 }
+
+Tensor conv_input() { return filled(32, 32, 3, 2, 0.0f, 1.0f); }
 
 Tensor conv_gradient() { return filled(28, 28, 8, 3, -0.01f, 0.01f); }
 
@@ -89,16 +85,35 @@ Tensor conv_step_gradient() {
   return next;
 }
 
+// A backward pass, or one half of a fast path's (the reference has no halves: one loop
+// computes both), on `next`.
+using ConvHalf = void (*)(ConvLayer&, const Tensor&);
+
+void conv_half_pass(benchmark::State& state, ConvHalf half, const Tensor& next) {
+  const Tensor input = conv_input();
+  ConvLayer layer = conv_backward_layer(input);
+  for (auto _ : state) {
+    half(layer, next);
+    benchmark::DoNotOptimize(layer.input_grad.data.get());
+    benchmark::DoNotOptimize(layer.kernel_grads[0].data.get());
+  }
+}
+
+// The whole backward pass with a dense gradient: on the reference, its one loop.
 void conv_backward_pass(benchmark::State& state, KernelPath path) {
-  conv_backward_with(state, path, BackwardScope::WithInputGrad, conv_gradient());
+  if (!use_path(state, path)) return;
+  conv_half_pass(state, [](ConvLayer& layer, const Tensor& next) { conv_backward(layer, next); },
+                 conv_gradient());
 }
 
-void conv_weight_grads_pass(benchmark::State& state, KernelPath path) {
-  conv_backward_with(state, path, BackwardScope::WeightGradsOnly, conv_gradient());
+// A half with a dense gradient (for the kernel deltas on AVX2, the sums over every value)
+// and with a step's kind (over the nonzero values).
+void conv_dense_half_pass(benchmark::State& state, ConvHalf half) {
+  conv_half_pass(state, half, conv_gradient());
 }
 
-void conv_step_weight_grads_pass(benchmark::State& state, KernelPath path) {
-  conv_backward_with(state, path, BackwardScope::WeightGradsOnly, conv_step_gradient());
+void conv_step_half_pass(benchmark::State& state, ConvHalf half) {
+  conv_half_pass(state, half, conv_step_gradient());
 }
 
 void conv_update_pass(benchmark::State& state, KernelPath path) {
@@ -107,6 +122,24 @@ void conv_update_pass(benchmark::State& state, KernelPath path) {
   for (auto _ : state) {
     conv_update(layer);
     benchmark::DoNotOptimize(layer.kernels[0].data.get());
+  }
+}
+
+// The convolution's forward pass and then the rectifier's after it, as a step takes them: one
+// pass where the path joins them.
+void conv_relu_forward_pass(benchmark::State& state, KernelPath path) {
+  if (!use_path(state, path)) return;
+  ConvLayer conv = make_conv_layer(32, 32, 3);
+  ReluLayer relu = make_relu_layer(28, 28, 8);
+  const Tensor input = filled(32, 32, 3, 1, 0.0f, 1.0f);
+  for (auto _ : state) {
+    if (!forward_layer_pair(conv, relu, view_of(input))) {
+      conv.input = view_of(input);
+      conv_forward(conv);
+      relu.input = view_of(conv.output);
+      relu_forward(relu);
+    }
+    benchmark::DoNotOptimize(relu.output.data.get());
   }
 }
 
@@ -267,9 +300,8 @@ int main(int argc, char** argv) {
   using FcPass = void (*)(benchmark::State&, KernelPath, int32_t);
   const std::pair<const char*, Pass> passes[] = {
       {"conv/forward", conv_forward_pass},
+      {"conv/forward_with_relu", conv_relu_forward_pass},
       {"conv/backward", conv_backward_pass},
-      {"conv/weight_grads", conv_weight_grads_pass},
-      {"conv/weight_grads_step_gradient", conv_step_weight_grads_pass},
       {"conv/update", conv_update_pass},
       {"relu/forward", relu_forward_pass},
       {"relu/backward", relu_backward_pass},
@@ -285,6 +317,26 @@ int main(int argc, char** argv) {
   for (const auto& [name, pass] : passes)
     for (const Path& p : paths)
       benchmark::RegisterBenchmark((std::string(name) + "/" + p.name).c_str(), pass, p.path);
+  // The backward pass's halves by the fast paths' own entries, which run on any processor
+  // that has the path.
+  struct Halves {
+    const char* name;
+    ConvHalf input_grad, kernel_deltas;
+  };
+  std::vector<Halves> halves = {
+      {"portable", conv_input_grad_portable, conv_kernel_deltas_portable}};
+#if CNN_AVX2_PATH
+  if (kernel_path_runs(KernelPath::Avx2))
+    halves.push_back({"avx2", conv_input_grad_avx2, conv_kernel_deltas_avx2});
+#endif
+  using HalfPass = void (*)(benchmark::State&, ConvHalf);
+  const std::tuple<const char*, HalfPass, ConvHalf Halves::*> half_passes[] = {
+      {"conv/input_grad", conv_dense_half_pass, &Halves::input_grad},
+      {"conv/kernel_deltas", conv_dense_half_pass, &Halves::kernel_deltas},
+      {"conv/kernel_deltas_step_gradient", conv_step_half_pass, &Halves::kernel_deltas}};
+  for (const auto& [name, pass, half] : half_passes)
+    for (const Halves& h : halves)
+      benchmark::RegisterBenchmark((std::string(name) + "/" + h.name).c_str(), pass, h.*half);
   for (const auto& [name, pass] : with_outputs)
     for (const int32_t outputs : {5, 20})
       for (const Path& p : paths)

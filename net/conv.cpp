@@ -32,7 +32,6 @@ void prepare_fast_paths(ConvLayer& layer) {
   layer.next_padded = make_tensor(blocks * FAST_LANES + window - 1, out.height, out.depth);
   for (int64_t k = 0; k < element_count(layer.next_padded); ++k) layer.next_padded.data[k] = 0.0f;
   layer.next_by_position = make_tensor(CONV_KERNELS, out.width * out.height, 1);
-  layer.kernel_sums = make_tensor(CONV_KERNELS, steps, 1);
 
   const auto input_count = static_cast<int32_t>(element_count(in.width, in.height, in.depth));
   layer.input_by_position = make_tensor(input_count + FAST_LANES, 1, 1);
@@ -135,11 +134,13 @@ void conv_backward(ConvLayer& layer, const Tensor& next, BackwardScope scope) {
       conv_backward_ref(layer, next);
       return;
     case KernelPath::Portable:
-      conv_backward_portable(layer, next, scope);
+      if (scope == BackwardScope::WithInputGrad) conv_input_grad_portable(layer, next);
+      conv_kernel_deltas_portable(layer, next);
       return;
     case KernelPath::Avx2:
 #if CNN_AVX2_PATH
-      conv_backward_avx2(layer, next, scope);
+      if (scope == BackwardScope::WithInputGrad) conv_input_grad_avx2(layer, next);
+      conv_kernel_deltas_avx2(layer, next);
 #endif
       return;
     case KernelPath::Simd128:

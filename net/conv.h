@@ -29,7 +29,6 @@ struct ConvLayer : Layer {
   Tensor kernels_by_lane;   // K_k at step s in all 8 lanes: elements (s × 8 + k) × 8 .. + 7
   Tensor next_padded;       // next(i, j, k) at column i + window − 1 of rows with zero margins
   Tensor next_by_position;  // next(i, j, k) at (j × output width + i) × 8 + k
-  Tensor kernel_sums;       // running delta of K_k at step s: element s × 8 + k
   // For the kernel deltas over the gradient's nonzero values (AVX2, SIMD128):
   Tensor input_by_position;  // input(x, y, z) at (y × W + x) × D + z, then 8 zeros
   Tensor next_by_column;     // next(i, j, k) of one kernel at i × output height + j; zeros to 8
@@ -60,13 +59,16 @@ void conv_update_ref(ConvLayer& layer);
 
 // Plain C++ fast paths, for any processor.
 void conv_forward_portable(ConvLayer& layer);
-void conv_backward_portable(ConvLayer& layer, const Tensor& next, BackwardScope scope);
+// The backward pass's two halves: the input gradient, and the kernel deltas.
+void conv_input_grad_portable(ConvLayer& layer, const Tensor& next);
+void conv_kernel_deltas_portable(ConvLayer& layer, const Tensor& next);
 void conv_update_portable(ConvLayer& layer);
 
-// AVX2 fast paths; only for processors that have it. `rectified`, when given, receives the
-// rectifier's values of the output as each block of it is stored.
+// AVX2 fast paths, one file per pass; only for processors that have it. `rectified`, when
+// given, receives the rectifier's values of the output as each block of it is stored.
 void conv_forward_avx2(ConvLayer& layer, float* rectified = nullptr);
-void conv_backward_avx2(ConvLayer& layer, const Tensor& next, BackwardScope scope);
+void conv_input_grad_avx2(ConvLayer& layer, const Tensor& next);
+void conv_kernel_deltas_avx2(ConvLayer& layer, const Tensor& next);
 void conv_update_avx2(ConvLayer& layer);
 
 // WebAssembly SIMD128 fast paths; only in WebAssembly builds with SIMD128. `rectified` as

@@ -120,17 +120,16 @@ void conv_forward_portable(ConvLayer& layer) {
       forward_block(layer, x0, y, out_width - x0 < LANES ? out_width - x0 : LANES);
 }
 
-// The scratch first; then the input gradient when wanted, masked only for kernels that are
-// not all finite, and the kernel deltas.
-void conv_backward_portable(ConvLayer& layer, const Tensor& next, BackwardScope scope) {
-  if (scope == BackwardScope::WithInputGrad) {
-    const bool finite = conv_pack_kernels(layer);
-    conv_pad_next(layer, next);
-    if (finite)
-      input_grad<false>(layer);
-    else
-      input_grad<true>(layer);
-  }
+// The products outside the output are masked only when some kernel weight is not finite.
+void conv_input_grad_portable(ConvLayer& layer, const Tensor& next) {
+  if (conv_prepare_input_grad(layer, next))
+    input_grad<false>(layer);
+  else
+    input_grad<true>(layer);
+}
+
+// The gradient kernel-innermost first.
+void conv_kernel_deltas_portable(ConvLayer& layer, const Tensor& next) {
   conv_transpose_next(layer, next);
   kernel_deltas(layer);
 }

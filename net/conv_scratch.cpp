@@ -19,6 +19,12 @@ bool conv_pack_kernels(ConvLayer& layer) {
   return finite;
 }
 
+bool conv_prepare_input_grad(ConvLayer& layer, const Tensor& next) {
+  const bool finite = conv_pack_kernels(layer);
+  conv_pad_next(layer, next);
+  return finite;
+}
+
 void conv_pad_next(ConvLayer& layer, const Tensor& next) {
   Tensor& padded = layer.next_padded;
   for (int32_t k = 0; k < next.depth; ++k)

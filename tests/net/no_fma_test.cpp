@@ -118,7 +118,9 @@ TEST(MachineCode, NoFusedMultiplyAddAndAvxOnlyInTheAvx2Paths) {
         ADD_FAILURE() << object << ": " << function << " may be shared but has " << mnemonic;
     }
   }
-  EXPECT_EQ(avx2_objects, CNN_AVX2_PATH ? 4 : 0) << "the AVX2 files of conv, relu, pool and fc";
+  EXPECT_EQ(avx2_objects, CNN_AVX2_PATH ? 7 : 0)
+      << "the AVX2 files: the convolution's forward, input gradient, kernel deltas and update; "
+         "relu, pool and fc";
 #else
   GTEST_SKIP() << "reads the library with objdump, on Linux";
 #endif

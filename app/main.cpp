@@ -12,6 +12,7 @@
 #include "app/headless.h"
 #include "app/options.h"
 #include "dataset/training_file.h"
+#include "dataset/training_file_warning.h"
 #ifdef CNN_HAVE_X11
 #include "app/x11_window.h"
 #endif
@@ -32,6 +33,13 @@ void warn_when_training_file_unusable(const std::filesystem::path& file) {
   }
   std::fprintf(stderr, "cnn-demo: the training file %s %s: the networks will learn nothing\n",
                file.string().c_str(), problem.c_str());
+}
+
+// A file that can be read may still be a picture, unconverted, or hold labels out of
+// range; training runs on it all the same, so this is said before the long wait.
+void warn_when_training_file_suspect(const std::filesystem::path& file) {
+  const std::string warning = training_file_warning(file);
+  if (!warning.empty()) std::fprintf(stderr, "cnn-demo: warning: %s\n", warning.c_str());
 }
 
 // The window or the headless screen; a failure that ends the program (the training file's
@@ -72,6 +80,9 @@ int main(int argc, char** argv) {
   app.jobs = options.jobs;  // 0 is resolved by the schedule
   report_on_standard_error(app);
   warn_when_training_file_unusable(app.file);
+  std::error_code error;
+  if (options.bank.empty() || !std::filesystem::exists(options.bank, error))
+    warn_when_training_file_suspect(app.file);
   if (!options.bank.empty()) {
     try {
       prepare_bank_option(app, options.bank);

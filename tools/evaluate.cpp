@@ -159,7 +159,10 @@ Evaluation run_evaluate(const EvaluateOptions& options, std::ostream& out, std::
     trained.bank = std::make_unique<NetworkBank>();
     restore_bank(*inputs.bank, *trained.bank);
   } else {
-    trained = train_bank(options.train, inputs.train, options.jobs, options.progress, err);
+    ProgressLines lines = open_progress_lines(
+        options.progress_lines, {options.train, options.test, options.report});
+    trained = train_bank(options.train, inputs.train, options.jobs, options.progress, err, lines);
+    finish_progress_lines(lines);
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -13,6 +13,7 @@
 #include "dataset/training_file.h"
 #include "io/sha256.h"
 #include "net/random.h"
+#include "tools/mapping.h"
 #include "picture_files.h"
 #include "run_cli.h"
 #include "stdout_file.h"
@@ -142,6 +143,22 @@ TEST(Classify, JsonGivesOneObjectPerPicture) {
   for (const char* field : {"\"name\":", "\"confidence\":", "\"coarse\":[{\"class\":", "\"fine\":[", "\"true_coarse_class\":12"})
     EXPECT_NE(good.find(field), std::string::npos) << field << " not in " << good;
   EXPECT_EQ(good.back(), '}');
+  // fine_class is the position within the coarse class; the labels are the published ones.
+  const auto number_after = [&good](const std::string& key) {
+    const std::size_t at = good.find("\"" + key + "\":");
+    return at == std::string::npos ? -100 : std::stoi(good.substr(at + key.size() + 3));
+  };
+  const int coarse = number_after("coarse_class"), fine = number_after("fine_class");
+  ASSERT_TRUE(coarse >= 0 && coarse < 20 && fine >= 0 && fine < 5) << good;
+  EXPECT_EQ(number_after("fine_position"), fine);
+  EXPECT_EQ(number_after("coarse_label"), coarse);
+  EXPECT_EQ(number_after("fine_label"), FINE_LABELS_OF_COARSE[coarse][fine]);
+  EXPECT_NE(good.find("\"fine\":[{\"class\":" + std::to_string(fine) + ",\"label\":" +
+                      std::to_string(FINE_LABELS_OF_COARSE[coarse][fine]) + ",\"name\":"),
+            std::string::npos) << good;
+  EXPECT_EQ(number_after("true_fine_label"), FINE_LABELS_OF_COARSE[12][0]);
+  EXPECT_EQ(o.err.find(FIGURES_NOTE), std::string::npos) << "the note is for the text form";
+  EXPECT_NE(text.err.find(FIGURES_NOTE), std::string::npos) << text.err;
   EXPECT_EQ(bad, "{\"file\":\"" + f.path("bad.png") + "\",\"error\":\"" + f.path("bad.png") +
                      ": is neither a PNG nor a JPEG picture\"}");
 }
@@ -170,7 +187,8 @@ TEST(Classify, BadPicturesAreReportedAndTheOthersStillNamed) {
                    "cnn-data: " + f.path("empty.png") + ": is empty, not a picture\n"
                    "cnn-data: " + f.path("folder.png") + ": is a folder, not a file\n"
                    "cnn-data: " + f.path("missing.png") + ": no such file\n"
-                   "cnn-data: " + f.train.string() + ": has no record 3; it holds 3 (counted from 0)\n");
+                   "cnn-data: " + f.train.string() + ": has no record 3; it holds 3 (counted from 0)\n"
+                   "cnn-data: " + FIGURES_NOTE + "\n");
   EXPECT_EQ(o.out.find(f.path("good.png") + ": "), 0u) << o.out;
   EXPECT_NE(o.out.find("\n" + f.path("good.jpg") + ": "), std::string::npos) << o.out;
 }
@@ -289,10 +307,14 @@ TEST(Classify, TrainChecksItsFilesFirst) {
   write_bytes(f.path("trailing.bin"), test_records({{1, 1}}, 5));
   std::filesystem::create_directory(f.folder / "folder.cnn");
   struct Case {
-    std::string train, bank, message;
+    std::string train, bank, message, progress_lines = "";
   };
   const Case cases[] = {
       {f.path("missing.bin"), f.path("new.cnn"), f.path("missing.bin") + ": no such file"},
+      {f.train.string(), f.path("new.cnn"), f.train.string() + ": is the input file", f.train.string()},
+      {f.train.string(), f.path("new.cnn"), f.path("folder.cnn") + ": is a folder", f.path("folder.cnn")},
+      {f.train.string(), f.path("new.cnn"), f.path("nowhere/lines.txt") + ": its folder",
+       f.path("nowhere/lines.txt")},
       {f.path("trailing.bin"), f.path("new.cnn"), f.path("trailing.bin") + ": 3079 bytes is not a whole number"},
       {f.train.string(), f.train.string(), f.train.string() + ": is the input file"},
       {f.train.string(), f.path("folder.cnn"), f.path("folder.cnn") + ": is a folder"},
@@ -304,7 +326,9 @@ TEST(Classify, TrainChecksItsFilesFirst) {
     Outcome o;
     {
       StdoutToFile to_file(capture / "stdout.txt");
-      o = run_cli({"train", c.train, c.bank, "--jobs", "2"});
+      std::vector<std::string> args = {"train", c.train, c.bank, "--jobs", "2"};
+      if (!c.progress_lines.empty()) args.insert(args.end(), {"--progress-lines", c.progress_lines});
+      o = run_cli(args);
     }
     EXPECT_EQ(o.status, 1) << c.message;
     EXPECT_EQ(o.err.find("cnn-data: " + c.message), 0u) << o.err;
@@ -312,6 +336,33 @@ TEST(Classify, TrainChecksItsFilesFirst) {
     EXPECT_EQ(listing(f.folder.path()), before);
   }
   EXPECT_EQ(read_bytes(f.train), f.records);
+}
+
+// --progress-lines takes, byte for byte, the lines standard output carries without it, and
+// leaves standard output empty; the bank is the same. One record: two networks train.
+TEST(Classify, TrainWritesTheProgressLinesToTheFileGiven) {
+  TempFolder folder;
+  write_bytes(folder / "train.bin", test_records({{3, 1}}));
+  const std::string train = (folder / "train.bin").string();
+  Outcome plain, to_lines;
+  random_reset();
+  {
+    StdoutToFile to_file(folder / "stdout-plain.txt");
+    plain = run_cli({"train", train, (folder / "plain.cnn").string(), "--jobs", "2"});
+  }
+  random_reset();  // each training starts from the generator's first state, as a new process
+  {
+    StdoutToFile to_file(folder / "stdout-lines.txt");
+    to_lines = run_cli({"train", train, (folder / "lines.cnn").string(), "--jobs", "2",
+                        "--progress-lines", (folder / "lines.txt").string()});
+  }
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  ASSERT_EQ(to_lines.status, 0) << to_lines.err;
+  const std::vector<uint8_t> lines = read_bytes(folder / "stdout-plain.txt");
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 200);
+  EXPECT_EQ(read_bytes(folder / "lines.txt"), lines);
+  EXPECT_EQ(read_bytes(folder / "stdout-lines.txt"), std::vector<uint8_t>{});
+  EXPECT_EQ(read_bytes(folder / "lines.cnn"), read_bytes(folder / "plain.cnn"));
 }
 
 TEST(Classify, BadCommandLinesExitWithStatus2) {

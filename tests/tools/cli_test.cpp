@@ -12,7 +12,7 @@
 
 TEST(Cli, HelpPrintsTheUsageAndSucceeds) {
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--help"}, {"-h"}, {"convert", "--help"}, {"synth", "x", "-h"}}) {
+       {std::vector<std::string>{"--help"}, {"-h"}, {"nonsense", "--help"}}) {
     const Outcome r = run_cli(args);
     EXPECT_EQ(r.status, 0) << args[0];
     EXPECT_EQ(r.out.rfind("usage: cnn-data COMMAND ARGUMENTS\n", 0), 0u) << r.out;
@@ -22,6 +22,38 @@ TEST(Cli, HelpPrintsTheUsageAndSucceeds) {
           "train, classify and evaluate also take --code-path PATH"})
       EXPECT_NE(r.out.find(command), std::string::npos) << command;
     EXPECT_EQ(r.err, "");
+  }
+}
+
+// COMMAND --help: that command's lines of the general help, the notes about it and no
+// other command's lines.
+TEST(Cli, CommandHelpShowsThatCommandAlone) {
+  const std::string general = run_cli({"--help"}).out;
+  const struct {
+    std::vector<std::string> args;
+    std::string form;
+    bool code_path;  // the note on --code-path belongs to it
+  } cases[] = {
+      {{"convert", "--help"}, "convert IN OUT", false},
+      {{"synth", "x", "-h"}, "synth OUT [--records N] [--seed S]", false},
+      {{"info", "--help"}, "info FILE", false},
+      {{"sheet", "--help"}, "sheet FILE OUT.png", false},
+      {{"train", "--help"}, "train TRAIN BANK [--jobs N] [--out DIR] [--progress-lines FILE]", true},
+      {{"classify", "b.cnn", "--help"}, "classify BANK PICTURE... [--top K] [--json] [--record FILE:N]", true},
+      {{"evaluate", "--help"}, "evaluate TRAIN TEST [--jobs N]", true},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = run_cli(c.args);
+    EXPECT_EQ(r.status, 0) << c.args[0];
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.rfind("usage: cnn-data " + c.form, 0), 0u) << r.out;
+    EXPECT_NE(general.find("  " + c.form), std::string::npos) << c.form;
+    EXPECT_EQ(r.out.find("--code-path PATH") != std::string::npos, c.code_path) << r.out;
+    EXPECT_NE(r.out.find("exit status: "), std::string::npos) << r.out;
+    for (const auto& other : cases) {
+      if (other.args[0] == c.args[0]) continue;
+      EXPECT_EQ(r.out.find("\n  " + other.form), std::string::npos) << c.args[0] << " shows " << other.form;
+    }
   }
 }
 

@@ -11,10 +11,14 @@
 #include <vector>
 
 #include "app/handler.h"
+#include "classifier/bank.h"
 #include "classifier/bank_file.h"
 #include "classifier/bank_store.h"
+#include "classifier/build_network.h"
+#include "classifier/run_training.h"
 #include "classifier/training_display.h"
 #include "classifier/training_steps.h"
+#include "dataset/load_samples.h"
 #include "net/random.h"
 
 namespace {

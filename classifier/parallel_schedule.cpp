@@ -7,7 +7,9 @@
 #include <thread>
 #include <vector>
 
+#include "classifier/build_network.h"
 #include "classifier/ordered_output.h"
+#include "classifier/run_training.h"
 #include "classifier/training_steps.h"
 #include "host/usable_cores.h"
 

@@ -1,6 +1,7 @@
+#include "classifier/run_training.h"
+
 #include <cstdio>
 
-#include "classifier/bank.h"
 #include "dataset/record_samples.h"
 #include "net/train.h"
 

@@ -1,14 +1,10 @@
-#include <cstdio>
+#include "classifier/train_network.h"
 
-#include "classifier/bank.h"
+#include "classifier/build_network.h"
+#include "classifier/run_training.h"
 #include "classifier/training_steps.h"
 #include "dataset/canvas.h"
-
-// fwrite then fflush: the line reaches the pipe or terminal before the next step begins.
-void print_progress(std::string_view line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fflush(stdout);
-}
+#include "dataset/record_samples.h"
 
 void train_network(Network& network, int32_t index, const std::filesystem::path& file,
                    const StepWatch& watch, const ProgressSink& progress) {
@@ -26,14 +22,4 @@ void train_network_on(Network& network, int32_t index, std::span<const uint8_t> 
   build_network(network, index, CANVAS_SIDE, CANVAS_SIDE, 3);
   run_training(network, samples, watched_progress(progress, index, watch));
   if (watch) watch(index, training_steps(sample_count(samples)), true);
-}
-
-// The line count is the step count over 1,000: lines come every 1,000th step.
-ProgressSink watched_progress(const ProgressSink& out, int32_t index, const StepWatch& watch) {
-  if (!watch) return out;
-  return [out, index, watch, lines = int64_t{0}](std::string_view line) mutable {
-    out(line);
-    lines += 1;
-    watch(index, lines * STEPS_PER_PROGRESS_LINE, false);
-  };
 }

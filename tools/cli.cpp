@@ -13,7 +13,7 @@
 #include "io/read_file.h"
 #include "net/kernel_path.h"
 #include "tools/info.h"
-#include "tools/sheet.h"
+#include "figures/sheet.h"
 #include "tools/synth.h"
 #include "tools/train.h"
 

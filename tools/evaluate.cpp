@@ -12,12 +12,12 @@
 #include "tools/eval_report.h"
 #include "io/atomic_file.h"
 #include "io/read_file.h"
-#include "tools/error_chart.h"
-#include "tools/heat_map.h"
+#include "figures/error_chart.h"
+#include "figures/heat_map.h"
 #include "tools/info.h"
-#include "tools/kernel_picture.h"
-#include "tools/mistake_sheet.h"
-#include "tools/picture_folder.h"
+#include "figures/kernel_picture.h"
+#include "figures/mistake_sheet.h"
+#include "tools/out_folder.h"
 #include "tools/train_bank.h"
 
 namespace fs = std::filesystem;
@@ -98,7 +98,7 @@ EvaluationInputs read_evaluation_inputs(const EvaluateOptions& options) {
   check_records(inputs.test, options.test.string());
   if (!options.out_dir.empty()) {
     check_text_font();
-    check_picture_folder(options.out_dir, evaluation_pictures(options), inputs_of(options));
+    check_out_folder(options.out_dir, evaluation_pictures(options), inputs_of(options));
   }
   // A report beside the pictures goes into the folder made for them.
   const bool beside_pictures =
@@ -124,7 +124,7 @@ void write_evaluation_outputs(const Evaluation& evaluation, const EvaluationInpu
     context.shown_mistakes = surest_mistakes(evaluation, MISTAKE_ROWS);
     const fs::path confusion = options.out_dir / CONFUSION_FILE;
     const fs::path mistakes = options.out_dir / MISTAKES_FILE;
-    make_picture_folder(options.out_dir);
+    make_out_folder(options.out_dir);
     const fs::path kernels = options.out_dir / KERNELS_FILE;
     const fs::path training_error = options.out_dir / TRAINING_ERROR_FILE;
     write_png(confusion, confusion_heat_map(evaluation));

@@ -10,8 +10,8 @@
 
 #include "classifier/bank.h"
 #include "classifier/training_display.h"
+#include "figures/training_curves.h"
 #include "tools/progress_lines.h"
-#include "tools/training_curves.h"
 
 // The trained networks and the figures of their progress lines.
 struct TrainedNetworks {

@@ -2,6 +2,7 @@
 
 #include "bits.h"
 #include "data_files.h"
+#include "dataset/load_samples.h"
 #include "dataset/record_samples.h"
 #include "dataset/training_file.h"
 

@@ -5,7 +5,7 @@
 #include "tool_fixture.h"
 #include "tools/convert.h"
 #include "tools/info.h"
-#include "tools/sheet.h"
+#include "figures/sheet.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "tool_fixture.h"
 #include "tools/cli.h"
 #include "tools/convert.h"
-#include "tools/error_chart.h"
+#include "figures/error_chart.h"
 #include "tools/evaluate.h"
 #include "tools/synth.h"
 

@@ -1,0 +1,21 @@
+// One network's training loop: online steps over its samples in whole passes.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "classifier/progress.h"
+#include "dataset/record_samples.h"
+#include "net/layer.h"
+#include "net/tensor.h"
+
+constexpr int32_t MIN_TRAINING_STEPS = 100000;
+
+// Trains a built network online over `samples`, in whole passes until at least
+// 100,000 steps are done, passing a progress line to `progress` every 1,000 steps.
+// An empty list takes no step.
+void run_training(Network& network, const std::vector<Sample>& samples, const ProgressSink& progress);
+
+// The same on samples kept as records: the same steps, errors and progress lines as
+// run_training on load_samples' list of the same file.
+void run_training(Network& network, const RecordSamples& samples, const ProgressSink& progress);

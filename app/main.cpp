@@ -24,11 +24,15 @@ void warn_when_training_file_unusable(const std::filesystem::path& file) {
   const std::string problem = training_file_problem(file);
   if (problem.empty()) return;
   if (problem == "does not exist") {
+    // The name is relative to where the program started, so the folder is named too.
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::absolute(file, error).parent_path();
     std::fprintf(stderr,
-                 "cnn-demo: no training file %s here: the networks will learn nothing. "
-                 "Make one with \"cnn-data convert train.bin %s\" from the CIFAR-100 binary "
-                 "training file, or \"cnn-data synth %s\"\n",
-                 file.string().c_str(), file.string().c_str(), file.string().c_str());
+                 "cnn-demo: no training file %s here (looked in %s): the networks will learn "
+                 "nothing. Make one with \"cnn-data convert train.bin %s\" from the CIFAR-100 "
+                 "binary training file, or \"cnn-data synth %s\"\n",
+                 file.string().c_str(), folder.string().c_str(), file.string().c_str(),
+                 file.string().c_str());
     return;
   }
   std::fprintf(stderr, "cnn-demo: the training file %s %s: the networks will learn nothing\n",
@@ -80,8 +84,8 @@ int main(int argc, char** argv) {
   app.jobs = options.jobs;  // 0 is resolved by the schedule
   report_on_standard_error(app);
   warn_when_training_file_unusable(app.file);
-  std::error_code error;
-  if (options.bank.empty() || !std::filesystem::exists(options.bank, error))
+  std::error_code bank_error;
+  if (options.bank.empty() || !std::filesystem::exists(options.bank, bank_error))
     warn_when_training_file_suspect(app.file);
   if (!options.bank.empty()) {
     try {

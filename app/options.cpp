@@ -11,6 +11,11 @@ std::string lower(const std::string& text) {
   return result;
 }
 
+// Whether the name ends in ".png", in any case, after at least one other character.
+bool names_png(const std::string& name) {
+  return name.size() > 4 && lower(name.substr(name.size() - 4)) == ".png";
+}
+
 // Comma-separated names, none empty.
 bool parse_keys(const std::string& list, std::vector<Key>& keys, std::string& error) {
   keys.clear();
@@ -87,6 +92,12 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
       } else if (arg == "--screenshot") {
         if (value.empty()) {
           parsed.error = "--screenshot needs a file name";
+          return parsed;
+        }
+        // It writes PNG bytes alone, so any other name would say what the file is not.
+        if (!names_png(value)) {
+          parsed.error = "--screenshot writes a PNG picture: give it a name ending in .png, not '" +
+                         value + "'";
           return parsed;
         }
         options.screenshot = value;

@@ -130,7 +130,8 @@ void write_evaluation_outputs(const Evaluation& evaluation, const EvaluationInpu
     write_png(confusion, confusion_heat_map(evaluation));
     // With a bank there is no training file: the class pictures come from the test file.
     const std::vector<uint8_t>& class_pictures = inputs.bank ? inputs.test : inputs.train;
-    write_png(mistakes, mistake_sheet(context.shown_mistakes, inputs.test, class_pictures));
+    write_png(mistakes, mistake_sheet(context.shown_mistakes, inputs.test, class_pictures,
+                                      inputs.bank ? ClassPicturesFrom::Test : ClassPicturesFrom::Training));
     write_png(kernels, kernels_picture(trained.bank));
     context.kernels_link = link_to(kernels, options);
     // A saved bank keeps no progress figures: no training-error picture then.

@@ -148,3 +148,13 @@ const char* usage_text() {
          "Space clears it (shown at the next repaint).\n"
          "Standard error shows the training's progress and, at each key, what it did.\n";
 }
+
+// For a message box, whose font is proportional: no columns, one line per option.
+const char* windows_usage_text() {
+  return "usage: cnn-demo.exe [--jobs N] [--bank FILE]\n"
+         "Trains the 21 networks on data\\train.bin, then shows the window.\n"
+         "--jobs N: networks trained at once (default 1; 0: one per usable core).\n"
+         "--bank FILE: load the networks from the bank file FILE instead of training (it "
+         "must have been trained on data\\train.bin); when FILE does not exist, train and "
+         "save them to it.\n";
+}

@@ -72,10 +72,12 @@ void draw_canvas(void* window, const Canvas& canvas, int32_t bitmap_width, int32
   DeleteObject(bitmap);
 }
 
-// The whole zero-terminated text, format flags 0: top left, clipped to the rectangle.
+// The whole zero-terminated text from the top left, broken between words onto further
+// lines: the system font is wider than the X11 one, and a 220-pixel window's client area
+// would cut "results: NAME P confidence" short on one line.
 void draw_text(void* window, const char* text, const Rect& rect) {
   RECT r = rect_of(rect);
-  DrawTextA(window_of(window).dc, text, -1, &r, 0);
+  DrawTextA(window_of(window).dc, text, -1, &r, DT_WORDBREAK);
 }
 
 // Releases the paint DC and validates the update region.
@@ -145,7 +147,7 @@ bool apply_command_line() {
   if (error.empty() && (options.help || options.headless))
     error = "this program takes only --jobs N and --bank FILE";
   if (!error.empty()) {
-    report_error(error);
+    report_error(error + "\n\n" + windows_usage_text());
     return false;
   }
   app.jobs = options.jobs;

@@ -105,4 +105,19 @@ TEST(Options, CodePath) {
   }
 }
 
+// The Windows program's usage names what it takes, --jobs and --bank, and no option of the
+// Linux program's alone; the general usage names every option.
+TEST(Options, UsageTextsNameTheirOptions) {
+  const std::string windows = windows_usage_text(), general = usage_text();
+  for (const char* option : {"--jobs N", "--bank FILE"}) {
+    EXPECT_NE(windows.find(option), std::string::npos) << option;
+    EXPECT_NE(general.find(option), std::string::npos) << option;
+  }
+  for (const char* option : {"--headless", "--keys", "--screenshot", "--code-path"}) {
+    EXPECT_EQ(windows.find(option), std::string::npos) << option;
+    EXPECT_NE(general.find(option), std::string::npos) << option;
+  }
+  EXPECT_EQ(windows.back(), '\n');
+}
+
 }  // namespace

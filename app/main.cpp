@@ -8,9 +8,9 @@
 
 #include "app/bank_option.h"
 #include "app/handler.h"
+#include "app/options.h"
 #include "app/stderr_feedback.h"
 #include "app/window_headless.h"
-#include "app/options.h"
 #include "dataset/training_file.h"
 #include "dataset/training_file_warning.h"
 #ifdef CNN_HAVE_X11

@@ -15,9 +15,9 @@
 #include "draw/png_write.h"
 #include "io/sha256.h"
 #include "net/random.h"
-#include "tools/classify_pictures.h"
 #include "picture/picture_decode.h"
 #include "picture/picture_scale.h"
+#include "tools/classify_pictures.h"
 
 namespace {
 

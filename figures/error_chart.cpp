@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "classifier/coarse_names.h"
 #include "classifier/progress.h"
 #include "dataset/training_file.h"
 #include "draw/image_drawing.h"
 #include "draw/shapes.h"
 #include "draw/text.h"
-#include "classifier/coarse_names.h"
 
 // Ten hues a person tells apart on white, each twice: solid for coarse classes 0 to 9, a
 // darker or lighter shade dashed for 10 to 19.

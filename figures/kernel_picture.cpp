@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <string>
 
+#include "classifier/coarse_names.h"
 #include "draw/image_drawing.h"
 #include "draw/scaled_picture.h"
 #include "draw/shapes.h"
 #include "draw/text.h"
 #include "net/conv.h"
-#include "classifier/coarse_names.h"
 
 namespace {
 

@@ -4,16 +4,16 @@
 #include <stdexcept>
 #include <string>
 
+#include "classifier/coarse_names.h"
 #include "classifier/label_table.h"
 #include "dataset/training_file.h"
 #include "draw/image_drawing.h"
 #include "draw/png_write.h"
 #include "draw/shapes.h"
 #include "draw/text.h"
+#include "figures/record_picture.h"
 #include "io/atomic_file.h"
 #include "io/read_file.h"
-#include "classifier/coarse_names.h"
-#include "figures/record_picture.h"
 
 namespace {
 

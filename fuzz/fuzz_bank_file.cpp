@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "classifier/bank_file.h"
+#include "classifier/build_network.h"
 #include "fuzz_input.h"
 #include "io/crc32.h"
 

@@ -3,8 +3,8 @@
 #include "fuzz_input.h"
 #include "picture/jpeg_read.h"
 #include "picture/picture_decode.h"
-#include "picture/png_read.h"
 #include "picture/picture_scale.h"
+#include "picture/png_read.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::span<const uint8_t> bytes(data, size);

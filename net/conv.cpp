@@ -3,6 +3,7 @@
 #include "net/fast_layout.h"
 #include "net/kernel_path.h"
 #include "net/random.h"
+#include "net/update.h"
 
 namespace {
 
@@ -208,8 +209,7 @@ void conv_backward_ref(ConvLayer& layer, const Tensor& next) {
     }
 }
 
-// w ← w − ((velocity × 0.6 + delta) × 0.01 + w × 1.0000001e-5); then the velocity carries
-// velocity × 0.6 + delta. The step uses the velocity from before the update.
+// Each weight by update_kernel_weights, in the kernel's index order.
 void conv_update_ref(ConvLayer& layer) {
   const int32_t kernel_count = static_cast<int32_t>(layer.kernels.size());
   for (int32_t k = 0; k < kernel_count; ++k) {
@@ -217,12 +217,7 @@ void conv_update_ref(ConvLayer& layer) {
     GradTensor& grads = layer.kernel_grads[k];
     for (int32_t i = 0; i < layer.window; ++i)
       for (int32_t j = 0; j < layer.window; ++j)
-        for (int32_t z = 0; z < kernel.depth; ++z) {
-          float& w = at(kernel, i, j, z);
-          GradPair& p = at(grads, i, j, z);
-          const float t = (p.velocity * MOMENTUM + p.delta) * LEARNING_RATE + w * DECAY_STEP;
-          w = w - t;
-          p.velocity = p.velocity * MOMENTUM + p.delta;
-        }
+        for (int32_t z = 0; z < kernel.depth; ++z)
+          update_kernel_weights(&at(kernel, i, j, z), &at(grads, i, j, z), 1);
   }
 }

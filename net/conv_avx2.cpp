@@ -11,6 +11,7 @@
 #include "net/avx2_lanes.h"
 #include "net/conv.h"
 #include "net/conv_scratch.h"
+#include "net/update.h"
 
 static_assert(sizeof(GradPair) == 2 * sizeof(float), "the update reads pairs as floats");
 
@@ -713,12 +714,6 @@ void conv_update_avx2(ConvLayer& layer) {
       _mm256_storeu_ps(pairs + 2 * e, _mm256_unpacklo_ps(delta, v_new));
       _mm256_storeu_ps(pairs + 2 * e + LANES, _mm256_unpackhi_ps(delta, v_new));
     }
-    for (; e < count; ++e) {
-      float& w = weights[e];
-      GradPair& p = grads[e];
-      const float t = (p.velocity * MOMENTUM + p.delta) * LEARNING_RATE + w * DECAY_STEP;
-      w = w - t;
-      p.velocity = p.velocity * MOMENTUM + p.delta;
-    }
+    update_kernel_weights(weights + e, grads + e, count - e);
   }
 }

@@ -5,6 +5,7 @@
 #include "net/conv.h"
 #include "net/conv_scratch.h"
 #include "net/fast_layout.h"
+#include "net/update.h"
 
 namespace {
 
@@ -136,15 +137,7 @@ void conv_backward_portable(ConvLayer& layer, const Tensor& next, BackwardScope 
 
 // Elementwise, in storage order: each weight and its pair are independent of the others.
 void conv_update_portable(ConvLayer& layer) {
-  for (int32_t k = 0; k < CONV_KERNELS; ++k) {
-    float* weights = layer.kernels[k].data.get();
-    GradPair* grads = layer.kernel_grads[k].data.get();
-    const int64_t count = element_count(layer.kernels[k]);
-    for (int64_t e = 0; e < count; ++e) {
-      GradPair& p = grads[e];
-      const float t = (p.velocity * MOMENTUM + p.delta) * LEARNING_RATE + weights[e] * DECAY_STEP;
-      weights[e] = weights[e] - t;
-      p.velocity = p.velocity * MOMENTUM + p.delta;
-    }
-  }
+  for (int32_t k = 0; k < CONV_KERNELS; ++k)
+    update_kernel_weights(layer.kernels[k].data.get(), layer.kernel_grads[k].data.get(),
+                          element_count(layer.kernels[k]));
 }

@@ -5,6 +5,7 @@
 // each pass.
 #include "net/conv.h"
 #include "net/conv_scratch.h"
+#include "net/update.h"
 #include "net/simd128_lanes.h"
 
 namespace {
@@ -224,12 +225,6 @@ void conv_update_simd128(ConvLayer& layer) {
       wasm_v128_store(pairs + 2 * e, wasm_i32x4_shuffle(delta, v_new, 0, 4, 1, 5));
       wasm_v128_store(pairs + 2 * e + 4, wasm_i32x4_shuffle(delta, v_new, 2, 6, 3, 7));
     }
-    for (; e < count; ++e) {
-      float& w = weights[e];
-      GradPair& p = grads[e];
-      const float t = (p.velocity * MOMENTUM + p.delta) * LEARNING_RATE + w * DECAY_STEP;
-      w = w - t;
-      p.velocity = p.velocity * MOMENTUM + p.delta;
-    }
+    update_kernel_weights(weights + e, grads + e, count - e);
   }
 }

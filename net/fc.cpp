@@ -5,6 +5,7 @@
 #include "net/fast_layout.h"
 #include "net/kernel_path.h"
 #include "net/random.h"
+#include "net/update.h"
 
 FcLayer make_fc_layer(int32_t width, int32_t height, int32_t depth, int32_t outputs) {
   const int32_t inputs = static_cast<int32_t>(element_count(width, height, depth));
@@ -206,17 +207,13 @@ void fc_update_ref(FcLayer& layer) {
   const int32_t outputs = layer.output.width;
   for (int32_t n = 0; n < outputs; ++n) {
     GradPair& g = layer.unit_grads[n];
-    const float a = g.velocity * MOMENTUM;
-    const float b = a + g.delta;
-    const float q = b * LEARNING_RATE;
+    const float q = unit_step(g);
     for (int32_t x = 0; x < in.width; ++x)
       for (int32_t y = 0; y < in.height; ++y)
         for (int32_t z = 0; z < in.depth; ++z) {
-          float& w = at(layer.weights, fc_step(in, x, y, z), n, 0);
-          const float t = q * at(in, x, y, z);
-          const float k = w * DECAY_STEP;
-          w = w - (t + k);
+          const float input = at(in, x, y, z);
+          update_unit_weights(&at(layer.weights, fc_step(in, x, y, z), n, 0), &input, 1, q);
         }
-    g.velocity = g.velocity * MOMENTUM + g.delta;
+    carry_velocity(g);
   }
 }

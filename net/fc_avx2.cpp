@@ -5,6 +5,7 @@
 
 #include "net/avx2_lanes.h"
 #include "net/fc.h"
+#include "net/update.h"
 
 namespace {
 
@@ -192,7 +193,7 @@ void backward_rows(FcLayer& layer, int32_t n0) {
     const GradPair& g = layer.unit_grads[n0 + r];
     rows.row[r] = layer.weights.data.get() + int64_t{n0 + r} * inputs;
     rows.delta[r] = _mm256_set1_ps(g.delta);
-    const float q = UPDATE ? (g.velocity * MOMENTUM + g.delta) * LEARNING_RATE : 0.0f;
+    const float q = UPDATE ? unit_step(g) : 0.0f;
     rows.step[r] = _mm256_set1_ps(q);
   }
   float* grad = layer.grad_by_step.data();
@@ -220,7 +221,7 @@ void backward_pass(FcLayer& layer, const Tensor& next) {
   for (; n < outputs; ++n) backward_rows<1, UPDATE>(layer, n);
   input_grad_from_steps(layer);
   if constexpr (UPDATE)
-    for (GradPair& g : layer.unit_grads) g.velocity = g.velocity * MOMENTUM + g.delta;
+    for (GradPair& g : layer.unit_grads) carry_velocity(g);
 }
 
 // Up to 4 groups of outputs from group g0, summed side by side; returns how many.
@@ -265,9 +266,7 @@ void fc_update_avx2(FcLayer& layer) {
   const __m256 decay = _mm256_set1_ps(DECAY_STEP);
   for (int32_t n = 0; n < outputs; ++n) {
     GradPair& g = layer.unit_grads[n];
-    const float a = g.velocity * MOMENTUM;
-    const float b = a + g.delta;
-    const float q = b * LEARNING_RATE;
+    const float q = unit_step(g);
     const __m256 step = _mm256_set1_ps(q);
     float* row = layer.weights.data.get() + int64_t{n} * inputs;
     int32_t s = 0;
@@ -277,12 +276,8 @@ void fc_update_avx2(FcLayer& layer) {
       const __m256 k = _mm256_mul_ps(w, decay);
       _mm256_storeu_ps(row + s, _mm256_sub_ps(w, _mm256_add_ps(t, k)));
     }
-    for (; s < inputs; ++s) {
-      const float t = q * in[s];
-      const float k = row[s] * DECAY_STEP;
-      row[s] = row[s] - (t + k);
-    }
-    g.velocity = g.velocity * MOMENTUM + g.delta;
+    update_unit_weights(row + s, in + s, inputs - s, q);
+    carry_velocity(g);
   }
 }
 

@@ -4,6 +4,7 @@
 // fc_sigmoid call per output.
 #include "net/fast_layout.h"
 #include "net/fc.h"
+#include "net/update.h"
 
 namespace {
 
@@ -69,15 +70,7 @@ void fc_update_portable(FcLayer& layer) {
   const float* in = layer.input_by_step.data();
   for (int32_t n = 0; n < outputs; ++n) {
     GradPair& g = layer.unit_grads[n];
-    const float a = g.velocity * MOMENTUM;
-    const float b = a + g.delta;
-    const float q = b * LEARNING_RATE;
-    float* row = layer.weights.data.get() + int64_t{n} * inputs;
-    for (int32_t s = 0; s < inputs; ++s) {
-      const float t = q * in[s];
-      const float k = row[s] * DECAY_STEP;
-      row[s] = row[s] - (t + k);
-    }
-    g.velocity = g.velocity * MOMENTUM + g.delta;
+    update_unit_weights(layer.weights.data.get() + int64_t{n} * inputs, in, inputs, unit_step(g));
+    carry_velocity(g);
   }
 }

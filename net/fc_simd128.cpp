@@ -2,6 +2,7 @@
 // a block of 8 lanes held as two 128-bit vectors (net/simd128_lanes.h); docs/fast-paths.md
 // derives each lane axis. The exponential stays one scalar fc_sigmoid call per output.
 #include "net/fc.h"
+#include "net/update.h"
 #include "net/simd128_lanes.h"
 
 namespace {
@@ -72,9 +73,7 @@ void fc_update_simd128(FcLayer& layer) {
   const v128_t decay = wasm_f32x4_splat(DECAY_STEP);
   for (int32_t n = 0; n < outputs; ++n) {
     GradPair& g = layer.unit_grads[n];
-    const float a = g.velocity * MOMENTUM;
-    const float b = a + g.delta;
-    const float q = b * LEARNING_RATE;
+    const float q = unit_step(g);
     const v128_t q4 = wasm_f32x4_splat(q);
     float* row = layer.weights.data.get() + int64_t{n} * inputs;
     int32_t s = 0;
@@ -84,11 +83,7 @@ void fc_update_simd128(FcLayer& layer) {
       const v128_t k = wasm_f32x4_mul(w, decay);
       wasm_v128_store(row + s, wasm_f32x4_sub(w, wasm_f32x4_add(t, k)));
     }
-    for (; s < inputs; ++s) {
-      const float t = q * in[s];
-      const float k = row[s] * DECAY_STEP;
-      row[s] = row[s] - (t + k);
-    }
-    g.velocity = g.velocity * MOMENTUM + g.delta;
+    update_unit_weights(row + s, in + s, inputs - s, q);
+    carry_velocity(g);
   }
 }

@@ -2,7 +2,6 @@
 // choose a layer's behaviour by a switch on its kind.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -17,12 +16,6 @@ struct Layer {
   TensorView input;   // set by forward_layer; before that it only carries the input shape
   Tensor output;
 };
-
-// Update constants shared by the trainable kinds, written from their bits so no decimal
-// rounding can slip in.
-constexpr float LEARNING_RATE = std::bit_cast<float>(0x3C23D70Au);  // 0.01
-constexpr float MOMENTUM = std::bit_cast<float>(0x3F19999Au);       // 0.6
-constexpr float DECAY_STEP = std::bit_cast<float>(0x3727C5ADu);     // 1.0000001e-5, not 1e-5
 
 // Deletes a layer as the record its kind says it is.
 struct LayerDeleter {

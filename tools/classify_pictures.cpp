@@ -8,11 +8,11 @@
 
 #include "classifier/bank.h"
 #include "classifier/bank_store.h"
+#include "classifier/coarse_names.h"
 #include "classifier/label_table.h"
 #include "dataset/random_picture.h"
 #include "dataset/training_file.h"
 #include "io/read_file.h"
-#include "classifier/coarse_names.h"
 #include "picture/picture_decode.h"
 #include "picture/picture_scale.h"
 #include "tools/mapping.h"

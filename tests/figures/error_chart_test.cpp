@@ -5,9 +5,9 @@
 
 #include <cmath>
 
+#include "data_files.h"
 #include "draw/png_write.h"
 #include "picture_fixture.h"
-#include "data_files.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include <memory>
 
+#include "data_files.h"
 #include "draw/png_write.h"
 #include "net/conv.h"
 #include "picture_fixture.h"
-#include "data_files.h"
 
 namespace {
 

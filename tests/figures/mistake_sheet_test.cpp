@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "classifier/evaluation_fixture.h"
-#include "picture_fixture.h"
 #include "data_files.h"
+#include "picture_fixture.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include <fstream>
 
+#include "classifier/coarse_names.h"
+#include "data_files.h"
 #include "draw/image_drawing.h"
 #include "picture_fixture.h"
-#include "data_files.h"
 #include "real_data.h"
-#include "classifier/coarse_names.h"
 
 namespace {
 

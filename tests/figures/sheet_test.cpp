@@ -5,8 +5,8 @@
 #include <set>
 #include <stdexcept>
 
-#include "picture_fixture.h"
 #include "data_files.h"
+#include "picture_fixture.h"
 
 namespace {
 

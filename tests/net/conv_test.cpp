@@ -7,6 +7,7 @@
 
 #include "bits.h"
 #include "net/random.h"
+#include "net/update.h"
 
 namespace {
 

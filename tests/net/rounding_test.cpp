@@ -6,6 +6,7 @@
 
 #include "bits.h"
 #include "net/conv.h"
+#include "net/update.h"
 #include "net/fc.h"
 #include "net/random.h"
 

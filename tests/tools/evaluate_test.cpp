@@ -7,12 +7,12 @@
 
 #include "classifier/evaluation_fixture.h"
 #include "failure_of.h"
-#include "picture_fixture.h"
-#include "tool_fixture.h"
 #include "figures/error_chart.h"
 #include "figures/heat_map.h"
 #include "figures/kernel_picture.h"
 #include "figures/mistake_sheet.h"
+#include "picture_fixture.h"
+#include "tool_fixture.h"
 
 namespace {
 

@@ -7,15 +7,12 @@
 #include <vector>
 
 #include "dataset/training_file.h"
+#include "io/read_file.h"
 
 namespace {
 
 constexpr int32_t PUBLISHED_FINE_LABELS = 100;
 constexpr int64_t READ_RECORDS = 256;  // records read at a time
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 struct Signature {
   std::size_t offset;

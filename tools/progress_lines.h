@@ -9,13 +9,11 @@
 #include <string_view>
 #include <vector>
 
-struct ProgressFileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
+#include "io/read_file.h"
 
 struct ProgressLines {
   std::filesystem::path name;  // empty: standard output
-  std::unique_ptr<std::FILE, ProgressFileCloser> file;
+  std::unique_ptr<std::FILE, FileCloser> file;
   bool failed = false;  // a write to the file failed
   int error = 0;        // errno of the first failure
 };

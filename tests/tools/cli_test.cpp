@@ -231,6 +231,10 @@ TEST(Cli, EvaluateChecksEveryOutputBeforeTraining) {
        (folder / "a-file").string() + " is a file, not a folder"},
       {{"--out", (folder / "pictures").string()},
        (folder / "pictures" / "confusion.png").string() + ": is a folder"},
+      {{"--progress-lines", train}, train + ": is the input file"},
+      {{"--progress-lines", (folder / "missing" / "lines.txt").string()},
+       (folder / "missing" / "lines.txt").string() + ": its folder " + (folder / "missing").string() +
+           " does not exist"},
   };
   if (std::filesystem::is_directory("/proc"))  // no file can be made there, not even by root
     cases.push_back({{"--report", "/proc/report.md"}, "/proc/report.md: cannot create a file"});

@@ -10,41 +10,13 @@
 #include "app/handler.h"
 #include "app/options.h"
 #include "app/stderr_feedback.h"
+#include "app/training_file_notes.h"
 #include "app/window_headless.h"
-#include "dataset/training_file.h"
-#include "dataset/training_file_warning.h"
 #ifdef CNN_HAVE_X11
 #include "app/window_x11.h"
 #endif
 
 namespace {
-
-// Training on a file it cannot use still runs, on nothing, so the reason is said up front.
-void warn_when_training_file_unusable(const std::filesystem::path& file) {
-  const std::string problem = training_file_problem(file);
-  if (problem.empty()) return;
-  if (problem == "does not exist") {
-    // The name is relative to where the program started, so the folder is named too.
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::absolute(file, error).parent_path();
-    std::fprintf(stderr,
-                 "cnn-demo: no training file %s here (looked in %s): the networks will learn "
-                 "nothing. Make one with \"cnn-data convert train.bin %s\" from the CIFAR-100 "
-                 "binary training file, or \"cnn-data synth %s\"\n",
-                 file.string().c_str(), folder.string().c_str(), file.string().c_str(),
-                 file.string().c_str());
-    return;
-  }
-  std::fprintf(stderr, "cnn-demo: the training file %s %s: the networks will learn nothing\n",
-               file.string().c_str(), problem.c_str());
-}
-
-// A file that can be read may still be a picture, unconverted, or hold labels out of
-// range; training runs on it all the same, so this is said before the long wait.
-void warn_when_training_file_suspect(const std::filesystem::path& file) {
-  const std::string warning = training_file_warning(file);
-  if (!warning.empty()) std::fprintf(stderr, "cnn-demo: warning: %s\n", warning.c_str());
-}
 
 // The window or the headless screen; a failure that ends the program (the training file's
 // samples not fitting in memory, say) is one line on standard error and status 1.
@@ -83,10 +55,7 @@ int main(int argc, char** argv) {
   static App app;  // one for the life of the process, as the window's state
   app.jobs = options.jobs;  // 0 is resolved by the schedule
   report_on_standard_error(app);
-  warn_when_training_file_unusable(app.file);
-  std::error_code bank_error;
-  if (options.bank.empty() || !std::filesystem::exists(options.bank, bank_error))
-    warn_when_training_file_suspect(app.file);
+  warn_about_training_file(app.file, options.bank);
   if (!options.bank.empty()) {
     try {
       prepare_bank_option(app, options.bank);

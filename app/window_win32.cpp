@@ -11,6 +11,7 @@
 #include "app/handler.h"
 #include "app/options.h"
 #include "app/stderr_feedback.h"
+#include "app/training_file_notes.h"
 
 // windows.h defines many short macro names; it comes after every own header.
 #ifndef NOMINMAX
@@ -151,6 +152,7 @@ bool apply_command_line() {
     return false;
   }
   app.jobs = options.jobs;
+  warn_about_training_file(app.file, options.bank);  // on standard error alone: no reason to stop
   if (options.bank.empty()) return true;
   try {
     prepare_bank_option(app, options.bank);

@@ -22,7 +22,7 @@ float percent_of(const Network& network, int32_t i) {
 // "NAME P, NAME P, NAME P": the highest outputs first, the lower index first on a tie.
 template <class NameOf>
 std::string top_outputs(const Network& network, int32_t outputs, NameOf name_of) {
-  std::array<int32_t, COARSE_OUTPUTS> order{};
+  std::array<int32_t, COARSE_CLASSES> order{};
   std::iota(order.begin(), order.begin() + outputs, 0);
   std::stable_sort(order.begin(), order.begin() + outputs, [&](int32_t a, int32_t b) {
     return percent_of(network, a) > percent_of(network, b);
@@ -57,11 +57,11 @@ std::string tab_note(const ShownPicture& shown, const std::filesystem::path& fil
 }
 
 std::string enter_note(const NetworkBank& bank, const ClassResult& result) {
-  std::string text = "Enter: coarse " + top_outputs(bank[COARSE_NETWORK], COARSE_OUTPUTS,
+  std::string text = "Enter: coarse " + top_outputs(bank[COARSE_NETWORK], COARSE_CLASSES,
                                                     [](int32_t c) { return coarse_name(c); });
   if (result.coarse == -1) return text + "; no coarse class chosen, so no fine stage";
   const int32_t coarse = result.coarse;
-  text += "; fine " + top_outputs(bank[coarse], FINE_OUTPUTS,
+  text += "; fine " + top_outputs(bank[coarse], FINE_PER_COARSE,
                                   [coarse](int32_t f) { return label_name(coarse, f); });
   if (result.fine == -1) text += "; no fine class chosen";
   return text;

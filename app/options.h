@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "app/message.h"
+#include "classifier/parallel_schedule.h"
 #include "net/kernel_path.h"
-
-constexpr int32_t MAX_JOBS = 1024;
 
 struct Options {
   bool help = false;

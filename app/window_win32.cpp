@@ -12,6 +12,7 @@
 #include "app/options.h"
 #include "app/stderr_feedback.h"
 #include "app/training_file_notes.h"
+#include "app/window_names.h"
 
 // windows.h defines many short macro names; it comes after every own header.
 #ifndef NOMINMAX
@@ -182,13 +183,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show_mode) {
   window_class.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
   window_class.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
   window_class.lpszMenuName = nullptr;
-  window_class.lpszClassName = "NeuralNetwork";
+  window_class.lpszClassName = WINDOW_CLASS;
   if (RegisterClassA(&window_class) == 0) {
     MessageBoxA(nullptr, "Program requires Windows NT!", "NeuralNetwork", MB_ICONERROR);
     return 0;
   }
 
-  HWND hwnd = CreateWindowExA(0, "NeuralNetwork", "Neural Network CFAR100 B", WS_OVERLAPPEDWINDOW,
+  HWND hwnd = CreateWindowExA(0, WINDOW_CLASS, WINDOW_TITLE, WS_OVERLAPPEDWINDOW,
                               CW_USEDEFAULT, 200, CW_USEDEFAULT, 250, nullptr, nullptr, instance,
                               nullptr);
   ShowWindow(hwnd, show_mode);

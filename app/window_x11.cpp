@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "app/frame.h"
+#include "app/window_names.h"
 #include "draw/text.h"
 #include "host/terminal.h"
 
@@ -32,9 +33,6 @@ using Clock = std::chrono::steady_clock;
 
 // How often the window's thread looks whether the training worker is done, between X events.
 constexpr int64_t TRAINING_POLL_MS = 50;
-
-constexpr const char* WINDOW_TITLE = "Neural Network CFAR100 B";
-constexpr const char* WINDOW_CLASS = "NeuralNetwork";
 
 struct X11Window {
   Display* display = nullptr;

@@ -12,6 +12,7 @@
 #include "classifier/bank_file.h"
 #include "classifier/bank_store.h"
 #include "classifier/build_network.h"
+#include "dataset/training_file.h"
 #include "draw/png_write.h"
 #include "io/sha256.h"
 #include "net/random.h"
@@ -28,8 +29,7 @@ const std::filesystem::path& bank_file() {
     std::filesystem::path p = std::filesystem::temp_directory_path() /
                               ("bank-bench-" + std::to_string(std::random_device{}()) + ".cnn");
     auto bank = std::make_unique<NetworkBank>();
-    for (int32_t index = 0; index < NETWORK_COUNT; ++index)
-      build_network((*bank)[index], index, 32, 32, 3);
+    build_bank(*bank);
     write_bank_file(p, save_bank(*bank, {}, random_state()));
     return p;
   }();
@@ -82,7 +82,7 @@ void BM_Sha256TrainingFile(benchmark::State& state) {
     state.SkipWithError("this path does not run here");
     return;
   }
-  const std::vector<uint8_t> file(std::size_t{3074} * 50000, 0x5A);
+  const std::vector<uint8_t> file(std::size_t{RECORD_BYTES} * 50000, 0x5A);
   for (auto _ : state) {
     Sha256 hash(path);
     hash.update(file);

@@ -6,11 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "dataset/label_hierarchy.h"
 #include "net/layer.h"
-
-constexpr int32_t NETWORK_COUNT = 21;
-constexpr int32_t COARSE_NETWORK = 20;
-constexpr int32_t COARSE_OUTPUTS = 20;
-constexpr int32_t FINE_OUTPUTS = 5;
 
 using NetworkBank = std::array<Network, NETWORK_COUNT>;

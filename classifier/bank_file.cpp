@@ -7,20 +7,16 @@
 #include "io/crc32.h"
 #include "net/conv.h"
 #include "net/fc.h"
+#include "net/four_layer_network.h"
 #include "net/random.h"
 
 namespace {
 
-constexpr int32_t INPUT_SIDE = 32;
-constexpr int32_t INPUT_DEPTH = 3;
-constexpr int32_t KERNEL_ELEMENTS = CONV_WINDOW * CONV_WINDOW * INPUT_DEPTH;
-constexpr int32_t FC_INPUTS = 14 * 14 * CONV_KERNELS;  // the pooled 14 × 14 × 8
+constexpr int32_t KERNEL_ELEMENTS = CONV_WINDOW * CONV_WINDOW * PICTURE_DEPTH;
 
 constexpr std::size_t HEADER_BYTES = 8 + 4 + 4 + 8 + 32 + 4;
 constexpr std::size_t NETWORK_HEADER_BYTES = 9 * 4;
 constexpr std::size_t CHECKSUM_BYTES = 4;
-
-int32_t outputs_of(int32_t index) { return index == COARSE_NETWORK ? COARSE_OUTPUTS : FINE_OUTPUTS; }
 
 // The sections of one network after its header, in file order, with their sizes in bytes.
 struct NetworkSections {
@@ -29,8 +25,8 @@ struct NetworkSections {
 
 NetworkSections sections_of(int32_t index) {
   const std::size_t conv = std::size_t{CONV_KERNELS} * KERNEL_ELEMENTS;
-  const std::size_t fc = std::size_t{FC_INPUTS} * outputs_of(index);
-  return {conv * 4, conv * 8, fc * 4, std::size_t(outputs_of(index)) * 8};
+  const std::size_t fc = std::size_t{POOLED_VALUES} * network_outputs(index);
+  return {conv * 4, conv * 8, fc * 4, std::size_t(network_outputs(index)) * 8};
 }
 
 std::size_t network_bytes(int32_t index) {
@@ -128,12 +124,12 @@ std::string check_network_sizes(Reader& in, int32_t index) {
   if (stored_index != static_cast<uint32_t>(index))
     return "network " + std::to_string(index) + " is stored as network " +
            std::to_string(stored_index);
-  const uint32_t o = static_cast<uint32_t>(outputs_of(index));
+  const uint32_t o = static_cast<uint32_t>(network_outputs(index));
   if (kernels != CONV_KERNELS || width != CONV_WINDOW || height != CONV_WINDOW ||
-      depth != INPUT_DEPTH || inputs != FC_INPUTS || outputs != o)
+      depth != PICTURE_DEPTH || inputs != POOLED_VALUES || outputs != o)
     return "network " + std::to_string(index) + " has " +
            shape(kernels, width, height, depth, inputs, outputs) +
-           "; the program's has " + shape(CONV_KERNELS, CONV_WINDOW, CONV_WINDOW, INPUT_DEPTH, FC_INPUTS, o);
+           "; the program's has " + shape(CONV_KERNELS, CONV_WINDOW, CONV_WINDOW, PICTURE_DEPTH, POOLED_VALUES, o);
   return "";
 }
 
@@ -184,7 +180,7 @@ void restore_bank(const SavedBank& saved, NetworkBank& bank) {
   for (int32_t index = 0; index < NETWORK_COUNT; ++index) {
     const SavedNetwork& in = saved.networks[index];
     Network& network = bank[index];
-    build_network(network, index, INPUT_SIDE, INPUT_SIDE, INPUT_DEPTH);
+    build_network(network, index, PICTURE_SIDE, PICTURE_SIDE, PICTURE_DEPTH);
     network.steps_taken = in.steps_taken;
     network.last_error = in.last_error;
     auto& conv = static_cast<ConvLayer&>(*network.layers.front());
@@ -218,8 +214,8 @@ std::vector<uint8_t> encode_bank(const SavedBank& saved) {
     out.u32(static_cast<uint32_t>(network.steps_taken));
     out.f32(network.last_error);
     for (uint32_t size : {uint32_t{CONV_KERNELS}, uint32_t{CONV_WINDOW}, uint32_t{CONV_WINDOW},
-                          uint32_t{INPUT_DEPTH}, uint32_t{FC_INPUTS},
-                          static_cast<uint32_t>(outputs_of(index))})
+                          uint32_t{PICTURE_DEPTH}, uint32_t{POOLED_VALUES},
+                          static_cast<uint32_t>(network_outputs(index))})
       out.u32(size);
     for (float w : network.conv_weights) out.f32(w);
     out.pairs(network.conv_grads);

@@ -14,11 +14,11 @@ constexpr float FIRST_BEST = std::bit_cast<float>(0x00800000u);
 // Element (x, y, z) from canvas byte 4p + 2 − z, p = y × 32 + x: the canvas stores blue,
 // green, red, the tensor red, green, blue. Each byte as float / 255.0f; byte 3 unread.
 Tensor canvas_to_tensor(const Canvas& canvas) {
-  Tensor input = make_tensor(CANVAS_SIDE, CANVAS_SIDE, 3);
+  Tensor input = make_tensor(CANVAS_SIDE, CANVAS_SIDE, PICTURE_DEPTH);
   for (int32_t y = 0; y < CANVAS_SIDE; ++y)
     for (int32_t x = 0; x < CANVAS_SIDE; ++x) {
       const int32_t p = y * CANVAS_SIDE + x;
-      for (int32_t z = 0; z < 3; ++z)
+      for (int32_t z = 0; z < PICTURE_DEPTH; ++z)
         at(input, x, y, z) = static_cast<float>(canvas.bytes[4 * p + 2 - z]) / 255.0f;
     }
   return input;
@@ -49,8 +49,8 @@ int32_t classify(Network& network, const Canvas& canvas, int32_t output_count,
 // table entries 0..4; no fine stage when the coarse stage chose nothing.
 ClassResult classify_two_stage(NetworkBank& bank, const Canvas& canvas, ConfidenceTable& table) {
   ClassResult result;
-  result.coarse = classify(bank[COARSE_NETWORK], canvas, COARSE_OUTPUTS, table);
-  if (result.coarse != -1) result.fine = classify(bank[result.coarse], canvas, FINE_OUTPUTS, table);
+  result.coarse = classify(bank[COARSE_NETWORK], canvas, COARSE_CLASSES, table);
+  if (result.coarse != -1) result.fine = classify(bank[result.coarse], canvas, FINE_PER_COARSE, table);
   return result;
 }
 

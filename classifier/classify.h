@@ -17,7 +17,7 @@ inline constexpr const char* FIGURES_NOTE =
 
 // Output i of the last network run, × 100; entries beyond that network's outputs keep
 // what an earlier run wrote.
-using ConfidenceTable = std::array<float, COARSE_OUTPUTS>;
+using ConfidenceTable = std::array<float, COARSE_CLASSES>;
 
 struct ClassResult {
   int32_t coarse = -1;  // −1 when no class was chosen

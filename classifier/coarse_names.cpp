@@ -1,8 +1,6 @@
 #include "classifier/coarse_names.h"
 
-#include "classifier/bank.h"
-
-const char* const COARSE_NAMES[20] = {
+const char* const COARSE_NAMES[COARSE_CLASSES] = {
     "aquatic_mammals",
     "fish",
     "flowers",

@@ -3,7 +3,9 @@
 
 #include <cstdint>
 
-extern const char* const COARSE_NAMES[20];
+#include "dataset/label_hierarchy.h"
+
+extern const char* const COARSE_NAMES[COARSE_CLASSES];
 
 // The name of coarse class 0..19.
 const char* coarse_name(int32_t coarse);

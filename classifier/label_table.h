@@ -3,9 +3,11 @@
 
 #include <cstdint>
 
+#include "dataset/label_hierarchy.h"
+
 constexpr int32_t LABEL_FIELD = 80;  // each name zero-padded to this many characters
 
-using LabelTable = char[20][5][LABEL_FIELD];
+using LabelTable = char[COARSE_CLASSES][FINE_PER_COARSE][LABEL_FIELD];
 
 extern const LabelTable LABEL_TABLE;
 

@@ -20,6 +20,9 @@ void train_schedule_parallel(NetworkBank& bank, const std::function<void(int32_t
                              std::span<const uint8_t> file, int32_t jobs, const StepWatch& watch = {},
                              const ProgressSink& progress = print_progress);
 
+// The largest --jobs value a command line takes.
+constexpr int32_t MAX_JOBS = 1024;
+
 // Jobs for a --jobs value, the one place that says what it means: 0 is one per usable core
 // (the CPU affinity, lowered to a cgroup CPU quota); never more than there are networks.
 int32_t schedule_jobs(int32_t requested);

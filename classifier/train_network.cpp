@@ -3,8 +3,8 @@
 #include "classifier/build_network.h"
 #include "classifier/run_training.h"
 #include "classifier/training_steps.h"
-#include "dataset/canvas.h"
 #include "dataset/record_samples.h"
+#include "net/picture_shape.h"
 
 void train_network(Network& network, int32_t index, const std::filesystem::path& file,
                    const StepWatch& watch, const ProgressSink& progress) {
@@ -19,7 +19,7 @@ void train_network(Network& network, int32_t index, const std::filesystem::path&
 void train_network_on(Network& network, int32_t index, std::span<const uint8_t> file,
                       const StepWatch& watch, const ProgressSink& progress) {
   const RecordSamples samples = record_samples(index, file);
-  build_network(network, index, CANVAS_SIDE, CANVAS_SIDE, 3);
+  build_network(network, index, PICTURE_SIDE, PICTURE_SIDE, PICTURE_DEPTH);
   run_training(network, samples, watched_progress(progress, index, watch));
   if (watch) watch(index, training_steps(sample_count(samples)), true);
 }

@@ -5,7 +5,9 @@
 #include <array>
 #include <cstdint>
 
-constexpr int32_t CANVAS_SIDE = 32;
+#include "net/picture_shape.h"
+
+constexpr int32_t CANVAS_SIDE = PICTURE_SIDE;
 constexpr int32_t CANVAS_BYTES = CANVAS_SIDE * CANVAS_SIDE * 4;
 
 struct Canvas {

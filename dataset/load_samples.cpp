@@ -11,7 +11,7 @@ namespace {
 
 // The records network `index` takes from `file`.
 int64_t records_taken(int32_t index, const TrainingFile& file) {
-  if (index == COARSE_CLASSES) return record_count(file);
+  if (index == COARSE_NETWORK) return record_count(file);
   int64_t taken = 0;
   for (int64_t r = 0; r < record_count(file); ++r) taken += file.bytes[r * RECORD_BYTES] == index;
   return taken;
@@ -19,9 +19,9 @@ int64_t records_taken(int32_t index, const TrainingFile& file) {
 
 std::runtime_error samples_out_of_memory(int32_t index, const TrainingFile& file,
                                          const std::filesystem::path& path) {
-  const int32_t target_length = index == COARSE_CLASSES ? COARSE_CLASSES : FINE_PER_COARSE;
   const int64_t count = records_taken(index, file);
-  const int64_t bytes = count * (3 * PLANE_BYTES + target_length) * int64_t{sizeof(float)};
+  const int64_t bytes =
+      count * (PICTURE_DEPTH * PLANE_BYTES + network_outputs(index)) * int64_t{sizeof(float)};
   return std::runtime_error(path.string() + ": the " + std::to_string(count) +
                             " samples of network " + std::to_string(index) + " need " +
                             std::to_string(bytes) + " bytes of memory, more than the system gives");

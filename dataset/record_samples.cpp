@@ -16,13 +16,12 @@ const std::array<float, 256>& byte_values() {
 
 }  // namespace
 
-// Index 20, one past the last coarse class, is the coarse network: every whole record,
-// labelled by its coarse class. Index c < 20 takes the records of coarse class c, labelled
-// by their fine position.
+// The coarse network takes every whole record, labelled by its coarse class; network c < 20
+// the records of coarse class c, labelled by their fine position.
 RecordSamples record_samples(int32_t index, std::span<const uint8_t> file) {
   RecordSamples samples;
-  const bool every_record = index == COARSE_CLASSES;
-  samples.target_length = every_record ? COARSE_CLASSES : FINE_PER_COARSE;
+  const bool every_record = index == COARSE_NETWORK;
+  samples.target_length = network_outputs(index);
   samples.label_offset = every_record ? 0 : 1;
   samples.bytes = file.data();
   const int64_t count = static_cast<int64_t>(file.size()) / RECORD_BYTES;
@@ -37,7 +36,7 @@ void fill_sample(const RecordSamples& samples, int64_t k, Tensor& input, Tensor&
   const uint8_t* record = samples.bytes + samples.records[k] * RECORD_BYTES;
   const std::array<float, 256>& value = byte_values();
   const uint8_t* picture = record + RED_OFFSET;
-  for (int64_t e = 0; e < 3 * PLANE_BYTES; ++e) input.data[e] = value[picture[e]];
+  for (int64_t e = 0; e < PICTURE_DEPTH * PLANE_BYTES; ++e) input.data[e] = value[picture[e]];
   const int32_t label = record[samples.label_offset];
   for (int32_t n = 0; n < samples.target_length; ++n) target.data[n] = n == label ? 1.0f : 0.0f;
 }

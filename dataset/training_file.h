@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "dataset/label_hierarchy.h"
+#include "net/picture_shape.h"
+
 inline const std::filesystem::path TRAINING_FILE = "data/train.bin";
 
-constexpr int64_t RECORD_BYTES = 3074;
-constexpr int64_t PLANE_BYTES = 1024;
+constexpr int64_t PLANE_BYTES = int64_t{PICTURE_SIDE} * PICTURE_SIDE;
 constexpr int64_t RED_OFFSET = 2;
 constexpr int64_t GREEN_OFFSET = RED_OFFSET + PLANE_BYTES;
 constexpr int64_t BLUE_OFFSET = GREEN_OFFSET + PLANE_BYTES;
-
-constexpr int32_t COARSE_CLASSES = 20;  // coarse labels 0..19
-constexpr int32_t FINE_PER_COARSE = 5;  // fine positions 0..4 within a coarse class
+constexpr int64_t RECORD_BYTES = RED_OFFSET + PICTURE_DEPTH * PLANE_BYTES;
 
 struct TrainingFile {
   std::vector<uint8_t> bytes;  // length + 1 bytes; the last is 0

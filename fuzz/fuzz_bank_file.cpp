@@ -14,8 +14,7 @@ namespace {
 const std::vector<uint8_t>& template_bank() {
   static const std::vector<uint8_t> bytes = [] {
     auto bank = std::make_unique<NetworkBank>();
-    for (int32_t index = 0; index < NETWORK_COUNT; ++index)
-      build_network((*bank)[index], index, 32, 32, 3);
+    build_bank(*bank);
     return encode_bank(save_bank(*bank, TrainingIdentity{}, 0));
   }();
   return bytes;

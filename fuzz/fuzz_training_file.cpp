@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   // Network 20 takes every record; the first byte picks a fine network too.
   const int32_t fine_network = size == 0 ? 0 : data[0] % COARSE_CLASSES;
-  if (load_samples(COARSE_CLASSES, file).size() != static_cast<std::size_t>(record_count(*read)))
+  if (load_samples(COARSE_NETWORK, file).size() != static_cast<std::size_t>(record_count(*read)))
     property_failed("the coarse network did not take every record");
   for (const Sample& sample : load_samples(fine_network, file))
     if (sample.target.width != FINE_PER_COARSE) property_failed("a fine target of another length");

@@ -1,5 +1,6 @@
 #include "net/kernel_path.h"
 
+#include <iterator>
 #include <stdexcept>
 
 #include "host/cpu_features.h"
@@ -11,6 +12,15 @@ KernelPath active = best_kernel_path();
 
 constexpr KernelPath ALL_PATHS[] = {KernelPath::Reference, KernelPath::Portable, KernelPath::Avx2,
                                      KernelPath::Simd128};
+
+// "reference, portable, avx2 or simd128": every name kernel_path_named takes.
+std::string path_names() {
+  std::string names;
+  for (std::size_t k = 0; k < std::size(ALL_PATHS); ++k)
+    names += std::string(k == 0 ? "" : k + 1 == std::size(ALL_PATHS) ? " or " : ", ") +
+             kernel_path_name(ALL_PATHS[k]);
+  return names;
+}
 
 }  // namespace
 
@@ -65,7 +75,7 @@ std::optional<KernelPath> kernel_path_named(std::string_view name) {
 
 std::string parse_code_path(const std::string& name, KernelPath& path) {
   const std::optional<KernelPath> named = kernel_path_named(name);
-  if (!named) return "--code-path takes reference, portable, avx2 or simd128, not '" + name + "'";
+  if (!named) return "--code-path takes " + path_names() + ", not '" + name + "'";
   const std::string problem = kernel_path_problem(*named);
   if (!problem.empty()) return "--code-path " + name + ": " + problem;
   path = *named;

@@ -1,5 +1,7 @@
 #include "net/tensor.h"
 
+#include "net/picture_shape.h"
+
 int64_t element_count(int32_t width, int32_t height, int32_t depth) {
   if (width < 0 || height < 0 || depth < 0) throw std::bad_alloc();
   const int64_t plane = int64_t{width} * height;  // below 2^62: cannot overflow
@@ -18,7 +20,7 @@ GradTensor make_grad_tensor(int32_t width, int32_t height, int32_t depth) {
 }
 
 Sample make_sample(int32_t target_length) {
-  return Sample{make_tensor(32, 32, 3), make_tensor(target_length, 1, 1)};
+  return Sample{make_tensor(PICTURE_SIDE, PICTURE_SIDE, PICTURE_DEPTH), make_tensor(target_length, 1, 1)};
 }
 
 TensorView view_of(const Tensor& tensor) {

@@ -150,8 +150,8 @@ std::string json_report(const ClassifyItem& item, const Verdict& verdict, const 
 Verdict classify_canvas(NetworkBank& bank, const Canvas& canvas, int32_t top) {
   Verdict verdict;
   verdict.result = classify_two_stage(bank, canvas, verdict.table);
-  verdict.coarse = ranked(bank[COARSE_NETWORK], COARSE_OUTPUTS, top);
-  if (verdict.result.coarse != -1) verdict.fine = ranked(bank[verdict.result.coarse], FINE_OUTPUTS, top);
+  verdict.coarse = ranked(bank[COARSE_NETWORK], COARSE_CLASSES, top);
+  if (verdict.result.coarse != -1) verdict.fine = ranked(bank[verdict.result.coarse], FINE_PER_COARSE, top);
   return verdict;
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "classifier/parallel_schedule.h"
 #include "figures/sheet.h"
 #include "host/terminal.h"
 #include "io/read_file.h"
@@ -139,8 +140,6 @@ training), 2 the command line was wrong
 )"},
 };
 
-constexpr int32_t MAX_EVALUATE_JOBS = 1024;  // as the program's --jobs
-
 struct UsageError {
   std::string message;
 };
@@ -242,7 +241,7 @@ int evaluate_command(const std::vector<std::string>& args, std::ostream& out, st
   EvaluateOptions options;
   for (const auto& [name, value] : arguments.options) {
     if (name == "--jobs")
-      options.jobs = parse_number<int32_t>(value, name, 0, MAX_EVALUATE_JOBS);
+      options.jobs = parse_number<int32_t>(value, name, 0, MAX_JOBS);
     else if (name == "--out")
       options.out_dir = value;
     else if (name == "--bank")
@@ -273,7 +272,7 @@ int train_command(const std::vector<std::string>& args, std::ostream& err) {
   options.bank = arguments.positional[1];
   for (const auto& [name, value] : arguments.options) {
     if (name == "--jobs")
-      options.jobs = parse_number<int32_t>(value, name, 0, MAX_EVALUATE_JOBS);
+      options.jobs = parse_number<int32_t>(value, name, 0, MAX_JOBS);
     else if (name == "--progress-lines")
       options.progress_lines = value;
     else
@@ -306,7 +305,7 @@ int classify_command(const std::vector<std::string>& args, std::ostream& out, st
       if (k + 1 == args.size()) throw UsageError{"classify: " + a + " needs a value"};
       const std::string& value = args[++k];
       if (a == "--top")
-        options.top = parse_number<int32_t>(value, a, 1, COARSE_OUTPUTS);
+        options.top = parse_number<int32_t>(value, a, 1, COARSE_CLASSES);
       else
         options.items.push_back(record_item(value));
     } else if (a.size() >= 2 && a.compare(0, 2, "--") == 0) {

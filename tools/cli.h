@@ -1,4 +1,5 @@
-// The cnn-data command line: subcommands convert, synth, info, sheet and evaluate, and --help.
+// The cnn-data command line: the commands convert, synth, info, sheet, train, classify and
+// evaluate, and --help.
 #pragma once
 
 #include <ostream>

@@ -7,13 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "dataset/label_hierarchy.h"
+
 struct FileReport {
   int64_t length = 0;
   int64_t records = 0;         // whole records
   int64_t trailing_bytes = 0;  // after the last whole record; the program ignores them
-  std::array<std::array<int64_t, 5>, 20> per_class{};  // [coarse][fine position]
-  int64_t coarse_out_of_range = 0;                     // records with a coarse label over 19
-  int64_t first_bad_coarse = -1;                       // the first of them, or −1
+  std::array<std::array<int64_t, FINE_PER_COARSE>, COARSE_CLASSES> per_class{};  // [coarse][fine]
+  int64_t coarse_out_of_range = 0;  // records with a coarse label over 19
+  int64_t first_bad_coarse = -1;    // the first of them, or −1
   int64_t fine_out_of_range = 0;  // records of a valid coarse class, position over 4
   int64_t first_bad_fine = -1;
   int32_t largest_second_byte = -1;  // −1 without records

@@ -1,6 +1,6 @@
 #include "tools/mapping.h"
 
-const int32_t FINE_LABELS_OF_COARSE[20][5] = {
+const int32_t FINE_LABELS_OF_COARSE[COARSE_CLASSES][FINE_PER_COARSE] = {
     {4, 30, 55, 72, 95},  {1, 32, 67, 73, 91},  {54, 62, 70, 82, 92}, {9, 10, 16, 28, 61},
     {0, 51, 53, 57, 83},  {22, 39, 40, 86, 87}, {5, 20, 25, 84, 94},  {6, 7, 14, 18, 24},
     {3, 42, 43, 88, 97},  {12, 17, 37, 68, 76}, {23, 33, 49, 60, 71}, {15, 19, 21, 31, 38},
@@ -10,16 +10,16 @@ const int32_t FINE_LABELS_OF_COARSE[20][5] = {
 
 // Row of the table that holds `fine`; every label 0..99 is in exactly one row.
 int32_t coarse_of_fine(int32_t fine) {
-  for (int32_t c = 0; c < 20; ++c)
-    for (int32_t f = 0; f < 5; ++f)
+  for (int32_t c = 0; c < COARSE_CLASSES; ++c)
+    for (int32_t f = 0; f < FINE_PER_COARSE; ++f)
       if (FINE_LABELS_OF_COARSE[c][f] == fine) return c;
   return -1;
 }
 
 // Column of the table that holds `fine`.
 int32_t position_of_fine(int32_t fine) {
-  for (int32_t c = 0; c < 20; ++c)
-    for (int32_t f = 0; f < 5; ++f)
+  for (int32_t c = 0; c < COARSE_CLASSES; ++c)
+    for (int32_t f = 0; f < FINE_PER_COARSE; ++f)
       if (FINE_LABELS_OF_COARSE[c][f] == fine) return f;
   return -1;
 }

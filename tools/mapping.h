@@ -4,10 +4,12 @@
 
 #include <cstdint>
 
+#include "dataset/label_hierarchy.h"
+
 constexpr int32_t PUBLISHED_FINE_LABELS = 100;
 
 // Row c: the fine labels of coarse class c in increasing order, the order of the label table.
-extern const int32_t FINE_LABELS_OF_COARSE[20][5];
+extern const int32_t FINE_LABELS_OF_COARSE[COARSE_CLASSES][FINE_PER_COARSE];
 
 // The coarse class of a fine label 0..99.
 int32_t coarse_of_fine(int32_t fine);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "dataset/training_file.h"
+
 namespace {
 
 enum class Shape : int32_t { Disc, Square, Ring, Plus, Triangle, Diamond };
@@ -80,11 +82,11 @@ bool in_band(Side side, int32_t x, int32_t y) {
     case Side::Top:
       return y < BAND_WIDTH;
     case Side::Bottom:
-      return y >= 32 - BAND_WIDTH;
+      return y >= PICTURE_SIDE - BAND_WIDTH;
     case Side::Left:
       return x < BAND_WIDTH;
     case Side::Right:
-      return x >= 32 - BAND_WIDTH;
+      return x >= PICTURE_SIDE - BAND_WIDTH;
   }
   return false;
 }
@@ -117,15 +119,15 @@ void draw_synth_picture(int32_t coarse, int32_t fine, SynthRandom& random, uint8
   const Colour front = tinted(palette(foreground_index(coarse, fine)), random, 20);
   const int32_t phase = synth_between(random, 0, period - 1);
 
-  for (int32_t y = 0; y < 32; ++y)
-    for (int32_t x = 0; x < 32; ++x) {
+  for (int32_t y = 0; y < PICTURE_SIDE; ++y)
+    for (int32_t x = 0; x < PICTURE_SIDE; ++x) {
       const bool in_shape = inside(shape, x - cx, y - cy, r);
       const bool banded = !in_shape && in_band(side, x, y);
       const int32_t shade = in_shape || banded ? 0 : texture_at(texture, x, y, period, phase, 35);
       const Colour c = in_shape ? front : banded ? band : back;
-      const int32_t p = y * 32 + x;
+      const int32_t p = y * PICTURE_SIDE + x;
       planes[p] = clamped(c.red + shade + synth_between(random, -18, 18));
-      planes[1024 + p] = clamped(c.green + shade + synth_between(random, -18, 18));
-      planes[2048 + p] = clamped(c.blue + shade + synth_between(random, -18, 18));
+      planes[PLANE_BYTES + p] = clamped(c.green + shade + synth_between(random, -18, 18));
+      planes[2 * PLANE_BYTES + p] = clamped(c.blue + shade + synth_between(random, -18, 18));
     }
 }

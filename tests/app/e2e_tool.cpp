@@ -56,7 +56,7 @@ int64_t progress_lines(const std::vector<uint8_t>& bytes) {
 int64_t first_tab_record(int64_t count) {
   const int64_t weight_draws =
       int64_t{NETWORK_COUNT} * CONV_WEIGHT_DRAWS +
-      int64_t{FC_INPUTS} * (COARSE_OUTPUTS + int64_t{COARSE_NETWORK} * FINE_OUTPUTS);
+      int64_t{FC_INPUTS} * (COARSE_CLASSES + int64_t{COARSE_NETWORK} * FINE_PER_COARSE);
   random_reset();
   for (int64_t k = 0; k < weight_draws; ++k) random_draw();
   return random_draw() % count;

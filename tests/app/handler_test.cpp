@@ -289,7 +289,7 @@ TEST_F(Handler, EnterClassifiesTheCanvasAndInvalidatesTextRectWithoutErasing) {
   ASSERT_GE(expected.fine, 0);
   EXPECT_EQ(app.state.coarse_result, expected.coarse);
   EXPECT_EQ(app.state.fine_result, expected.fine);
-  EXPECT_TRUE(same_bits(app.table.data(), table.data(), COARSE_OUTPUTS));
+  EXPECT_TRUE(same_bits(app.table.data(), table.data(), COARSE_CLASSES));
   EXPECT_TRUE(same_canvas(app.state.canvas, shown));
 
   char text[STATUS_TEXT_BYTES];
@@ -336,7 +336,7 @@ TEST_F(Handler, OtherKeysChangeNothing) {
   EXPECT_TRUE(same_canvas(app.state.canvas, before.canvas));
   EXPECT_EQ(app.state.coarse_result, before.coarse_result);
   EXPECT_EQ(app.state.fine_result, before.fine_result);
-  EXPECT_TRUE(same_bits(app.table.data(), table.data(), COARSE_OUTPUTS));
+  EXPECT_TRUE(same_bits(app.table.data(), table.data(), COARSE_CLASSES));
 }
 
 // What the user is told beside the status line: the key hint once training is done, the

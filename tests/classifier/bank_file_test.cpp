@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <fstream>
+#include <memory>
+#include <span>
 
 #include "bank_fixture.h"
 #include "data_files.h"
@@ -82,27 +85,49 @@ void reseal(std::vector<uint8_t>& bytes) {
           crc32(std::span<const uint8_t>(bytes).first(bytes.size() - 4)));
 }
 
-std::string error_of(const std::vector<uint8_t>& bytes) {
+std::string error_of(std::span<const uint8_t> bytes) {
   const BankDecoding decoded = decode_bank(bytes);
   EXPECT_EQ(decoded.bank.has_value(), decoded.error.empty());
   return decoded.error;
 }
 
-// Offsets where the sections of the file begin (header, then per network its sizes,
-// convolution weights, their pairs, fully connected weights, their pairs; the checksum).
-std::vector<std::size_t> section_starts() {
-  std::vector<std::size_t> starts = {0};
+struct Section {
+  std::size_t start;
+  std::string name;  // as a cut-short file's reason names it
+};
+
+// Where the header's fields after the magic begin: version, network count, training size,
+// training digest, generator state.
+constexpr std::size_t HEADER_FIELDS[] = {8, 12, 16, 24, 56};
+
+// The file's sections: the header, then per network its sizes, convolution weights, their
+// pairs, fully connected weights, their pairs; the checksum.
+std::vector<Section> sections() {
+  std::vector<Section> layout = {{0, "the header"}};
   std::size_t at = 60;
   for (int32_t index = 0; index < NETWORK_COUNT; ++index) {
     const std::size_t outputs = index == COARSE_NETWORK ? 20 : 5;
-    for (std::size_t size : {std::size_t{36}, std::size_t{600 * 4}, std::size_t{600 * 8},
-                             1568 * outputs * 4, outputs * 8}) {
-      starts.push_back(at);
+    const std::string network = "network " + std::to_string(index) + "'s ";
+    const std::pair<std::size_t, const char*> parts[] = {
+        {36, "sizes"},
+        {600 * 4, "convolution weights"},
+        {600 * 8, "convolution gradients"},
+        {1568 * outputs * 4, "fully connected weights"},
+        {outputs * 8, "fully connected gradients"}};
+    for (const auto& [size, name] : parts) {
+      layout.push_back({at, network + name});
       at += size;
     }
   }
-  starts.push_back(at);
+  layout.push_back({at, "the checksum"});
   EXPECT_EQ(at + 4, bank_file_size());
+  return layout;
+}
+
+// Offsets where the sections begin.
+std::vector<std::size_t> section_starts() {
+  std::vector<std::size_t> starts;
+  for (const Section& section : sections()) starts.push_back(section.start);
   return starts;
 }
 
@@ -173,7 +198,7 @@ TEST(BankFile, LoadedBankClassifiesAsTheSavedOne) {
   const ClassResult b = classify_two_stage(*restored, canvas, got);
   EXPECT_EQ(a.coarse, b.coarse);
   EXPECT_EQ(a.fine, b.fine);
-  EXPECT_TRUE(same_bits(got.data(), want.data(), COARSE_OUTPUTS));
+  EXPECT_TRUE(same_bits(got.data(), want.data(), COARSE_CLASSES));
 }
 
 // A bank trained some steps on a fast path (which keeps its own copy of the fully connected
@@ -230,6 +255,31 @@ TEST(BankFile, RefusesAFileCutShortAnywhere) {
   EXPECT_NE(error_of({bytes.begin(), bytes.begin() + 60 + 36 + 5}).find("network 0's convolution weights"),
             std::string::npos);
   EXPECT_NE(error_of({bytes.begin(), bytes.end() - 2}).find("ending in the checksum"), std::string::npos);
+}
+
+// Every length up to 9 bytes either side of each boundary between fields or sections, and
+// every length up to 9 bytes short of the whole file: each cut is copied to a buffer of its
+// own size, so a read past its end is one the sanitizer build reports. The reason names the
+// section of the first missing byte.
+TEST(BankFile, RefusesEveryLengthAroundEachBoundary) {
+  const std::vector<uint8_t> bytes = marked_bank_bytes();
+  const std::vector<Section> layout = sections();
+  std::vector<std::size_t> boundaries = section_starts();
+  boundaries.insert(boundaries.end(), std::begin(HEADER_FIELDS), std::end(HEADER_FIELDS));
+  boundaries.push_back(bytes.size());
+  for (std::size_t boundary : boundaries)
+    for (std::size_t length = boundary > 9 ? boundary - 9 : 1;
+         length <= boundary + 9 && length < bytes.size(); ++length) {
+      std::size_t holder = 0;
+      while (holder + 1 < layout.size() && layout[holder + 1].start <= length) ++holder;
+      const std::unique_ptr<uint8_t[]> cut(new uint8_t[length]);
+      std::copy_n(bytes.begin(), length, cut.get());
+      const std::string expected = "is cut short: " + std::to_string(length) + " of " +
+                                   std::to_string(bytes.size()) + " bytes, ending in " +
+                                   layout[holder].name;
+      const std::string error = error_of(std::span<const uint8_t>(cut.get(), length));
+      EXPECT_NE(error.find(expected), std::string::npos) << error << "; expected " << expected;
+    }
 }
 
 // Any single flipped byte is caught: past the magic and version by the checksum.

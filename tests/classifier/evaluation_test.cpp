@@ -93,7 +93,7 @@ TEST(Evaluate, ClassifiesThePictureAsTheCanvasShowsIt) {
   copy_record_picture(record.data(), canvas);
   ConfidenceTable direct{};
   const ClassResult answer = classify_two_stage(*bank, canvas, direct);
-  for (int32_t k = 0; k < COARSE_OUTPUTS; ++k) EXPECT_SAME_BITS(table[k], direct[k]);
+  for (int32_t k = 0; k < COARSE_CLASSES; ++k) EXPECT_SAME_BITS(table[k], direct[k]);
   if (answer.coarse >= 0)
     EXPECT_EQ(e.confusion[3][answer.coarse], 1);
   else

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "bank_fixture.h"
 #include "classifier/bank.h"
@@ -62,4 +64,44 @@ TEST(PrintProgress, WritesTheLineAndFlushesIt) {
   EXPECT_EQ(std::string(first.begin(), first.end()), "case 1000 err=12.500000\n");
   EXPECT_EQ(std::string(both.begin(), both.end()),
             "case 1000 err=12.500000\ncase 2000 err=6.250000\n");
+}
+
+// The watch hears of network `index` after every line, with the step count of that line:
+// 1,000 steps a line, counted from the first line on.
+TEST(WatchedProgress, TellsTheWatchTheStepsOfEachLine) {
+  struct Case {
+    int32_t index;
+    int32_t lines;
+  };
+  const Case cases[] = {{0, 1}, {COARSE_NETWORK, 2}, {7, 3}, {19, 102}};
+  for (const Case& c : cases) {
+    std::vector<std::string> out;
+    std::vector<int64_t> told;
+    const ProgressSink sink = watched_progress(
+        [&out](std::string_view line) { out.emplace_back(line); }, c.index,
+        [&told, &c](int32_t index, int64_t steps, bool done) {
+          EXPECT_EQ(index, c.index);
+          EXPECT_FALSE(done);
+          told.push_back(steps);
+        });
+    std::vector<std::string> lines;
+    std::vector<int64_t> steps;
+    for (int32_t k = 1; k <= c.lines; ++k) {
+      lines.push_back("case " + std::to_string(1000 * k) + " err=0.500000\n");
+      steps.push_back(1000 * k);
+      sink(lines.back());
+    }
+    EXPECT_EQ(out, lines) << "network " << c.index;
+    EXPECT_EQ(told, steps) << "network " << c.index;
+  }
+}
+
+// Without a watch the lines go to the sink as they are.
+TEST(WatchedProgress, WithoutAWatchPassesTheLinesOn) {
+  std::vector<std::string> out;
+  const ProgressSink sink =
+      watched_progress([&out](std::string_view line) { out.emplace_back(line); }, 3, {});
+  sink("case 1000 err=0.250000\n");
+  sink("case 2000 err=0.125000\n");
+  EXPECT_EQ(out, (std::vector<std::string>{"case 1000 err=0.250000\n", "case 2000 err=0.125000\n"}));
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <numeric>
 
+#include "classifier/classify.h"
 #include "classifier/coarse_names.h"
 #include "classifier/label_table.h"
 
@@ -40,7 +41,8 @@ std::string top_outputs(const Network& network, int32_t outputs, NameOf name_of)
 std::string key_hint() {
   return "keys: Tab shows a random training picture, Enter names it (its class on the status "
          "line, the networks' top three here), Space clears it at the next repaint; closing "
-         "the window ends the program";
+         "the window ends the program; " +
+         std::string(FIGURES_NOTE);
 }
 
 // Labels out of range come from a file that was not converted; they are shown as numbers.

@@ -10,8 +10,8 @@
 #include "app/handler.h"
 #include "app/options.h"
 #include "app/stderr_feedback.h"
+#include "app/training_file_notes.h"
 #include "app/window_headless.h"
-#include "dataset/training_file.h"
 #include "io/printable_text.h"
 #include "io/standard_output.h"
 #ifdef CNN_HAVE_X11
@@ -19,23 +19,6 @@
 #endif
 
 namespace {
-
-// Training on a file it cannot use still runs, on nothing, so the reason is said up front.
-void warn_when_training_file_unusable(const std::filesystem::path& file) {
-  const std::string problem = training_file_problem(file);
-  if (problem.empty()) return;
-  if (problem == "does not exist") {
-    std::fprintf(stderr,
-                 "cnn-demo: no training file %s here: the networks will learn nothing. "
-                 "Make one with \"cnn-data convert train.bin %s\" from the CIFAR-100 binary "
-                 "training file, or \"cnn-data synth %s\"\n",
-                 printable_text(file.string()).c_str(), printable_text(file.string()).c_str(),
-                 printable_text(file.string()).c_str());
-    return;
-  }
-  std::fprintf(stderr, "cnn-demo: the training file %s %s: the networks will learn nothing\n",
-               printable_text(file.string()).c_str(), problem.c_str());
-}
 
 // The window or the headless screen; a failure that ends the program (the training file's
 // samples not fitting in memory, say) is one line on standard error and status 1.
@@ -74,7 +57,7 @@ int main(int argc, char** argv) {
   static App app;  // one for the life of the process, as the window's state
   app.jobs = options.jobs;  // 0 is resolved by the schedule
   report_on_standard_error(app);
-  warn_when_training_file_unusable(app.file);
+  warn_about_training_file(app.file, options.bank);
   if (!options.bank.empty()) {
     try {
       prepare_bank_option(app, options.bank);

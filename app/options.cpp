@@ -11,6 +11,11 @@ std::string lower(const std::string& text) {
   return result;
 }
 
+// Whether the name ends in ".png", in any case, after at least one other character.
+bool names_png(const std::string& name) {
+  return name.size() > 4 && lower(name.substr(name.size() - 4)) == ".png";
+}
+
 // Comma-separated names, none empty.
 bool parse_keys(const std::string& list, std::vector<Key>& keys, std::string& error) {
   keys.clear();
@@ -93,6 +98,12 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
           parsed.error = "--screenshot needs a file name";
           return parsed;
         }
+        // It writes PNG bytes alone, so any other name would say what the file is not.
+        if (!names_png(value)) {
+          parsed.error = "--screenshot writes a PNG picture: give it a name ending in .png, not '" +
+                         value + "'";
+          return parsed;
+        }
         options.screenshot = value;
       } else if (arg == "--code-path") {
         parsed.error = parse_code_path(value, options.code_path);
@@ -140,4 +151,14 @@ const char* usage_text() {
          "Keys: Tab shows a random training picture, Enter classifies the picture,\n"
          "Space clears it (shown at the next repaint).\n"
          "Standard error shows the training's progress and, at each key, what it did.\n";
+}
+
+// For a message box, whose font is proportional: no columns, one line per option.
+const char* windows_usage_text() {
+  return "usage: cnn-demo.exe [--jobs N] [--bank FILE]\n"
+         "Trains the 21 networks on data\\train.bin, then shows the window.\n"
+         "--jobs N: networks trained at once (default 1; 0: one per usable core).\n"
+         "--bank FILE: load the networks from the bank file FILE instead of training (it "
+         "must have been trained on data\\train.bin); when FILE does not exist, train and "
+         "save them to it.\n";
 }

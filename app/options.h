@@ -36,3 +36,6 @@ bool key_from_name(const std::string& name, Key& key);
 
 // The usage text, ending in a newline.
 const char* usage_text();
+
+// The Windows program's usage: it takes --jobs and --bank alone.
+const char* windows_usage_text();

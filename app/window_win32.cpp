@@ -11,6 +11,7 @@
 #include "app/handler.h"
 #include "app/options.h"
 #include "app/stderr_feedback.h"
+#include "app/training_file_notes.h"
 #include "app/window_names.h"
 
 // windows.h defines many short macro names; it comes after every own header.
@@ -73,10 +74,12 @@ void draw_canvas(void* window, const Canvas& canvas, int32_t bitmap_width, int32
   DeleteObject(bitmap);
 }
 
-// The whole zero-terminated text, format flags 0: top left, clipped to the rectangle.
+// The whole zero-terminated text from the top left, broken between words onto further
+// lines: the system font is wider than the X11 one, and a 220-pixel window's client area
+// would cut "results: NAME P confidence" short on one line.
 void draw_text(void* window, const char* text, const Rect& rect) {
   RECT r = rect_of(rect);
-  DrawTextA(window_of(window).dc, text, -1, &r, 0);
+  DrawTextA(window_of(window).dc, text, -1, &r, DT_WORDBREAK);
 }
 
 // Releases the paint DC and validates the update region.
@@ -146,10 +149,11 @@ bool apply_command_line() {
   if (error.empty() && (options.help || options.headless))
     error = "this program takes only --jobs N and --bank FILE";
   if (!error.empty()) {
-    report_error(error);
+    report_error(error + "\n\n" + windows_usage_text());
     return false;
   }
   app.jobs = options.jobs;
+  warn_about_training_file(app.file, options.bank);  // on standard error alone: no reason to stop
   if (options.bank.empty()) return true;
   try {
     prepare_bank_option(app, options.bank);

@@ -9,6 +9,12 @@
 #include "classifier/bank.h"
 #include "dataset/canvas.h"
 
+// What the figures shown after a classification are, said wherever they are shown.
+inline constexpr const char* FIGURES_NOTE =
+    "each figure is that network's own output in percent, not a probability: the coarse "
+    "network and each coarse class's fine network are separate networks, and their outputs "
+    "need not add up to 100";
+
 // Output i of the last network run, × 100; entries beyond that network's outputs keep
 // what an earlier run wrote.
 using ConfidenceTable = std::array<float, COARSE_CLASSES>;

@@ -12,12 +12,16 @@
 #include "draw/shapes.h"
 #include "draw/text.h"
 
+// Ten hues a person tells apart on white, each twice: solid for coarse classes 0 to 9, a
+// darker or lighter shade dashed for 10 to 19.
 const std::array<Rgb, 20> FINE_COLOURS = {{
-    {31, 119, 180},  {174, 199, 232}, {255, 127, 14},  {255, 187, 120}, {44, 160, 44},
-    {152, 223, 138}, {214, 39, 40},   {255, 152, 150}, {148, 103, 189}, {197, 176, 213},
-    {140, 86, 75},   {196, 156, 148}, {227, 119, 194}, {247, 182, 210}, {127, 127, 127},
-    {199, 199, 199}, {188, 189, 34},  {219, 219, 141}, {23, 190, 207},  {158, 218, 229},
+    {230, 25, 75},  {60, 160, 60},  {67, 99, 216},  {245, 130, 49}, {145, 30, 180},
+    {0, 170, 200},  {220, 40, 210}, {150, 190, 30}, {154, 99, 36},  {90, 90, 90},
+    {128, 0, 0},    {0, 90, 30},    {0, 0, 117},    {200, 150, 0},  {200, 140, 255},
+    {0, 110, 110},  {255, 110, 170},{128, 128, 0},  {110, 70, 40},  {150, 150, 150},
 }};
+
+bool fine_curve_dashed(int32_t coarse) { return coarse >= COARSE_CLASSES / 2; }
 
 namespace {
 
@@ -97,13 +101,14 @@ void draw_axes(cairo_t* cr, const PlotArea& area, const std::string& title) {
 }
 
 void draw_curve(cairo_t* cr, const PlotArea& area, const std::vector<ErrorPoint>& curve,
-                double line_width, Rgb colour) {
+                double line_width, Rgb colour, bool dashed) {
   std::vector<Point> points;
   for (const ErrorPoint& p : curve)
     points.push_back({chart_x(area, p.step), chart_y(area, p.error)});
   cairo_save(cr);
   cairo_rectangle(cr, area.left, area.top, area.width, area.height);
   cairo_clip(cr);
+  if (dashed) cairo_set_dash(cr, CHART_DASH, 2, 0.0);
   draw_polyline(cr, points, line_width, colour);
   cairo_restore(cr);
 }
@@ -113,7 +118,13 @@ void draw_legend(cairo_t* cr, const PlotArea& area) {
   const int32_t pitch = std::min(line_height() + 4, area.height / COARSE_CLASSES);
   for (int32_t c = 0; c < COARSE_CLASSES; ++c) {
     const int32_t top = area.top + c * pitch;
-    fill_box(cr, left, top + line_height() / 2 - 1, SWATCH, 3, FINE_COLOURS[c]);
+    const int32_t y = top + line_height() / 2 - 1;
+    if (fine_curve_dashed(c)) {  // the dash as the curve draws it
+      fill_box(cr, left, y, 9, 3, FINE_COLOURS[c]);
+      fill_box(cr, left + 13, y, SWATCH - 13, 3, FINE_COLOURS[c]);
+    } else {
+      fill_box(cr, left, y, SWATCH, 3, FINE_COLOURS[c]);
+    }
     draw_text(cr, left + SWATCH + 6, top, coarse_name(c), ink());
   }
 }
@@ -165,9 +176,10 @@ Image training_error_chart(const TrainingCurves& curves) {
     draw_axes(cr.get(), layout.coarse, "coarse network: 20 coarse classes");
     draw_axes(cr.get(), layout.fine, "fine networks: the 5 fine classes of each coarse class");
     for (int32_t c = 0; c < COARSE_CLASSES; ++c)
-      draw_curve(cr.get(), layout.fine, curves[c], CHART_FINE_LINE, FINE_COLOURS[c]);
+      draw_curve(cr.get(), layout.fine, curves[c], CHART_FINE_LINE, FINE_COLOURS[c],
+                 fine_curve_dashed(c));
     draw_curve(cr.get(), layout.coarse, curves[COARSE_NETWORK], CHART_COARSE_LINE,
-               CHART_COARSE_COLOUR);
+               CHART_COARSE_COLOUR, false);
     draw_legend(cr.get(), layout.fine);
   }  // drawn once the context is gone
   return image;

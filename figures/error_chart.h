@@ -16,9 +16,12 @@ constexpr Rgb CHART_COARSE_COLOUR = {0, 0, 0};
 constexpr double CHART_COARSE_LINE = 3.0;
 constexpr double CHART_FINE_LINE = 2.0;
 
-// The fine network of coarse class c is drawn in FINE_COLOURS[c] (a 20-colour qualitative
-// palette, pairs of a strong and a light shade).
+// The fine network of coarse class c is drawn in FINE_COLOURS[c] (a qualitative palette of
+// ten hues, each in two shades), dashed when fine_curve_dashed(c), so no two curves look
+// alike. A dash is CHART_DASH[0] pixels long, the gap CHART_DASH[1].
 extern const std::array<Rgb, 20> FINE_COLOURS;
+bool fine_curve_dashed(int32_t coarse);
+constexpr double CHART_DASH[2] = {9.0, 4.0};
 
 // A panel's plotting box in picture pixels and the ranges its axes span from 0.
 struct PlotArea {

@@ -79,15 +79,24 @@ std::string class_text(int32_t coarse, int32_t fine) {
          (fine == -1 ? std::string("no fine class") : std::string(label_name(coarse, fine)));
 }
 
+std::string mistake_legend(ClassPicturesFrom from) {
+  switch (from) {
+    case ClassPicturesFrom::Training:
+      return "each row: test picture | a training picture of its true class | of the class named";
+    case ClassPicturesFrom::Test:
+      return "each row: test picture | a test picture of its true class | of the class named";
+  }
+  return "";
+}
+
 // As wide as the longest text line; a row per mistake below two lines of heading.
 Image mistake_sheet(const std::vector<Mistake>& shown, const std::vector<uint8_t>& test,
-                    const std::vector<uint8_t>& train) {
+                    const std::vector<uint8_t>& train, ClassPicturesFrom from) {
   const std::string heading = shown.empty() ? std::string("No test picture was named wrongly")
                                             : "Wrongly named test pictures: the " +
                                                   std::to_string(shown.size()) +
                                                   " named with the highest confidence";
-  const std::string legend =
-      "each row: test picture | a training picture of its true class | of the class named";
+  const std::string legend = mistake_legend(from);
   int32_t width = std::max(width_of(heading), width_of(legend)) + 2 * MARGIN;
   for (const Mistake& m : shown)
     for (const std::string& line : row_lines(m))

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "classifier/evaluation.h"
@@ -25,10 +26,17 @@ std::vector<Mistake> surest_mistakes(const Evaluation& evaluation, int32_t count
 int32_t mistake_picture_x(int32_t column);
 int32_t mistake_row_y(int32_t row);
 
-// The sheet of `shown`, whose records are in `test`; the class pictures come from `train`.
-// Both in the program's layout with labels in range.
+// Which file the pictures of the true and the named class come from: the training file, or
+// the test file when a saved bank was evaluated without one.
+enum class ClassPicturesFrom { Training, Test };
+
+// The line under the heading that says what each row's pictures are.
+std::string mistake_legend(ClassPicturesFrom from);
+
+// The sheet of `shown`, whose records are in `test`; the class pictures come from
+// `class_pictures`, the file `from` names. Both in the program's layout with labels in range.
 Image mistake_sheet(const std::vector<Mistake>& shown, const std::vector<uint8_t>& test,
-                       const std::vector<uint8_t>& train);
+                    const std::vector<uint8_t>& class_pictures, ClassPicturesFrom from);
 
 // The first record of class (coarse, fine) in `records`, or −1.
 int64_t first_record_of(const std::vector<uint8_t>& records, int32_t coarse, int32_t fine);

@@ -17,6 +17,7 @@
 #include "io/read_file.h"
 #include "picture/picture_decode.h"
 #include "picture/picture_scale.h"
+#include "tools/mapping.h"
 
 namespace {
 
@@ -30,6 +31,12 @@ std::vector<RankedClass> ranked(const Network& network, int32_t count, int32_t t
   });
   classes.resize(static_cast<std::size_t>(std::min(top, count)));
   return classes;
+}
+
+// The published fine label 0..99 of (coarse, position); −1 when either is out of range.
+int32_t published_label(int32_t coarse, int32_t position) {
+  if (coarse < 0 || coarse >= COARSE_CLASSES || position < 0 || position >= FINE_PER_COARSE) return -1;
+  return FINE_LABELS_OF_COARSE[coarse][position];
 }
 
 std::string item_name(const ClassifyItem& item) {
@@ -116,6 +123,8 @@ std::string json_classes(const std::vector<RankedClass>& classes, int32_t coarse
     const char* name = coarse == -1 ? coarse_name(index) : label_name(coarse, index);
     if (k != 0) text += ",";
     text += "{\"class\":" + std::to_string(index);
+    // A fine class's index is its position within the coarse class; the published label too.
+    if (coarse != -1) text += ",\"label\":" + std::to_string(FINE_LABELS_OF_COARSE[coarse][index]);
     text += ",\"name\":" + json_string(name);
     text += ",\"percent\":" + json_number(classes[k].percent) + "}";
   }
@@ -135,12 +144,17 @@ std::string json_report(const ClassifyItem& item, const Verdict& verdict, const 
   text += ",\"status\":" + json_string(classification_text(r, verdict.table));
   text += ",\"name\":" + (named ? json_string(label_name(r.coarse, r.fine)) : "null");
   text += ",\"confidence\":" + (named ? json_number(verdict.table[r.fine]) : "null");
+  // fine_class is the position 0..4 within the coarse class, kept for callers; fine_position
+  // says so by name, and the labels are those of the published data set (0..19, 0..99).
   text += ",\"coarse_class\":" + std::to_string(r.coarse) + ",\"fine_class\":" + std::to_string(r.fine);
+  text += ",\"fine_position\":" + std::to_string(r.fine) + ",\"coarse_label\":" +
+          std::to_string(r.coarse) + ",\"fine_label\":" + std::to_string(published_label(r.coarse, r.fine));
   text += ",\"coarse\":" + json_classes(verdict.coarse, -1);
   text += ",\"fine\":" + json_classes(verdict.fine, r.coarse);
   if (canvas.true_coarse != -1)
     text += ",\"true_coarse_class\":" + std::to_string(canvas.true_coarse) +
-            ",\"true_fine_class\":" + std::to_string(canvas.true_fine);
+            ",\"true_fine_class\":" + std::to_string(canvas.true_fine) +
+            ",\"true_fine_label\":" + std::to_string(published_label(canvas.true_coarse, canvas.true_fine));
   return text + "}\n";
 }
 
@@ -207,5 +221,6 @@ int run_classify(const ClassifyOptions& options, std::ostream& out, std::ostream
                          : text_report(item_name(item), verdict, canvas));
   }
   out << std::flush;
+  if (!options.json) err << "cnn-data: " << FIGURES_NOTE << "\n";  // after the figures it explains
   return status;
 }

@@ -1,8 +1,10 @@
 #include "tools/cli.h"
 
+#include <algorithm>
 #include <charconv>
 #include <exception>
 #include <optional>
+#include <string_view>
 
 #include "classifier/parallel_schedule.h"
 #include "figures/sheet.h"
@@ -19,25 +21,38 @@
 
 namespace {
 
-constexpr const char* USAGE = R"(usage: cnn-data COMMAND ARGUMENTS
+constexpr const char* USAGE_HEAD = R"(usage: cnn-data COMMAND ARGUMENTS
 
 Makes and checks the training file the demo reads, data/train.bin: records of 3,074 bytes,
 the coarse class 0-19, the fine class's position 0-4 within it, then the red, green and
 blue planes of a 32 x 32 picture.
 
 commands:
-  convert IN OUT         convert a file of the published CIFAR-100 binary version
+)";
+
+struct CommandHelp {
+  const char* name;
+  const char* text;  // its lines of the general help
+};
+
+// In the order the general help lists them.
+constexpr CommandHelp COMMAND_HELP[] = {
+    {"convert", R"(  convert IN OUT         convert a file of the published CIFAR-100 binary version
                          (second byte: fine label 0-99) to the program's layout
-  synth OUT [--records N] [--seed S]
+)"},
+    {"synth", R"(  synth OUT [--records N] [--seed S]
                          write a synthetic data set of N records (default 10000, at most
                          1000000) from seed S (default 1): 100 classes, each with its own
                          colours, shape and texture; the same N and S give the same file
-  info FILE              count the records per class, trailing bytes and labels out of
+)"},
+    {"info", R"(  info FILE              count the records per class, trailing bytes and labels out of
                          range, and say whether the program can train on FILE; exit
                          status 1 when it is not ready for training
-  sheet FILE OUT.png     draw the first 4 pictures of every class as a PNG: a row per
+)"},
+    {"sheet", R"(  sheet FILE OUT.png     draw the first 4 pictures of every class as a PNG: a row per
                          coarse class, five groups of columns for fine positions 0-4
-  train TRAIN BANK [--jobs N] [--out DIR]
+)"},
+    {"train", R"(  train TRAIN BANK [--jobs N] [--out DIR] [--progress-lines FILE]
                          train the 21 networks on TRAIN exactly as the program does (the
                          same progress lines on standard output, the same display on
                          standard error) and save them, with the random generator's state, to
@@ -46,15 +61,23 @@ commands:
                          its data/train.bin
                          --out DIR  also draw DIR/kernels.png and DIR/training-error.png,
                                     as evaluate does
-  classify BANK PICTURE... [--top K] [--json] [--record FILE:N]
+                         --progress-lines FILE  the progress lines into FILE instead,
+                                    so a terminal shows only the display
+)"},
+    {"classify", R"(  classify BANK PICTURE... [--top K] [--json] [--record FILE:N]
                          name PNG or JPEG pictures with the saved bank, as Enter names the
                          canvas: transparency over white, scaled to 32 x 32 (area
                          averaging to shrink, bilinear to enlarge). Prints per picture the
                          status line's "NAME P confidence", the coarse network's best K
-                         classes and the best K fine classes of the coarse class chosen
+                         classes and the best K fine classes of the coarse class chosen;
+                         each figure is that network's own output in percent, not a
+                         probability (the stages are separate networks)
                          --top K        classes listed per stage (default 3)
-                         --json         one JSON object per picture instead; a file
-                                        name's bytes that are not UTF-8 are written as
+                         --json         one JSON object per picture instead; fine_class
+                                        and fine_position: the position 0-4 within the
+                                        coarse class; coarse_label and fine_label: the
+                                        published labels 0-19 and 0-99; a file name's
+                                        bytes that are not UTF-8 are written as
                                         \udc80-\udcff, one a byte (Python's
                                         "surrogateescape")
                          --record FILE:N  also classify record N (from 0) of a training
@@ -62,7 +85,8 @@ commands:
                                         true class; may be given more than once
                          A picture that cannot be read is reported and the others are
                          still classified; the exit status is then 1
-  evaluate TRAIN TEST [--jobs N] [--out DIR] [--report FILE.md]
+)"},
+    {"evaluate", R"(  evaluate TRAIN TEST [--jobs N] [--out DIR] [--report FILE.md] [--progress-lines FILE]
   evaluate --bank BANK TEST [--out DIR] [--report FILE.md]
                          train the 21 networks on TRAIN exactly as the program does, name
                          every picture of TEST as Enter does, and report the accuracies
@@ -81,33 +105,50 @@ commands:
                          --report FILE.md  write the report to FILE.md
                          Standard output carries the program's progress lines, "case N
                          err=E" every 1,000 steps, exactly as the program prints them,
-                         then the report unless --report sends it to a file. Standard
+                         then the report unless --report sends it to a file;
+                         --progress-lines FILE sends the progress lines there. Standard
                          error shows networks done, steps, time taken and time left:
                          one line redrawn in place on a terminal, a line per network
                          otherwise. Both files and every output are checked before
                          training.
                          --bank BANK  evaluate a bank saved by train instead of training;
                                     mistakes.png then takes its class pictures from TEST
-  --help                 show this text
+)"},
+};
 
-train, classify and evaluate also take --code-path PATH: reference (the literal loops, some
+constexpr const char* HELP_LINE = "  --help                 show this text\n";
+
+struct HelpNote {
+  std::vector<std::string_view> commands;  // the commands it is about
+  const char* text;
+};
+
+// The paragraphs after the commands, each shown too with the help of a command it names.
+const HelpNote HELP_NOTES[] = {
+    {{"train", "classify", "evaluate"},
+     R"(train, classify and evaluate also take --code-path PATH: reference (the literal loops, some
 40 times slower), portable or avx2; default the fastest this processor runs. Every path
 gives the same bits, so the same progress lines, banks and answers.
-
-convert, synth, sheet, train and evaluate write to a temporary file beside the output and rename it into
+)"},
+    {{"convert", "synth", "sheet", "train", "evaluate"},
+     R"(convert, synth, sheet, train and evaluate write to a temporary file beside the output and rename it into
 place only when it is complete, so a failure leaves any earlier output as it was. evaluate
 puts its pictures and its report in place together once all are written: Ctrl+C or a kill
 leaves the earlier set or the new one, never a mix.
-
-convert, synth and sheet refuse an output in a folder that does not exist, as cp does;
+)"},
+    {{"convert", "synth", "sheet", "evaluate"},
+     R"(convert, synth and sheet refuse an output in a folder that does not exist, as cp does;
 evaluate makes its --out folder.
-
-"--" ends the options: the arguments after it are file names, even one that begins with
+)"},
+    {{"convert", "synth", "info", "sheet", "train", "classify", "evaluate"},
+     R"("--" ends the options: the arguments after it are file names, even one that begins with
 "--". --help asks for this text anywhere before it, -h only first or right after the command.
-
-exit status: 0 done, 1 the input or a file failed (info: the file is not ready for
+)"},
+    {{"convert", "synth", "info", "sheet", "train", "classify", "evaluate"},
+     R"(exit status: 0 done, 1 the input or a file failed (info: the file is not ready for
 training), 2 the command line was wrong
-)";
+)"},
+};
 
 struct UsageError {
   std::string message;
@@ -211,7 +252,8 @@ int sheet_command(const std::vector<std::string>& args, std::ostream& out) {
 }
 
 int evaluate_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  const Arguments arguments = split(args, {"--jobs", "--out", "--report", "--bank"});
+  const Arguments arguments =
+      split(args, {"--jobs", "--out", "--report", "--bank", "--progress-lines"});
   EvaluateOptions options;
   for (const auto& [name, value] : arguments.options) {
     if (name == "--jobs")
@@ -220,6 +262,8 @@ int evaluate_command(const std::vector<std::string>& args, std::ostream& out, st
       options.out_dir = value;
     else if (name == "--bank")
       options.bank = value;
+    else if (name == "--progress-lines")
+      options.progress_lines = value;
     else
       options.report = value;
   }
@@ -231,13 +275,13 @@ int evaluate_command(const std::vector<std::string>& args, std::ostream& out, st
     expect_positional(arguments, "evaluate --bank BANK", 1, "TEST");
     options.test = arguments.positional[0];
   }
-  options.progress = progress_mode(is_terminal(2), is_terminal(1));
+  options.progress = progress_mode(is_terminal(2), is_terminal(1) && options.progress_lines.empty());
   run_evaluate(options, out, err);
   return 0;
 }
 
 int train_command(const std::vector<std::string>& args, std::ostream& err) {
-  const Arguments arguments = split(args, {"--jobs", "--out"});
+  const Arguments arguments = split(args, {"--jobs", "--out", "--progress-lines"});
   expect_positional(arguments, "train", 2, "TRAIN BANK");
   TrainOptions options;
   options.train = arguments.positional[0];
@@ -245,10 +289,13 @@ int train_command(const std::vector<std::string>& args, std::ostream& err) {
   for (const auto& [name, value] : arguments.options) {
     if (name == "--jobs")
       options.jobs = parse_number<int32_t>(value, name, 0, MAX_JOBS);
+    else if (name == "--progress-lines")
+      options.progress_lines = value;
     else
       options.out_dir = value;
   }
-  options.progress = progress_mode(is_terminal(2), is_terminal(1));
+  // Standard output idle during training leaves a terminal to the display redrawn in place.
+  options.progress = progress_mode(is_terminal(2), is_terminal(1) && options.progress_lines.empty());
   run_train(options, err);
   return 0;
 }
@@ -327,13 +374,39 @@ bool asks_for_help(const std::vector<std::string>& args) {
   return false;
 }
 
+std::string general_help() {
+  std::string text = USAGE_HEAD;
+  for (const CommandHelp& command : COMMAND_HELP) text += command.text;
+  text += HELP_LINE;
+  for (const HelpNote& note : HELP_NOTES) text.append("\n").append(note.text);
+  return text;
+}
+
+// A command's lines of the general help under its form, then the paragraphs about it; ""
+// when `name` is no command.
+std::string command_help(const std::string& name) {
+  for (const CommandHelp& command : COMMAND_HELP) {
+    if (name != command.name) continue;
+    const std::string_view lines = command.text;
+    const std::string_view form = lines.substr(2, lines.find("  ", 2) - 2);
+    std::string text = "usage: cnn-data " + std::string(form.substr(0, form.find('\n'))) + "\n\n";
+    text += command.text;
+    for (const HelpNote& note : HELP_NOTES)
+      if (std::find(note.commands.begin(), note.commands.end(), name) != note.commands.end())
+        text.append("\n").append(note.text);
+    return text + "\nrun 'cnn-data --help' for every command\n";
+  }
+  return "";
+}
+
 }  // namespace
 
 // Usage errors name the problem and point at --help; every other failure is one line
 // "cnn-data: MESSAGE".
 int run_cnn_data(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (asks_for_help(args)) {
-    out << USAGE;
+    const std::string text = args.empty() ? "" : command_help(args[0]);
+    out << (text.empty() ? general_help() : text);
     return 0;
   }
   try {

@@ -123,7 +123,9 @@ void write_evaluation_outputs(const Evaluation& evaluation, const EvaluationInpu
     stage_png(set, confusion, confusion_heat_map(evaluation));
     // With a bank there is no training file: the class pictures come from the test file.
     const std::vector<uint8_t>& class_pictures = inputs.bank ? inputs.test : inputs.train;
-    stage_png(set, mistakes, mistake_sheet(context.shown_mistakes, inputs.test, class_pictures));
+    stage_png(set, mistakes,
+              mistake_sheet(context.shown_mistakes, inputs.test, class_pictures,
+                            inputs.bank ? ClassPicturesFrom::Test : ClassPicturesFrom::Training));
     stage_png(set, kernels, kernels_picture(trained.bank));
     context.kernels_link = link_to(kernels, options);
     // A saved bank keeps no progress figures: no training-error picture then.
@@ -151,7 +153,10 @@ Evaluation run_evaluate(const EvaluateOptions& options, std::ostream& out, std::
     trained.bank = std::make_unique<NetworkBank>();
     restore_bank(*inputs.bank, *trained.bank);
   } else {
-    trained = train_bank(options.train, inputs.train, options.jobs, options.progress, err);
+    ProgressLines lines = open_progress_lines(
+        options.progress_lines, {options.train, options.test, options.report});
+    trained = train_bank(options.train, inputs.train, options.jobs, options.progress, err, lines);
+    finish_progress_lines(lines);
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -26,6 +26,7 @@ struct EvaluateOptions {
   int32_t jobs = 1;               // as the program's --jobs: 0 one per core
   std::filesystem::path out_dir;  // the pictures go here; empty: none
   std::filesystem::path report;   // the Markdown report; empty: standard output
+  std::filesystem::path progress_lines;  // the progress lines; empty: standard output
   ProgressMode progress = ProgressMode::Off;
 };
 
@@ -60,5 +61,5 @@ void write_evaluation_outputs(const Evaluation& evaluation, const EvaluationInpu
                               const TrainedBank& trained, std::ostream& out);
 
 // The whole command: checks, trains through the program's schedule (progress lines on
-// standard output) or loads the bank, evaluates, writes; notes what it wrote on `err`.
+// standard output or in options.progress_lines) or loads the bank, evaluates, writes; notes what it wrote on `err`.
 Evaluation run_evaluate(const EvaluateOptions& options, std::ostream& out, std::ostream& err);

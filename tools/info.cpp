@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "classifier/coarse_names.h"
 #include "dataset/training_file.h"
 
 namespace {
@@ -89,14 +90,14 @@ std::string format_report(const FileReport& report, const std::string& name) {
                     static_cast<long long>(RECORD_BYTES));
   text += formatted("trailing bytes: %lld\n", static_cast<long long>(report.trailing_bytes));
   text += "pictures per class (coarse class, then fine positions 0 to 4):\n";
-  text += "coarse   total  fine 0  fine 1  fine 2  fine 3  fine 4\n";
+  text += "coarse   total  fine 0  fine 1  fine 2  fine 3  fine 4  name\n";
   for (int32_t c = 0; c < COARSE_CLASSES; ++c) {
     int64_t total = 0;
     for (int64_t count : report.per_class[c]) total += count;
     text += formatted("%6d  %6lld", c, static_cast<long long>(total));
     for (int64_t count : report.per_class[c])
       text += formatted("  %6lld", static_cast<long long>(count));
-    text += "\n";
+    text.append("  ").append(coarse_name(c)).append("\n");
   }
   text +=
       bad_label_line("coarse label over 19", report.coarse_out_of_range, report.first_bad_coarse);

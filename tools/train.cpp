@@ -26,10 +26,12 @@ void run_train(const TrainOptions& options, std::ostream& err) {
     check_out_folder(options.out_dir, pictures, {options.train, options.bank});
   }
   const TrainingIdentity training = identify_training_bytes(bytes);
+  ProgressLines lines = open_progress_lines(options.progress_lines, {options.train, options.bank});
 
   const TrainedNetworks trained =
-      train_bank(options.train, bytes, options.jobs, options.progress, err);
+      train_bank(options.train, bytes, options.jobs, options.progress, err, lines);
   write_bank_file(options.bank, save_bank(*trained.bank, training, random_state()));
+  finish_progress_lines(lines);
   err << "wrote " << printable_text(options.bank.string()) << ": the 21 networks trained on "
       << printable_text(options.train.string()) << "\n";
   if (options.out_dir.empty()) return;

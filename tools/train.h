@@ -12,11 +12,12 @@ struct TrainOptions {
   std::filesystem::path train, bank;
   std::filesystem::path out_dir;  // the kernels and training-error pictures go here; empty: none
   int32_t jobs = 1;  // as the program's --jobs: 0 one per core
+  std::filesystem::path progress_lines;  // the progress lines go here; empty: standard output
   ProgressMode progress = ProgressMode::Off;
 };
 
 // Checks TRAIN (whole records, labels in range) and that BANK (and the pictures, with an out
-// folder) can be written, all before training; trains with the progress lines on standard
-// output; writes BANK atomically, then the pictures, and says so on `err`. Throws
+// folder) and the progress lines' file can be written, all before training; trains with the
+// progress lines on standard output or in that file; writes BANK atomically, then the pictures, and says so on `err`. Throws
 // std::runtime_error naming the file on any failure.
 void run_train(const TrainOptions& options, std::ostream& err);

@@ -7,7 +7,8 @@
 #include "io/printable_text.h"
 
 TrainedNetworks train_bank(const std::filesystem::path& train, const std::vector<uint8_t>& bytes,
-                           int32_t jobs, ProgressMode progress, std::ostream& err) {
+                           int32_t jobs, ProgressMode progress, std::ostream& err,
+                           ProgressLines& lines) {
   const std::array<int64_t, NETWORK_COUNT> samples =
       network_samples(bytes.data(), static_cast<int64_t>(bytes.size()));
   std::string missing;
@@ -21,8 +22,8 @@ TrainedNetworks train_bank(const std::filesystem::path& train, const std::vector
   train_schedule_shown(
       *trained.bank, [&recorder](int32_t index) { recorder.network_done(index); }, train, jobs,
       progress, err,
-      [&recorder](std::string_view line) {
-        print_progress(line);
+      [&recorder, &lines](std::string_view line) {
+        write_progress_line(lines, line);
         recorder.take(line);
       },
       bytes);

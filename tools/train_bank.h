@@ -11,6 +11,7 @@
 #include "classifier/bank.h"
 #include "classifier/training_display.h"
 #include "figures/training_curves.h"
+#include "tools/progress_lines.h"
 
 // The trained networks and the figures of their progress lines.
 struct TrainedNetworks {
@@ -20,7 +21,7 @@ struct TrainedNetworks {
 
 // `bytes`: the file's contents, already checked (whole records, labels in range). Warns on
 // `err` about coarse classes without a picture, whose fine networks learn nothing. The
-// progress lines go to standard output as they come; their figures are kept beside.
-TrainedNetworks train_bank(const std::filesystem::path& train,
-                                        const std::vector<uint8_t>& bytes, int32_t jobs,
-                                        ProgressMode progress, std::ostream& err);
+// progress lines go to `lines` as they come; their figures are kept beside.
+TrainedNetworks train_bank(const std::filesystem::path& train, const std::vector<uint8_t>& bytes,
+                           int32_t jobs, ProgressMode progress, std::ostream& err,
+                           ProgressLines& lines);

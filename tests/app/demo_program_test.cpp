@@ -75,6 +75,36 @@ TEST(DemoProgram, AStandardOutputThatFailsEndsWithStatus1) {
   EXPECT_EQ(r.err.substr(r.err.size() - said.size()), said);
 }
 
+// No file, or one that is no training file: the warning names the folder looked in, or
+// what the file is and the fix, before anything else; the program trains on nothing as before.
+TEST(DemoProgram, WarnsOfAMissingFileOrOneThatIsNoTrainingFile) {
+  const std::string png_signature = "\x89PNG\r\n\x1a\n";
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;  // empty: no file
+    std::string warning;         // the start of the first line; FOLDER stands for the folder
+  } cases[] = {
+      {"missing", {}, "cnn-demo: no training file data/train.bin here (looked in FOLDER/data)"},
+      {"png", std::vector<uint8_t>(png_signature.begin(), png_signature.end()),
+       "cnn-demo: the training file data/train.bin holds 8 bytes, less than one 3074-byte record"
+       ": the networks will learn nothing\ncnn-demo: warning: data/train.bin is a PNG picture, "
+       "not a training file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    std::filesystem::create_directory(folder / "data");
+    if (!c.bytes.empty()) write_bytes(folder / "data" / "train.bin", c.bytes);
+    const Outcome r = run_demo(folder, "", "");
+    std::string warning = c.warning;
+    if (const std::size_t at = warning.find("FOLDER"); at != std::string::npos)
+      warning.replace(at, 6, std::filesystem::canonical(folder.path()).string());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err.rfind(warning, 0), 0u) << r.err;
+    EXPECT_EQ(r.out, NO_TRAINING);
+  }
+}
+
 // Permission bits do not stop root, so as root the program runs as user nobody.
 TEST(DemoProgram, WarnsOfAnUnreadableTrainingFileWithTheReason) {
   TempFolder folder;
@@ -130,10 +160,11 @@ TEST(DemoProgram, OutputsThatCannotBeWrittenFailBeforeTraining) {
   for (uint8_t c = 0; c < 20; ++c) labels.push_back({c, 0});
   write_bytes(folder / "data" / "train.bin", test_records(labels));
   std::filesystem::create_directory(folder / "a-folder");
+  std::filesystem::create_directory(folder / "shots.png");
   const struct {
     std::string args, message;
   } cases[] = {
-      {"--screenshot a-folder", "a-folder: is a folder"},
+      {"--screenshot shots.png", "shots.png: is a folder"},
       {"--screenshot missing/shot.png", "missing/shot.png: its folder missing does not exist"},
       {"--screenshot data/train.bin/shot.png", "data/train.bin is a file, not a folder"},
       {"--bank missing/bank.cnn", "missing/bank.cnn: its folder missing does not exist"},

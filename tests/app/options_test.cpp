@@ -28,6 +28,7 @@ TEST(Options, ValidCommandLines) {
       {{"--keys", "Tab", "--screenshot", "out.png", "--headless", "--jobs", "2"},
        true, false, {Key::Tab}, "out.png", 2},
       {{"--headless", "--keys", "Tab", "--keys", "Space"}, true, false, {Key::Space}, "", 1},
+      {{"--headless", "--screenshot", "shots/Window.PNG"}, true, false, {}, "shots/Window.PNG", 1},
       {{"--bank", "b.cnn"}, false, false, {}, "", 1, "b.cnn"},
       {{"--jobs", "2", "--"}, false, false, {}, "", 2},
       {{"--bank", "-h"}, false, false, {}, "", 1, "-h"},
@@ -74,6 +75,12 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
       {{"--jobs", "1025"}, "--jobs needs a whole number"},
       {{"--jobs", ""}, "--jobs needs a whole number"},
       {{"--headless", "--screenshot", ""}, "--screenshot needs a file name"},
+      {{"--headless", "--screenshot", "shot.jpg"},
+       "--screenshot writes a PNG picture: give it a name ending in .png, not 'shot.jpg'"},
+      {{"--headless", "--screenshot", "data/train.bin"},
+       "--screenshot writes a PNG picture: give it a name ending in .png, not 'data/train.bin'"},
+      {{"--headless", "--screenshot", ".png"},
+       "--screenshot writes a PNG picture: give it a name ending in .png, not '.png'"},
       {{"--bank"}, "--bank needs a value"},
       {{"--bank", ""}, "--bank needs a file name"},
       {{"--keys", "Tab"}, "--keys needs --headless"},
@@ -100,6 +107,21 @@ TEST(Options, CodePath) {
                                   kernel_path_problem(path));
     }
   }
+}
+
+// The Windows program's usage names what it takes, --jobs and --bank, and no option of the
+// Linux program's alone; the general usage names every option.
+TEST(Options, UsageTextsNameTheirOptions) {
+  const std::string windows = windows_usage_text(), general = usage_text();
+  for (const char* option : {"--jobs N", "--bank FILE"}) {
+    EXPECT_NE(windows.find(option), std::string::npos) << option;
+    EXPECT_NE(general.find(option), std::string::npos) << option;
+  }
+  for (const char* option : {"--headless", "--keys", "--screenshot", "--code-path"}) {
+    EXPECT_EQ(windows.find(option), std::string::npos) << option;
+    EXPECT_NE(general.find(option), std::string::npos) << option;
+  }
+  EXPECT_EQ(windows.back(), '\n');
 }
 
 }  // namespace

@@ -28,6 +28,17 @@ Rgb at_point(const Image& image, const PlotArea& area, double step, double error
                    static_cast<int32_t>(std::floor(chart_y(area, error))));
 }
 
+// Whether `colour` is within a dash's gap of the point along the x axis: a dashed curve
+// may have a gap just there.
+bool colour_near(const Image& image, const PlotArea& area, double step, double error, Rgb colour) {
+  const int32_t x = static_cast<int32_t>(std::floor(chart_x(area, step)));
+  const int32_t y = static_cast<int32_t>(std::floor(chart_y(area, error)));
+  const int32_t reach = static_cast<int32_t>(CHART_DASH[1]) + 2;
+  for (int32_t dx = -reach; dx <= reach; ++dx)
+    if (colour_at(image, x + dx, y) == colour) return true;
+  return false;
+}
+
 }  // namespace
 
 TEST(ErrorChartLayout, AxesFromZeroToTheLargestFiguresRoundedUp) {
@@ -48,6 +59,27 @@ TEST(ErrorChartLayout, AxesFromZeroToTheLargestFiguresRoundedUp) {
   EXPECT_DOUBLE_EQ(s.fine.error, 2.5);
 }
 
+// Curves a person can tell apart: two of one line style differ by at least 70 in RGB
+// distance, any two by 50, and none is so pale that it fades into the white.
+TEST(TrainingErrorChart, FineCurvesLookUnalike) {
+  const auto distance = [](const Rgb& a, const Rgb& b) {
+    double sum = 0.0;
+    for (int k = 0; k < 3; ++k) sum += (a[k] - b[k]) * (a[k] - b[k]);
+    return std::sqrt(sum);
+  };
+  for (int32_t i = 0; i < COARSE_CLASSES; ++i) {
+    const Rgb& c = FINE_COLOURS[i];
+    EXPECT_LT(0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2], 180.0) << i;
+    for (int32_t j = i + 1; j < COARSE_CLASSES; ++j) {
+      const bool same_style = fine_curve_dashed(i) == fine_curve_dashed(j);
+      EXPECT_GE(distance(c, FINE_COLOURS[j]), same_style ? 70.0 : 50.0) << i << " and " << j;
+    }
+  }
+  int32_t dashed = 0;
+  for (int32_t i = 0; i < COARSE_CLASSES; ++i) dashed += fine_curve_dashed(i);
+  EXPECT_EQ(dashed, COARSE_CLASSES / 2);
+}
+
 // Read back from the written file: each fine network's curve in its own colour at its level
 // in the lower panel, the coarse network's in black in the upper one, and nothing of a curve
 // where it does not run.
@@ -62,7 +94,7 @@ TEST(TrainingErrorChart, CurvesWhereTheirFiguresPutThem) {
   for (int32_t n = 0; n < COARSE_CLASSES; ++n) {
     const double error = 5.0 + 2.0 * n;
     for (double step : {20000.0, 50000.0, 90000.0})
-      EXPECT_EQ(at_point(chart, layout.fine, step, error), FINE_COLOURS[n]) << n << " " << step;
+      EXPECT_TRUE(colour_near(chart, layout.fine, step, error, FINE_COLOURS[n])) << n << " " << step;
   }
   // No fine colour in the upper panel; the palette's two greys are left out, as the black
   // curve's smoothed edges pass through greys too.

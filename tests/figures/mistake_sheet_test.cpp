@@ -65,7 +65,7 @@ TEST(MistakeSheet, EachRowTheTestPictureThenItsTrueAndNamedClasses) {
       {1, 7, 0, 7, 3, 75.0f},   // fine class wrong
       {0, 1, 1, -1, -1, 0.0f},  // no coarse class
   };
-  const Image sheet = mistake_sheet(shown, test, train);
+  const Image sheet = mistake_sheet(shown, test, train, ClassPicturesFrom::Training);
 
   EXPECT_TRUE(shows_record(sheet, mistake_picture_x(0), mistake_row_y(0), test, 2, MISTAKE_SCALE));
   EXPECT_TRUE(shows_record(sheet, mistake_picture_x(1), mistake_row_y(0), train, 1, MISTAKE_SCALE));
@@ -89,8 +89,31 @@ TEST(MistakeSheet, EachRowTheTestPictureThenItsTrueAndNamedClasses) {
   }
 }
 
+// With a bank and no training file the class pictures come from the test file, and the
+// legend says so; the rows are drawn the same.
+TEST(MistakeSheet, LegendNamesTheFileOfTheClassPictures) {
+  EXPECT_NE(mistake_legend(ClassPicturesFrom::Training).find("a training picture of its true class"),
+            std::string::npos);
+  EXPECT_NE(mistake_legend(ClassPicturesFrom::Test).find("a test picture of its true class"),
+            std::string::npos);
+  const std::vector<uint8_t> test = test_records({{1, 1}, {7, 0}});
+  const std::vector<Mistake> shown = {{1, 7, 0, 1, 1, 75.0f}};
+  const Image training = mistake_sheet(shown, test, test, ClassPicturesFrom::Training);
+  const Image tested = mistake_sheet(shown, test, test, ClassPicturesFrom::Test);
+  ASSERT_EQ(training.height, tested.height);
+  const int32_t width = std::min(training.width, tested.width);
+  int64_t legend_differs = 0, rows_differ = 0;
+  for (int32_t y = 0; y < training.height; ++y)
+    for (int32_t x = 0; x < width; ++x)
+      (y < mistake_row_y(0) ? legend_differs : rows_differ) +=
+          colour_at(training, x, y) != colour_at(tested, x, y);
+  EXPECT_GT(legend_differs, 0);
+  EXPECT_EQ(rows_differ, 0);
+}
+
 TEST(MistakeSheet, WithoutMistakesOnlyTheHeading) {
-  const Image sheet = mistake_sheet({}, test_records({{0, 0}}), test_records({{0, 0}}));
+  const Image sheet = mistake_sheet({}, test_records({{0, 0}}), test_records({{0, 0}}),
+                                    ClassPicturesFrom::Training);
   EXPECT_GT(sheet.width, 0);
   EXPECT_LT(sheet.height, mistake_row_y(0) + MISTAKE_CELL);
 }

@@ -21,6 +21,7 @@
 #include "io/sha256.h"
 #include "net/random.h"
 #include "picture/picture_files.h"
+#include "tools/mapping.h"
 #include "run_cli.h"
 #include "run_program.h"
 #include "stdout_file.h"
@@ -150,6 +151,22 @@ TEST(Classify, JsonGivesOneObjectPerPicture) {
   for (const char* field : {"\"name\":", "\"confidence\":", "\"coarse\":[{\"class\":", "\"fine\":[", "\"true_coarse_class\":12"})
     EXPECT_NE(good.find(field), std::string::npos) << field << " not in " << good;
   EXPECT_EQ(good.back(), '}');
+  // fine_class is the position within the coarse class; the labels are the published ones.
+  const auto number_after = [&good](const std::string& key) {
+    const std::size_t at = good.find("\"" + key + "\":");
+    return at == std::string::npos ? -100 : std::stoi(good.substr(at + key.size() + 3));
+  };
+  const int coarse = number_after("coarse_class"), fine = number_after("fine_class");
+  ASSERT_TRUE(coarse >= 0 && coarse < 20 && fine >= 0 && fine < 5) << good;
+  EXPECT_EQ(number_after("fine_position"), fine);
+  EXPECT_EQ(number_after("coarse_label"), coarse);
+  EXPECT_EQ(number_after("fine_label"), FINE_LABELS_OF_COARSE[coarse][fine]);
+  EXPECT_NE(good.find("\"fine\":[{\"class\":" + std::to_string(fine) + ",\"label\":" +
+                      std::to_string(FINE_LABELS_OF_COARSE[coarse][fine]) + ",\"name\":"),
+            std::string::npos) << good;
+  EXPECT_EQ(number_after("true_fine_label"), FINE_LABELS_OF_COARSE[12][0]);
+  EXPECT_EQ(o.err.find(FIGURES_NOTE), std::string::npos) << "the note is for the text form";
+  EXPECT_NE(text.err.find(FIGURES_NOTE), std::string::npos) << text.err;
   EXPECT_EQ(bad, "{\"file\":\"" + f.path("bad.png") + "\",\"error\":\"" + f.path("bad.png") +
                      ": is neither a PNG nor a JPEG picture\"}");
 }
@@ -178,7 +195,8 @@ TEST(Classify, BadPicturesAreReportedAndTheOthersStillNamed) {
                    "cnn-data: " + f.path("empty.png") + ": is empty, not a picture\n"
                    "cnn-data: " + f.path("folder.png") + ": is a folder, not a file\n"
                    "cnn-data: " + f.path("missing.png") + ": no such file\n"
-                   "cnn-data: " + f.train.string() + ": has no record 3; it holds 3 (counted from 0)\n");
+                   "cnn-data: " + f.train.string() + ": has no record 3; it holds 3 (counted from 0)\n"
+                   "cnn-data: " + FIGURES_NOTE + "\n");
   EXPECT_EQ(o.out.find(f.path("good.png") + ": "), 0u) << o.out;
   EXPECT_NE(o.out.find("\n" + f.path("good.jpg") + ": "), std::string::npos) << o.out;
 }
@@ -383,10 +401,14 @@ TEST(Classify, TrainChecksItsFilesFirst) {
   write_bytes(f.path("trailing.bin"), test_records({{1, 1}}, 5));
   std::filesystem::create_directory(f.folder / "folder.cnn");
   struct Case {
-    std::string train, bank, message;
+    std::string train, bank, message, progress_lines = "";
   };
   const Case cases[] = {
       {f.path("missing.bin"), f.path("new.cnn"), f.path("missing.bin") + ": no such file"},
+      {f.train.string(), f.path("new.cnn"), f.train.string() + ": is the input file", f.train.string()},
+      {f.train.string(), f.path("new.cnn"), f.path("folder.cnn") + ": is a folder", f.path("folder.cnn")},
+      {f.train.string(), f.path("new.cnn"), f.path("nowhere/lines.txt") + ": its folder",
+       f.path("nowhere/lines.txt")},
       {f.path("trailing.bin"), f.path("new.cnn"), f.path("trailing.bin") + ": 3079 bytes is not a whole number"},
       {f.train.string(), f.train.string(), f.train.string() + ": is the input file"},
       {f.train.string(), f.path("folder.cnn"), f.path("folder.cnn") + ": is a folder"},
@@ -401,7 +423,9 @@ TEST(Classify, TrainChecksItsFilesFirst) {
     Outcome o;
     {
       StdoutToFile to_file(capture / "stdout.txt");
-      o = run_cli({"train", c.train, c.bank, "--jobs", "2"});
+      std::vector<std::string> args = {"train", c.train, c.bank, "--jobs", "2"};
+      if (!c.progress_lines.empty()) args.insert(args.end(), {"--progress-lines", c.progress_lines});
+      o = run_cli(args);
     }
     EXPECT_EQ(o.status, 1) << c.message;
     EXPECT_EQ(o.err.find("cnn-data: " + c.message), 0u) << o.err;

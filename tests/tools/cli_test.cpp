@@ -12,8 +12,7 @@
 
 TEST(Cli, HelpPrintsTheUsageAndSucceeds) {
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--help"}, {"-h"}, {"convert", "--help"}, {"synth", "-h"},
-        {"synth", "x", "--help"}}) {
+       {std::vector<std::string>{"--help"}, {"-h"}, {"nonsense", "--help"}}) {
     const Outcome r = run_cli(args);
     EXPECT_EQ(r.status, 0) << args[0];
     EXPECT_EQ(r.out.rfind("usage: cnn-data COMMAND ARGUMENTS\n", 0), 0u) << r.out;
@@ -48,6 +47,38 @@ TEST(Cli, DoubleDashEndsTheOptionsAndDashHIsAFileNameAfterThem) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, c.err);
+  }
+}
+
+// COMMAND --help: that command's lines of the general help, the notes about it and no
+// other command's lines.
+TEST(Cli, CommandHelpShowsThatCommandAlone) {
+  const std::string general = run_cli({"--help"}).out;
+  const struct {
+    std::vector<std::string> args;
+    std::string form;
+    bool code_path;  // the note on --code-path belongs to it
+  } cases[] = {
+      {{"convert", "--help"}, "convert IN OUT", false},
+      {{"synth", "-h"}, "synth OUT [--records N] [--seed S]", false},
+      {{"info", "--help"}, "info FILE", false},
+      {{"sheet", "--help"}, "sheet FILE OUT.png", false},
+      {{"train", "--help"}, "train TRAIN BANK [--jobs N] [--out DIR] [--progress-lines FILE]", true},
+      {{"classify", "b.cnn", "--help"}, "classify BANK PICTURE... [--top K] [--json] [--record FILE:N]", true},
+      {{"evaluate", "--help"}, "evaluate TRAIN TEST [--jobs N]", true},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = run_cli(c.args);
+    EXPECT_EQ(r.status, 0) << c.args[0];
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.rfind("usage: cnn-data " + c.form, 0), 0u) << r.out;
+    EXPECT_NE(general.find("  " + c.form), std::string::npos) << c.form;
+    EXPECT_EQ(r.out.find("--code-path PATH") != std::string::npos, c.code_path) << r.out;
+    EXPECT_NE(r.out.find("exit status: "), std::string::npos) << r.out;
+    for (const auto& other : cases) {
+      if (other.args[0] == c.args[0]) continue;
+      EXPECT_EQ(r.out.find("\n  " + other.form), std::string::npos) << c.args[0] << " shows " << other.form;
+    }
   }
 }
 
@@ -225,6 +256,10 @@ TEST(Cli, EvaluateChecksEveryOutputBeforeTraining) {
        (folder / "a-file").string() + " is a file, not a folder"},
       {{"--out", (folder / "pictures").string()},
        (folder / "pictures" / "confusion.png").string() + ": is a folder"},
+      {{"--progress-lines", train}, train + ": is the input file"},
+      {{"--progress-lines", (folder / "missing" / "lines.txt").string()},
+       (folder / "missing" / "lines.txt").string() + ": its folder " + (folder / "missing").string() +
+           " does not exist"},
   };
   if (std::filesystem::is_directory("/proc"))  // no file can be made there, not even by root
     cases.push_back({{"--report", "/proc/report.md"}, "/proc/report.md: cannot create a file"});

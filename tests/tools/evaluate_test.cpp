@@ -171,7 +171,8 @@ TEST(WriteEvaluationOutputs, ReportAndPicturesOfAKnownBank) {
   EXPECT_EQ(confusion.pixels, confusion_heat_map(e).pixels);
   const Image mistakes = read_png(folder / "pictures" / MISTAKES_FILE);
   EXPECT_EQ(mistakes.pixels,
-            mistake_sheet(surest_mistakes(e, MISTAKE_ROWS), inputs.test, inputs.train).pixels);
+            mistake_sheet(surest_mistakes(e, MISTAKE_ROWS), inputs.test, inputs.train,
+                          ClassPicturesFrom::Training).pixels);
   EXPECT_EQ(read_png(folder / "pictures" / KERNELS_FILE).pixels, kernels_picture(*bank).pixels);
   EXPECT_EQ(read_png(folder / "pictures" / TRAINING_ERROR_FILE).pixels,
             training_error_chart(curves).pixels);

@@ -85,9 +85,9 @@ TEST(Info, TextShowsCountsTableAndFirstBadRecords) {
            "data/train.bin: 70712 bytes\n",
            "records: 23 of 3074 bytes\n",
            "trailing bytes: 10\n",
-           "coarse   total  fine 0  fine 1  fine 2  fine 3  fine 4\n",
-           "     3       2       0       0       1       1       0\n",
-           "    19       1       0       0       0       0       1\n",
+           "coarse   total  fine 0  fine 1  fine 2  fine 3  fine 4  name\n",
+           "     3       2       0       0       1       1       0  food_containers\n",
+           "    19       1       0       0       0       0       1  vehicles_2\n",
            "records with a coarse label over 19: 1 (first: record 21)\n",
            "records with a fine position over 4: 1 (first: record 22)\n",
        })

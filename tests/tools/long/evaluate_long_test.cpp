@@ -141,11 +141,13 @@ TEST(EvaluateLong, SyntheticTrainingSetNamedRightWhenTestedOnItself) {
                         static_cast<int32_t>(chart_y(layout.coarse, coarse.error))),
               CHART_COARSE_COLOUR)
         << "coarse network, step " << coarse.step;
+    // The last fine network's curve is dashed: its colour within a gap's length of the point.
     const ErrorPoint& fine = curves[19][k];
-    EXPECT_EQ(colour_at(chart, static_cast<int32_t>(chart_x(layout.fine, fine.step)),
-                        static_cast<int32_t>(chart_y(layout.fine, fine.error))),
-              FINE_COLOURS[19])
-        << "fine network 19, step " << fine.step;
+    bool near = false;
+    for (int32_t dx = -static_cast<int32_t>(CHART_DASH[1]) - 2; dx <= CHART_DASH[1] + 2; ++dx)
+      near |= colour_at(chart, static_cast<int32_t>(chart_x(layout.fine, fine.step)) + dx,
+                        static_cast<int32_t>(chart_y(layout.fine, fine.error))) == FINE_COLOURS[19];
+    EXPECT_TRUE(near) << "fine network 19, step " << fine.step;
   }
   std::printf("synthetic set tested on itself: coarse %lld, end to end %lld of %lld\n",
               static_cast<long long>(coarse), static_cast<long long>(fine),

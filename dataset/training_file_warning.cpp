@@ -1,0 +1,107 @@
+#include "dataset/training_file_warning.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "dataset/training_file.h"
+#include "io/read_file.h"
+
+namespace {
+
+constexpr int32_t PUBLISHED_FINE_LABELS = 100;
+constexpr int64_t READ_RECORDS = 256;  // records read at a time
+
+struct Signature {
+  std::size_t offset;
+  const char* bytes;
+  std::size_t length;
+  const char* format;
+};
+
+// Formats a training file is likely to be mistaken for: pictures, and the archives the
+// published data set comes in.
+constexpr std::array<Signature, 9> SIGNATURES = {{
+    {0, "\x89PNG\r\n\x1a\n", 8, "a PNG picture"},
+    {0, "\xff\xd8\xff", 3, "a JPEG picture"},
+    {0, "GIF8", 4, "a GIF picture"},
+    {0, "\x1f\x8b", 2, "a gzip archive (unpack it first)"},
+    {0, "BZh", 3, "a bzip2 archive (unpack it first)"},
+    {0, "\xfd" "7zXZ", 5, "an xz archive (unpack it first)"},
+    {0, "PK\x03\x04", 4, "a zip archive (unpack it first)"},
+    {257, "ustar", 5, "a tar archive (unpack it first)"},
+    {0, "%PDF", 4, "a PDF document"},
+}};
+
+}  // namespace
+
+void count_labels(std::span<const uint8_t> records, LabelCounts& counts) {
+  const int64_t whole = static_cast<int64_t>(records.size()) / RECORD_BYTES;
+  for (int64_t r = 0; r < whole; ++r) {
+    const int32_t coarse = records[r * RECORD_BYTES];
+    const int32_t second = records[r * RECORD_BYTES + 1];
+    if (coarse >= COARSE_CLASSES) {
+      ++counts.coarse_over;
+    } else if (second >= FINE_PER_COARSE) {
+      ++counts.fine_over;
+      if (second < PUBLISHED_FINE_LABELS) ++counts.published_looking;
+    }
+  }
+  counts.records += whole;
+}
+
+// A first byte that is a coarse label never starts a known format, so a training file
+// whose picture bytes happen to hold "ustar" at 257 is not taken for an archive.
+std::string known_format_of(std::span<const uint8_t> head) {
+  if (head.empty() || head[0] < COARSE_CLASSES) return "";
+  for (const Signature& signature : SIGNATURES)
+    if (head.size() >= signature.offset + signature.length &&
+        std::memcmp(head.data() + signature.offset, signature.bytes, signature.length) == 0)
+      return signature.format;
+  return "";
+}
+
+std::string training_file_warning(const std::string& name, std::span<const uint8_t> head,
+                                  const LabelCounts& counts) {
+  const std::string format = known_format_of(head);
+  if (!format.empty())
+    return name + " is " + format + ", not a training file: the networks will learn nothing "
+                  "from it. A training file holds 3074-byte records; make one with \"cnn-data "
+                  "convert train.bin " + name + "\" from the CIFAR-100 binary training file, or "
+                  "\"cnn-data synth " + name + "\"";
+  const std::string of_records = " of " + std::to_string(counts.records) + " records";
+  if (counts.published_looking * 2 > counts.records)
+    return name + " looks unconverted: " + std::to_string(counts.published_looking) + of_records +
+           " have a second byte from 5 to 99, a fine label of the published CIFAR-100 layout "
+           "where the program reads its position 0 to 4 within the coarse class, so the fine "
+           "networks will learn nothing. Move it aside and convert it: \"mv " + name +
+           " published.bin && cnn-data convert published.bin " + name + "\"";
+  const int64_t bad = counts.coarse_over + counts.fine_over;
+  if (bad == 0) return "";
+  return name + ": " + std::to_string(bad) + of_records + " have labels out of range (" +
+         std::to_string(counts.coarse_over) + " a coarse label over 19, " +
+         std::to_string(counts.fine_over) + " a fine position over 4): they train nothing. "
+         "\"cnn-data info " + name + "\" lists them; a file of the published layout needs "
+         "\"cnn-data convert\"";
+}
+
+std::string training_file_warning(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(std::filesystem::status(path, error))) return "";
+  const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.string().c_str(), "rb"));
+  if (!file) return "";
+  std::vector<uint8_t> buffer(static_cast<std::size_t>(READ_RECORDS * RECORD_BYTES));
+  LabelCounts counts;
+  for (bool first = true;; first = false) {
+    const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), file.get());
+    const std::span<const uint8_t> piece(buffer.data(), got);
+    if (first && !known_format_of(piece).empty())
+      return training_file_warning(path.string(), piece, counts);
+    count_labels(piece, counts);
+    if (got < buffer.size()) break;
+  }
+  if (std::ferror(file.get())) return "";
+  return training_file_warning(path.string(), {}, counts);
+}

@@ -1,0 +1,35 @@
+// What a training file that can be read may still be wrong in: unconverted, a picture or an
+// archive, labels out of range. Training on such a file runs its whole time and learns
+// nothing useful, so the program and the page say so before it starts.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+// Counts gathered over a file's records, a piece at a time.
+struct LabelCounts {
+  int64_t records = 0;            // whole records seen
+  int64_t coarse_over = 0;        // coarse label over 19
+  int64_t fine_over = 0;          // valid coarse label, second byte over 4
+  int64_t published_looking = 0;  // of those, a second byte 5..99: a published fine label
+};
+
+// Adds the whole records of `records` (a multiple of 3,074 bytes; a remainder is ignored).
+void count_labels(std::span<const uint8_t> records, LabelCounts& counts);
+
+// The known format whose signature starts `head` (the file's first bytes): "a PNG picture",
+// "a JPEG picture", "a gzip archive" and the like, or "" for none.
+std::string known_format_of(std::span<const uint8_t> head);
+
+// One warning line without the program's name, "" when there is nothing to warn of:
+// `name` is a known format, or looks like the published layout (more than half the records
+// have a second byte 5..99), or has labels out of range; each names the record counts and
+// the fix (cnn-data convert).
+std::string training_file_warning(const std::string& name, std::span<const uint8_t> head,
+                                  const LabelCounts& counts);
+
+// training_file_warning for the file at `path`, read a few records at a time; "" when it
+// cannot be read (training_file_problem says why).
+std::string training_file_warning(const std::filesystem::path& path);

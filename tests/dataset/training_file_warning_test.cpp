@@ -1,0 +1,78 @@
+#include "dataset/training_file_warning.h"
+
+#include <gtest/gtest.h>
+
+#include "data_files.h"
+
+namespace {
+
+std::vector<uint8_t> with_head(std::vector<uint8_t> bytes, std::size_t offset, const std::string& head) {
+  if (bytes.size() < offset + head.size()) bytes.resize(offset + head.size());
+  std::copy(head.begin(), head.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+  return bytes;
+}
+
+// `count` records labelled (coarse, second).
+std::vector<Labels> repeated(int count, Labels labels) { return std::vector<Labels>(count, labels); }
+
+std::vector<Labels> joined(std::vector<Labels> a, const std::vector<Labels>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+}  // namespace
+
+// Every kind of warning, from files as a user would have them; the file read a few records
+// at a time gives what the counts of the whole file give.
+TEST(TrainingFileWarning, NamesTheKindCountsAndFix) {
+  TempFolder folder;
+  const std::vector<uint8_t> records = test_records({{3, 1}, {19, 4}, {0, 0}});
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    std::vector<std::string> parts;  // empty: no warning
+  } cases[] = {
+      {"converted.bin", records, {}},
+      {"published.bin", test_records({{3, 60}, {19, 4}, {11, 37}}),
+       {"looks unconverted: 2 of 3 records have a second byte from 5 to 99",
+        "cnn-data convert published.bin"}},
+      // 300 unconverted records after 256 converted ones: past the first read.
+      {"late.bin", test_records(joined(repeated(256, {2, 3}), repeated(300, {2, 44}))),
+       {"looks unconverted: 300 of 556 records"}},
+      {"some-bad.bin", test_records({{3, 1}, {25, 1}, {4, 7}, {4, 200}}),
+       {"3 of 4 records have labels out of range (1 a coarse label over 19, 2 a fine position "
+        "over 4)",
+        "cnn-data info"}},
+      {"picture.png", with_head(records, 0, "\x89PNG\r\n\x1a\n"), {"is a PNG picture", "cnn-data convert"}},
+      {"short.png", with_head({}, 0, "\x89PNG\r\n\x1a\n"), {"is a PNG picture"}},
+      {"photo.jpg", with_head(records, 0, "\xff\xd8\xff\xe0"), {"is a JPEG picture"}},
+      {"cifar.tar.gz", with_head(records, 0, "\x1f\x8b\x08"), {"is a gzip archive"}},
+      {"cifar.tar", with_head(with_head(records, 0, "cifar-100-binary/"), 257, "ustar"),
+       {"is a tar archive"}},
+      // A valid first label: "ustar" among the picture bytes is no archive.
+      {"ustar-in-picture.bin", with_head(records, 257, "ustar"), {}},
+  };
+  for (const auto& c : cases) {
+    write_bytes(folder / c.name, c.bytes);
+    const std::string warning = training_file_warning(folder / c.name);
+    if (c.parts.empty()) {
+      EXPECT_EQ(warning, "") << c.name;
+      continue;
+    }
+    for (const std::string& part : c.parts) EXPECT_NE(warning.find(part), std::string::npos) << c.name << ": " << warning;
+    EXPECT_NE(warning.find((folder / c.name).string()), std::string::npos) << warning;
+
+    LabelCounts counts;
+    count_labels(c.bytes, counts);
+    const std::string name = (folder / c.name).string();
+    EXPECT_EQ(training_file_warning(name, c.bytes, counts), warning) << c.name;
+  }
+}
+
+// Nothing to warn of in what cannot be read: the unusable-file message says why.
+TEST(TrainingFileWarning, SilentWhenTheFileCannotBeRead) {
+  TempFolder folder;
+  std::filesystem::create_directory(folder / "a folder");
+  EXPECT_EQ(training_file_warning(folder / "absent.bin"), "");
+  EXPECT_EQ(training_file_warning(folder / "a folder"), "");
+}

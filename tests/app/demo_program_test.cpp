@@ -170,9 +170,10 @@ TEST(DemoProgram, OutputsThatCannotBeWrittenFailBeforeTraining) {
       {"--bank missing/bank.cnn", "missing/bank.cnn: its folder missing does not exist"},
       {"--bank a-folder", "a-folder"},
       {"--screenshot /proc/shot.png", "/proc/shot.png: cannot create a file"},
-      // A screenshot over an input: the training file, or the bank still to be saved.
-      {"--screenshot data/train.bin", "data/train.bin: is the input file; choose another output"},
-      {"--bank new.cnn --screenshot ./new.cnn", "./new.cnn: is the input file; choose another output"},
+      // A screenshot over the bank still to be saved, by the same name or another way to it
+      // (the training file's name never ends in .png, which a screenshot's must).
+      {"--bank new.png --screenshot new.png", "new.png: is the input file; choose another output"},
+      {"--bank new.png --screenshot ./new.png", "./new.png: is the input file; choose another output"},
   };
   const std::set<std::string> before = listing(folder.path());
   for (const auto& c : cases) {

@@ -265,7 +265,8 @@ TEST(Classify, FifosAndPicturesBeyondMemoryAreNamedAndTheOthersGoOn) {
   EXPECT_EQ(o.err, "cnn-data: " + f.path("bank.fifo") + fifo_reason);
   o = run_cli({"classify", f.bank.string(), f.path("picture.fifo"), f.path("good.png")});
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.err, "cnn-data: " + f.path("picture.fifo") + fifo_reason);
+  // The note on what the figures are follows, as the good picture was named.
+  EXPECT_EQ(o.err.rfind("cnn-data: " + f.path("picture.fifo") + fifo_reason, 0), 0u) << o.err;
   EXPECT_EQ(o.out.find(f.path("good.png") + ": "), 0u) << o.out;
 #if !defined(__SANITIZE_ADDRESS__)
   // A 16 x 16 baseline JPEG that says 8000 x 8000: within the pixel cap, 256 MB of pixels.
@@ -281,9 +282,12 @@ TEST(Classify, FifosAndPicturesBeyondMemoryAreNamedAndTheOthersGoOn) {
                                 shell_quoted(f.bank) + " " + shell_quoted(f.path("big.jpg")) + " " +
                                 shell_quoted(f.path("good.png")));
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.err, "cnn-data: " + f.path("big.jpg") +
-                       ": is not a readable JPEG picture: 8000 x 8000 pixels need more memory "
-                       "than the system gives\n");
+  EXPECT_EQ(o.err.rfind("cnn-data: " + f.path("big.jpg") +
+                            ": is not a readable JPEG picture: 8000 x 8000 pixels need more "
+                            "memory than the system gives\n",
+                        0),
+            0u)
+      << o.err;
   EXPECT_EQ(o.out.find(f.path("good.png") + ": "), 0u) << o.out;
 #endif
 }
@@ -329,7 +333,9 @@ TEST(Classify, AStandardOutputThatFailsEndsWithStatus1) {
     SCOPED_TRACE(args);
     const Outcome o = run_command(f.folder, exe + args + " > /dev/full");
     EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.err, "cnn-data: cannot write to standard output: a write failed\n");
+    const std::string said = "cnn-data: cannot write to standard output: a write failed\n";
+    ASSERT_GE(o.err.size(), said.size()) << o.err;
+    EXPECT_EQ(o.err.substr(o.err.size() - said.size()), said);
   }
 }
 #endif

@@ -15,6 +15,7 @@
 #include "dataset/training_file.h"
 #include "draw/png_write.h"
 #include "io/sha256.h"
+#include "net/picture_shape.h"
 #include "net/random.h"
 #include "picture/picture_decode.h"
 #include "picture/picture_scale.h"
@@ -46,7 +47,7 @@ std::vector<uint8_t> png_picture(int32_t width, int32_t height) {
   return encode_png(image);
 }
 
-// Reading, checking (CRC-32 and every size) and installing all 21 networks.
+// Reading, checking (CRC-32 and every size) and installing all the networks.
 void BM_LoadBank(benchmark::State& state) {
   const std::filesystem::path& path = bank_file();
   for (auto _ : state) {
@@ -72,7 +73,10 @@ void BM_ClassifyPicture(benchmark::State& state) {
     benchmark::DoNotOptimize(verdict.result.fine);
   }
 }
-BENCHMARK(BM_ClassifyPicture)->Args({32, 32})->Args({640, 480})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClassifyPicture)
+    ->Args({PICTURE_SIDE, PICTURE_SIDE})
+    ->Args({640, 480})
+    ->Unit(benchmark::kMillisecond);
 
 // The training file of 50,000 records (153.7 MB) that cnn-demo --bank hashes at start, on
 // the portable path (0) and with the SHA extensions (1).

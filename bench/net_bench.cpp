@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "dataset/label_hierarchy.h"
 #include "net/conv.h"
 #include "net/fc.h"
 #include "net/four_layer_network.h"
@@ -19,6 +20,9 @@
 #include "net/train.h"
 
 namespace {
+
+// The outputs of a fine network and of the coarse one.
+constexpr int32_t NETWORK_SIZES[] = {network_outputs(0), network_outputs(COARSE_NETWORK)};
 
 // Deterministic values in [low, high), without touching the process-wide generator.
 void fill(Tensor& t, uint32_t seed, float low, float high) {
@@ -48,8 +52,8 @@ bool use_path(benchmark::State& state, KernelPath path) {
 
 void conv_forward_pass(benchmark::State& state, KernelPath path) {
   if (!use_path(state, path)) return;
-  ConvLayer layer = make_conv_layer(32, 32, 3);
-  const Tensor input = filled(32, 32, 3, 1, 0.0f, 1.0f);
+  ConvLayer layer = make_conv_layer(PICTURE_SIDE, PICTURE_SIDE, PICTURE_DEPTH);
+  const Tensor input = filled(PICTURE_SIDE, PICTURE_SIDE, PICTURE_DEPTH, 1, 0.0f, 1.0f);
   layer.input = view_of(input);
   for (auto _ : state) {
     conv_forward(layer);
@@ -59,15 +63,17 @@ void conv_forward_pass(benchmark::State& state, KernelPath path) {
 
 // A layer for the backward passes: its input and its output made.
 ConvLayer conv_backward_layer(const Tensor& input) {
-  ConvLayer layer = make_conv_layer(32, 32, 3);
+  ConvLayer layer = make_conv_layer(PICTURE_SIDE, PICTURE_SIDE, PICTURE_DEPTH);
   layer.input = view_of(input);
   conv_forward(layer);
   return layer;
 }
 
-Tensor conv_input() { return filled(32, 32, 3, 2, 0.0f, 1.0f); }
+Tensor conv_input() { return filled(PICTURE_SIDE, PICTURE_SIDE, PICTURE_DEPTH, 2, 0.0f, 1.0f); }
 
-Tensor conv_gradient() { return filled(28, 28, 8, 3, -0.01f, 0.01f); }
+Tensor conv_gradient() {
+  return filled(CONVOLVED_SIDE, CONVOLVED_SIDE, CONV_KERNELS, 3, -0.01f, 0.01f);
+}
 
 // conv_gradient as a step's after the pooling: one value of each 2 × 2 block of outputs
 // nonzero, the others +0.
@@ -118,7 +124,7 @@ void conv_step_half_pass(benchmark::State& state, ConvHalf half) {
 
 void conv_update_pass(benchmark::State& state, KernelPath path) {
   if (!use_path(state, path)) return;
-  ConvLayer layer = make_conv_layer(32, 32, 3);
+  ConvLayer layer = make_conv_layer(PICTURE_SIDE, PICTURE_SIDE, PICTURE_DEPTH);
   for (auto _ : state) {
     conv_update(layer);
     benchmark::DoNotOptimize(layer.kernels[0].data.get());
@@ -129,9 +135,9 @@ void conv_update_pass(benchmark::State& state, KernelPath path) {
 // pass where the path joins them.
 void conv_relu_forward_pass(benchmark::State& state, KernelPath path) {
   if (!use_path(state, path)) return;
-  ConvLayer conv = make_conv_layer(32, 32, 3);
-  ReluLayer relu = make_relu_layer(28, 28, 8);
-  const Tensor input = filled(32, 32, 3, 1, 0.0f, 1.0f);
+  ConvLayer conv = make_conv_layer(PICTURE_SIDE, PICTURE_SIDE, PICTURE_DEPTH);
+  ReluLayer relu = make_relu_layer(CONVOLVED_SIDE, CONVOLVED_SIDE, CONV_KERNELS);
+  const Tensor input = filled(PICTURE_SIDE, PICTURE_SIDE, PICTURE_DEPTH, 1, 0.0f, 1.0f);
   for (auto _ : state) {
     if (!forward_layer_pair(conv, relu, view_of(input))) {
       conv.input = view_of(input);
@@ -145,8 +151,8 @@ void conv_relu_forward_pass(benchmark::State& state, KernelPath path) {
 
 void relu_forward_pass(benchmark::State& state, KernelPath path) {
   if (!use_path(state, path)) return;
-  ReluLayer layer = make_relu_layer(28, 28, 8);
-  const Tensor input = filled(28, 28, 8, 4, -1.0f, 1.0f);
+  ReluLayer layer = make_relu_layer(CONVOLVED_SIDE, CONVOLVED_SIDE, CONV_KERNELS);
+  const Tensor input = filled(CONVOLVED_SIDE, CONVOLVED_SIDE, CONV_KERNELS, 4, -1.0f, 1.0f);
   layer.input = view_of(input);
   for (auto _ : state) {
     relu_forward(layer);
@@ -156,9 +162,9 @@ void relu_forward_pass(benchmark::State& state, KernelPath path) {
 
 void relu_backward_pass(benchmark::State& state, KernelPath path) {
   if (!use_path(state, path)) return;
-  ReluLayer layer = make_relu_layer(28, 28, 8);
-  const Tensor input = filled(28, 28, 8, 5, -1.0f, 1.0f);
-  const Tensor next = filled(28, 28, 8, 6, -1.0f, 1.0f);
+  ReluLayer layer = make_relu_layer(CONVOLVED_SIDE, CONVOLVED_SIDE, CONV_KERNELS);
+  const Tensor input = filled(CONVOLVED_SIDE, CONVOLVED_SIDE, CONV_KERNELS, 5, -1.0f, 1.0f);
+  const Tensor next = filled(CONVOLVED_SIDE, CONVOLVED_SIDE, CONV_KERNELS, 6, -1.0f, 1.0f);
   layer.input = view_of(input);
   for (auto _ : state) {
     relu_backward(layer, next);
@@ -168,8 +174,8 @@ void relu_backward_pass(benchmark::State& state, KernelPath path) {
 
 void pool_forward_pass(benchmark::State& state, KernelPath path) {
   if (!use_path(state, path)) return;
-  PoolLayer layer = make_pool_layer(28, 28, 8);
-  const Tensor input = filled(28, 28, 8, 7, 0.0f, 1.0f);
+  PoolLayer layer = make_pool_layer(CONVOLVED_SIDE, CONVOLVED_SIDE, CONV_KERNELS);
+  const Tensor input = filled(CONVOLVED_SIDE, CONVOLVED_SIDE, CONV_KERNELS, 7, 0.0f, 1.0f);
   layer.input = view_of(input);
   for (auto _ : state) {
     pool_forward(layer);
@@ -179,9 +185,9 @@ void pool_forward_pass(benchmark::State& state, KernelPath path) {
 
 void pool_backward_pass(benchmark::State& state, KernelPath path) {
   if (!use_path(state, path)) return;
-  PoolLayer layer = make_pool_layer(28, 28, 8);
-  const Tensor input = filled(28, 28, 8, 8, 0.0f, 1.0f);
-  const Tensor next = filled(14, 14, 8, 9, -1.0f, 1.0f);
+  PoolLayer layer = make_pool_layer(CONVOLVED_SIDE, CONVOLVED_SIDE, CONV_KERNELS);
+  const Tensor input = filled(CONVOLVED_SIDE, CONVOLVED_SIDE, CONV_KERNELS, 8, 0.0f, 1.0f);
+  const Tensor next = filled(POOLED_SIDE, POOLED_SIDE, CONV_KERNELS, 9, -1.0f, 1.0f);
   layer.input = view_of(input);
   pool_forward(layer);
   for (auto _ : state) {
@@ -194,10 +200,10 @@ void pool_backward_pass(benchmark::State& state, KernelPath path) {
 // pass where the path joins them.
 void pool_relu_backward_pass(benchmark::State& state, KernelPath path) {
   if (!use_path(state, path)) return;
-  ReluLayer relu = make_relu_layer(28, 28, 8);
-  PoolLayer pool = make_pool_layer(28, 28, 8);
-  const Tensor input = filled(28, 28, 8, 8, -1.0f, 1.0f);
-  const Tensor next = filled(14, 14, 8, 9, -1.0f, 1.0f);
+  ReluLayer relu = make_relu_layer(CONVOLVED_SIDE, CONVOLVED_SIDE, CONV_KERNELS);
+  PoolLayer pool = make_pool_layer(CONVOLVED_SIDE, CONVOLVED_SIDE, CONV_KERNELS);
+  const Tensor input = filled(CONVOLVED_SIDE, CONVOLVED_SIDE, CONV_KERNELS, 8, -1.0f, 1.0f);
+  const Tensor next = filled(POOLED_SIDE, POOLED_SIDE, CONV_KERNELS, 9, -1.0f, 1.0f);
   relu.input = view_of(input);
   relu_forward(relu);
   pool.input = view_of(relu.output);
@@ -213,8 +219,8 @@ void pool_relu_backward_pass(benchmark::State& state, KernelPath path) {
 
 void fc_forward_pass(benchmark::State& state, KernelPath path, int32_t outputs) {
   if (!use_path(state, path)) return;
-  FcLayer layer = make_fc_layer(14, 14, 8, outputs);
-  const Tensor input = filled(14, 14, 8, 10, 0.0f, 1.0f);
+  FcLayer layer = make_fc_layer(POOLED_SIDE, POOLED_SIDE, CONV_KERNELS, outputs);
+  const Tensor input = filled(POOLED_SIDE, POOLED_SIDE, CONV_KERNELS, 10, 0.0f, 1.0f);
   layer.input = view_of(input);
   for (auto _ : state) {
     fc_forward(layer);
@@ -224,8 +230,8 @@ void fc_forward_pass(benchmark::State& state, KernelPath path, int32_t outputs) 
 
 void fc_backward_pass(benchmark::State& state, KernelPath path, int32_t outputs) {
   if (!use_path(state, path)) return;
-  FcLayer layer = make_fc_layer(14, 14, 8, outputs);
-  const Tensor input = filled(14, 14, 8, 11, 0.0f, 1.0f);
+  FcLayer layer = make_fc_layer(POOLED_SIDE, POOLED_SIDE, CONV_KERNELS, outputs);
+  const Tensor input = filled(POOLED_SIDE, POOLED_SIDE, CONV_KERNELS, 11, 0.0f, 1.0f);
   const Tensor next = filled(outputs, 1, 1, 12, -1.0f, 1.0f);
   layer.input = view_of(input);
   fc_forward(layer);
@@ -237,8 +243,8 @@ void fc_backward_pass(benchmark::State& state, KernelPath path, int32_t outputs)
 
 void fc_update_pass(benchmark::State& state, KernelPath path, int32_t outputs) {
   if (!use_path(state, path)) return;
-  FcLayer layer = make_fc_layer(14, 14, 8, outputs);
-  const Tensor input = filled(14, 14, 8, 13, 0.0f, 1.0f);
+  FcLayer layer = make_fc_layer(POOLED_SIDE, POOLED_SIDE, CONV_KERNELS, outputs);
+  const Tensor input = filled(POOLED_SIDE, POOLED_SIDE, CONV_KERNELS, 13, 0.0f, 1.0f);
   const Tensor next = filled(outputs, 1, 1, 14, -1.0f, 1.0f);
   layer.input = view_of(input);
   fc_forward(layer);
@@ -251,8 +257,8 @@ void fc_update_pass(benchmark::State& state, KernelPath path, int32_t outputs) {
 
 void fc_backward_update_pass(benchmark::State& state, KernelPath path, int32_t outputs) {
   if (!use_path(state, path)) return;
-  FcLayer layer = make_fc_layer(14, 14, 8, outputs);
-  const Tensor input = filled(14, 14, 8, 13, 0.0f, 1.0f);
+  FcLayer layer = make_fc_layer(POOLED_SIDE, POOLED_SIDE, CONV_KERNELS, outputs);
+  const Tensor input = filled(POOLED_SIDE, POOLED_SIDE, CONV_KERNELS, 13, 0.0f, 1.0f);
   const Tensor next = filled(outputs, 1, 1, 14, -1.0f, 1.0f);
   layer.input = view_of(input);
   fc_forward(layer);
@@ -267,11 +273,12 @@ void fc_backward_update_pass(benchmark::State& state, KernelPath path, int32_t o
 void train_step(benchmark::State& state, KernelPath path, int32_t outputs) {
   if (!use_path(state, path)) return;
   Network network;
-  append_four_layers(network, 32, 32, 3, outputs);
+  append_four_layers(network, PICTURE_SIDE, PICTURE_SIDE, PICTURE_DEPTH, outputs);
   constexpr int32_t PICTURES = 64;
   std::vector<Tensor> inputs, targets;
   for (int32_t p = 0; p < PICTURES; ++p) {
-    inputs.push_back(filled(32, 32, 3, 15 + static_cast<uint32_t>(p), 0.0f, 1.0f));
+    const uint32_t seed = 15 + static_cast<uint32_t>(p);
+    inputs.push_back(filled(PICTURE_SIDE, PICTURE_SIDE, PICTURE_DEPTH, seed, 0.0f, 1.0f));
     Tensor target = make_tensor(outputs, 1, 1);
     for (int32_t k = 0; k < outputs; ++k) target.data[k] = k == p % outputs ? 1.0f : 0.0f;
     targets.push_back(std::move(target));
@@ -338,7 +345,7 @@ int main(int argc, char** argv) {
     for (const Halves& h : halves)
       benchmark::RegisterBenchmark((std::string(name) + "/" + h.name).c_str(), pass, h.*half);
   for (const auto& [name, pass] : with_outputs)
-    for (const int32_t outputs : {5, 20})
+    for (const int32_t outputs : NETWORK_SIZES)
       for (const Path& p : paths)
         benchmark::RegisterBenchmark(
             (std::string(name) + "/" + std::to_string(outputs) + "/" + p.name).c_str(), pass,

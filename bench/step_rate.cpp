@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dataset/label_hierarchy.h"
 #include "net/four_layer_network.h"
 #include "net/kernel_path.h"
 #include "net/layer.h"
@@ -18,13 +19,16 @@
 
 namespace {
 
+// The outputs of a fine network and of the coarse one.
+constexpr int32_t NETWORK_SIZES[] = {network_outputs(0), network_outputs(COARSE_NETWORK)};
+
 constexpr int32_t PICTURES = 64;  // the steps cycle through them as training cycles its samples
 constexpr int32_t RUNS = 5;
 constexpr int32_t CALLS_PER_CLOCK = 16;  // calls between readings of the clock
 
 // Deterministic values in [0, 1), without touching the process-wide generator.
 Tensor picture(uint32_t seed) {
-  Tensor t = make_tensor(32, 32, 3);
+  Tensor t = make_tensor(PICTURE_SIDE, PICTURE_SIDE, PICTURE_DEPTH);
   uint32_t state = seed;
   for (int64_t k = 0; k < element_count(t); ++k) {
     state = state * 1664525u + 1013904223u;
@@ -45,7 +49,7 @@ struct Bench {
 
 Bench make_bench(int32_t outputs) {
   Bench bench;
-  append_four_layers(bench.network, 32, 32, 3, outputs);
+  append_four_layers(bench.network, PICTURE_SIDE, PICTURE_SIDE, PICTURE_DEPTH, outputs);
   for (int32_t p = 0; p < PICTURES; ++p) {
     bench.inputs.push_back(picture(15 + static_cast<uint32_t>(p)));
     Tensor target = make_tensor(outputs, 1, 1);
@@ -185,7 +189,7 @@ int main(int argc, char** argv) {
   for (const KernelPath path : paths) {
     if (!kernel_path_runs(path)) continue;
     set_kernel_path(path);
-    for (const int32_t outputs : {5, 20}) {
+    for (const int32_t outputs : NETWORK_SIZES) {
       std::printf("| %d outputs | %s | %.0f |\n", outputs, kernel_path_name(path),
                   steps_per_second(outputs, seconds));
       std::fflush(stdout);
@@ -197,7 +201,7 @@ int main(int argc, char** argv) {
   for (const KernelPath path : paths) {
     if (!kernel_path_runs(path)) continue;
     set_kernel_path(path);
-    for (const int32_t outputs : {5, 20}) print_passes(path, outputs, seconds);
+    for (const int32_t outputs : NETWORK_SIZES) print_passes(path, outputs, seconds);
   }
   return 0;
 }

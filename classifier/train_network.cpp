@@ -4,6 +4,7 @@
 #include "classifier/run_training.h"
 #include "classifier/training_steps.h"
 #include "dataset/record_samples.h"
+#include "dataset/training_file.h"
 #include "net/picture_shape.h"
 
 void train_network(Network& network, int32_t index, const std::filesystem::path& file,

@@ -2,6 +2,10 @@
 
 #include <array>
 
+#include "dataset/label_hierarchy.h"
+#include "dataset/training_file.h"
+#include "net/picture_shape.h"
+
 namespace {
 
 // static_cast<float>(b) / 255.0f for every byte b, each computed by that very expression.
@@ -16,7 +20,7 @@ const std::array<float, 256>& byte_values() {
 
 }  // namespace
 
-// The coarse network takes every whole record, labelled by its coarse class; network c < 20
+// The coarse network takes every whole record, labelled by its coarse class; network c < COARSE_NETWORK
 // the records of coarse class c, labelled by their fine position.
 RecordSamples record_samples(int32_t index, std::span<const uint8_t> file) {
   RecordSamples samples;
@@ -30,7 +34,7 @@ RecordSamples record_samples(int32_t index, std::span<const uint8_t> file) {
   return samples;
 }
 
-// input(x, y, z) = byte y × 32 + x of plane z (red, green, blue), so the input's storage
+// input(x, y, z) = byte y × PICTURE_SIDE + x of plane z (red, green, blue), so the input's storage
 // order is the planes' own; a label at or past target_length makes an all-zero target.
 void fill_sample(const RecordSamples& samples, int64_t k, Tensor& input, Tensor& target) {
   const uint8_t* record = samples.bytes + samples.records[k] * RECORD_BYTES;

@@ -7,13 +7,12 @@
 #include <span>
 #include <vector>
 
-#include "dataset/training_file.h"
 #include "net/tensor.h"
 
 struct RecordSamples {
   const uint8_t* bytes = nullptr;  // the file's records back to back; owned by the caller
   std::vector<int64_t> records;    // the records the network takes, in file order
-  int32_t target_length = 0;       // 20 for the coarse network, 5 for a fine one
+  int32_t target_length = 0;       // network_outputs of the network
   int32_t label_offset = 0;        // the label's byte: 0 the coarse class, 1 the fine position
 };
 
@@ -25,6 +24,6 @@ inline int64_t sample_count(const RecordSamples& samples) {
   return static_cast<int64_t>(samples.records.size());
 }
 
-// Sample k into `input` (32 × 32 × 3) and `target` (target_length × 1 × 1), with the bits
-// load_samples gives it: byte / 255 in single precision, and a one-hot target on the label.
+// Sample k into `input` (a picture's shape) and `target` (target_length × 1 × 1), with the
+// bits load_samples gives it: byte / 255 in single precision, and a one-hot target on the label.
 void fill_sample(const RecordSamples& samples, int64_t k, Tensor& input, Tensor& target);

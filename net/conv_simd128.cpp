@@ -1,14 +1,16 @@
-// WebAssembly SIMD128 fast paths of the convolution layer: the AVX2 paths' lane axes, a
-// block of 8 lanes held as two 128-bit vectors. Every lane is one of the reference's sums
-// and receives that sum's products in the reference's order; docs/fast-paths.md derives
-// each lane axis. Kernel weights are read from kernels_by_step, refreshed at the start of
-// each pass.
+// WebAssembly SIMD128 fast paths of the convolution layer: the AVX2 paths' lane axes and
+// passes with 4 lanes a vector (the input gradient and the dense kernel deltas in blocks of 8
+// lanes, two vectors).
+// Every lane is one of the reference's sums and receives that sum's products in the
+// reference's order; docs/fast-paths.md derives each lane axis. Kernel weights are read
+// from kernels_by_step, refreshed at the start of each pass.
 #include <algorithm>
 #include <bit>
 #include <utility>
 
 #include "net/conv.h"
 #include "net/conv_scratch.h"
+#include "net/picture_shape.h"
 #include "net/update.h"
 #include "net/simd128_lanes.h"
 
@@ -250,9 +252,6 @@ void kernel_deltas(ConvLayer& layer) {
 // gradient and a product, take 12 of the 16 registers; a picture's 20 are two groups.
 constexpr int32_t DELTA_SUMS = 10;
 
-// The program's pictures, 32 × 32 × 3, for which the loads' offsets are constants.
-constexpr int32_t PICTURE = 32;
-constexpr int32_t PICTURE_DEPTH = 3;
 
 bool all_finite(const float* values, int64_t count) {
   const v128_t exponent = wasm_i32x4_splat(0x7F800000);
@@ -355,7 +354,7 @@ int32_t list_nonzero(ConvLayer& layer) {
 // sum s adds input(i + u, j + v, z) × next(i, j, k) for the listed (i, j) in order, with
 // 4h + l = u × depth + z; lanes past the last pair and sums past the last are never stored.
 // Every sum is named by a constant index, which keeps the sums in registers. With SHAPE
-// PICTURE the layer is a picture's and the group starts at sum FIRST, so that every load's
+// PICTURE_SIDE the layer is a picture's (net/picture_shape.h) and the group starts at sum FIRST, so that every load's
 // offset is a constant; with SHAPE 0 any shape, the group starting at s0.
 template <int32_t SHAPE, int32_t FIRST, int32_t... Q>
 void nonzero_delta_sums(ConvLayer& layer, int32_t k, int32_t s0, int32_t count,
@@ -406,7 +405,8 @@ bool nonzero_kernel_deltas(ConvLayer& layer, const Tensor& next) {
   if (!all_finite(in.data, int64_t{in.width} * in.height * in.depth)) return false;
   const int32_t plane = next.width * next.height;
   const int32_t total = CONV_WINDOW * ((CONV_WINDOW * in.depth + VECTOR - 1) / VECTOR);
-  const bool picture = in.width == PICTURE && in.height == PICTURE && in.depth == PICTURE_DEPTH;
+  const bool picture =
+      in.width == PICTURE_SIDE && in.height == PICTURE_SIDE && in.depth == PICTURE_DEPTH;
   static_assert(CONV_WINDOW * ((CONV_WINDOW * PICTURE_DEPTH + VECTOR - 1) / VECTOR) ==
                     2 * DELTA_SUMS,
                 "a picture's sums are two groups");
@@ -420,8 +420,8 @@ bool nonzero_kernel_deltas(ConvLayer& layer, const Tensor& next) {
       input_by_position(layer);
     }
     if (picture) {
-      nonzero_delta_sums<PICTURE, 0>(layer, k, 0, count, group);
-      nonzero_delta_sums<PICTURE, DELTA_SUMS>(layer, k, 0, count, group);
+      nonzero_delta_sums<PICTURE_SIDE, 0>(layer, k, 0, count, group);
+      nonzero_delta_sums<PICTURE_SIDE, DELTA_SUMS>(layer, k, 0, count, group);
       continue;
     }
     for (int32_t s0 = 0; s0 < total; s0 += DELTA_SUMS)

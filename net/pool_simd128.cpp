@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int32_t LANES = 4;
+constexpr int32_t VECTOR = 4;  // floats in a 128-bit vector: the outputs of a group
 
 // The reference's "when v > m, m = v": f32x4.pmax(m, v) is m < v ? v : m, so a tie, a NaN
 // or a −0 against +0 keeps m. f32x4.max would not: it returns NaN and orders −0 below +0.
@@ -56,14 +56,14 @@ void pool_forward_simd128(PoolLayer& layer) {
       const float* top = in.data + index_of(in, 0, POOL_STRIDE * y, z);
       const float* bottom = top + in.width;
       float* to = out.data.get() + index_of(out, 0, y, z);
-      if (out.width < LANES) {
+      if (out.width < VECTOR) {
         const v128_t m = block_maxima(simd128::load_first(top, 2 * out.width),
                                       simd128::load_first(bottom, 2 * out.width));
         simd128::store_first(to, {m, m}, out.width);
         continue;
       }
-      for (int32_t x0 = 0; x0 < out.width; x0 += LANES) {
-        const int32_t x = x0 + LANES <= out.width ? x0 : out.width - LANES;
+      for (int32_t x0 = 0; x0 < out.width; x0 += VECTOR) {
+        const int32_t x = x0 + VECTOR <= out.width ? x0 : out.width - VECTOR;
         wasm_v128_store(to + x, block_maxima(simd128::load(top + 2 * x),
                                              simd128::load(bottom + 2 * x)));
       }
@@ -85,7 +85,7 @@ simd128::Block rectifier_grads(const Rectifier& rectifier, int64_t at, simd128::
                                int32_t count) {
   const float* from = rectifier.input + at;
   const simd128::Block input =
-      count == 2 * LANES ? simd128::load(from) : simd128::load_first(from, count);
+      count == 2 * VECTOR ? simd128::load(from) : simd128::load_first(from, count);
   const v128_t zero = wasm_f32x4_splat(0.0f);
   return {wasm_v128_andnot(grads.low, wasm_f32x4_lt(input.low, zero)),
           wasm_v128_andnot(grads.high, wasm_f32x4_lt(input.high, zero))};
@@ -107,7 +107,7 @@ void backward_blocks(PoolLayer& layer, const Tensor& next, const Rectifier& rect
         const int64_t first = top + int64_t{row} * in.width;
         const float* from = in.data + first;
         float* to = grad.data.get() + first;
-        if (out.width < LANES) {
+        if (out.width < VECTOR) {
           const int32_t count = 2 * out.width;
           const v128_t m = simd128::load_first(maxima, out.width).low;
           const v128_t g = simd128::load_first(gradients, out.width).low;
@@ -118,15 +118,15 @@ void backward_blocks(PoolLayer& layer, const Tensor& next, const Rectifier& rect
                                  rectifier_grads(rectifier, first, sums, count), count);
           continue;
         }
-        for (int32_t c0 = 0; c0 < out.width; c0 += LANES) {
-          const int32_t c = c0 + LANES <= out.width ? c0 : out.width - LANES;
+        for (int32_t c0 = 0; c0 < out.width; c0 += VECTOR) {
+          const int32_t c = c0 + VECTOR <= out.width ? c0 : out.width - VECTOR;
           const simd128::Block sums =
               row_gradients(simd128::load(from + 2 * c), wasm_v128_load(maxima + c),
                             wasm_v128_load(gradients + c));
           simd128::store(to + 2 * c, sums);
           if constexpr (RECTIFY)
             simd128::store(rectifier.grad + first + 2 * c,
-                           rectifier_grads(rectifier, first + 2 * c, sums, 2 * LANES));
+                           rectifier_grads(rectifier, first + 2 * c, sums, 2 * VECTOR));
         }
       }
     }

@@ -20,8 +20,8 @@ const std::array<float, 256>& byte_values() {
 
 }  // namespace
 
-// The coarse network takes every whole record, labelled by its coarse class; network c < COARSE_NETWORK
-// the records of coarse class c, labelled by their fine position.
+// The coarse network takes every whole record, labelled by its coarse class; network
+// c < COARSE_NETWORK the records of coarse class c, labelled by their fine position.
 RecordSamples record_samples(int32_t index, std::span<const uint8_t> file) {
   RecordSamples samples;
   const bool every_record = index == COARSE_NETWORK;

@@ -354,8 +354,8 @@ int32_t list_nonzero(ConvLayer& layer) {
 // sum s adds input(i + u, j + v, z) × next(i, j, k) for the listed (i, j) in order, with
 // 4h + l = u × depth + z; lanes past the last pair and sums past the last are never stored.
 // Every sum is named by a constant index, which keeps the sums in registers. With SHAPE
-// PICTURE_SIDE the layer is a picture's (net/picture_shape.h) and the group starts at sum FIRST, so that every load's
-// offset is a constant; with SHAPE 0 any shape, the group starting at s0.
+// PICTURE_SIDE the layer is a picture's and the group starts at sum FIRST, so that every
+// load's offset is a constant; with SHAPE 0 any shape, the group starting at s0.
 template <int32_t SHAPE, int32_t FIRST, int32_t... Q>
 void nonzero_delta_sums(ConvLayer& layer, int32_t k, int32_t s0, int32_t count,
                         std::integer_sequence<int32_t, Q...>) {

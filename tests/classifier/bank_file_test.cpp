@@ -17,6 +17,7 @@
 #include "io/crc32.h"
 #include "io/read_file.h"
 #include "net/kernel_path.h"
+#include "net/picture_shape.h"
 #include "net/train.h"
 
 namespace {
@@ -201,11 +202,10 @@ TEST(BankFile, LoadedBankClassifiesAsTheSavedOne) {
   EXPECT_TRUE(same_bits(got.data(), want.data(), COARSE_CLASSES));
 }
 
-// A bank trained some steps on a fast path (which keeps its own copy of the fully connected
-// weights), saved and loaded: the loaded networks forward and train on that path as the
-// saved ones do on the reference loops.
+// A bank trained some steps on a fast path, saved and loaded: the loaded networks forward
+// and train on that path as the saved ones do on the reference loops.
 TEST(BankFile, LoadedBankGoesOnOnAFastPathAsTheSavedOneOnTheReference) {
-  Tensor input = make_tensor(32, 32, 3);
+  Tensor input = make_tensor(PICTURE_SIDE, PICTURE_SIDE, PICTURE_DEPTH);
   for (int64_t k = 0; k < element_count(input); ++k)
     input.data[k] = static_cast<float>((k * 37) % 256) / 255.0f;
   for (const KernelPath path : {KernelPath::Portable, KernelPath::Avx2, KernelPath::Simd128}) {

@@ -14,6 +14,7 @@
 #include "classifier/build_network.h"
 #include "net/conv.h"
 #include "net/fc.h"
+#include "net/picture_shape.h"
 #include "net/random.h"
 
 inline ConvLayer& conv_of(Network& network) { return static_cast<ConvLayer&>(*network.layers[0]); }
@@ -71,7 +72,7 @@ inline std::unique_ptr<NetworkBank> uniform_bank(float weight) {
   auto bank = std::make_unique<NetworkBank>();
   random_reset();
   for (int32_t index = 0; index < NETWORK_COUNT; ++index) {
-    build_network((*bank)[index], index, 32, 32, 3);
+    build_network((*bank)[index], index, PICTURE_SIDE, PICTURE_SIDE, PICTURE_DEPTH);
     Tensor& w = fc_of((*bank)[index]).weights;
     for (int64_t k = 0; k < element_count(w); ++k) w.data[k] = weight;
   }
@@ -83,6 +84,6 @@ inline std::unique_ptr<NetworkBank> untrained_bank() {
   auto bank = std::make_unique<NetworkBank>();
   random_reset();
   for (int32_t index = 0; index < NETWORK_COUNT; ++index)
-    build_network((*bank)[index], index, 32, 32, 3);
+    build_network((*bank)[index], index, PICTURE_SIDE, PICTURE_SIDE, PICTURE_DEPTH);
   return bank;
 }

@@ -3,6 +3,7 @@
 #include "bank_fixture.h"
 #include "classifier/bank.h"
 #include "classifier/build_network.h"
+#include "net/picture_shape.h"
 #include "net/pool.h"
 #include "net/relu.h"
 
@@ -21,7 +22,7 @@ TEST(BuildNetwork, ConvRectifierPoolingFullyConnectedWithOutputsByIndex) {
   for (int32_t index : {0, 7, 19, COARSE_NETWORK}) {
     const std::string what = "network " + std::to_string(index);
     Network network;
-    build_network(network, index, 32, 32, 3);
+    build_network(network, index, PICTURE_SIDE, PICTURE_SIDE, PICTURE_DEPTH);
     ASSERT_EQ(network.layers.size(), 4u) << what;
     const LayerKind kinds[] = {LayerKind::Conv, LayerKind::Relu, LayerKind::MaxPool,
                                LayerKind::FullyConnected};
@@ -56,12 +57,12 @@ TEST(BuildNetwork, DrawsConvolutionThenFullyConnectedWeights) {
     const int32_t outputs = index == COARSE_NETWORK ? 20 : 5;
     random_reset();
     Network built;
-    build_network(built, index, 32, 32, 3);
+    build_network(built, index, PICTURE_SIDE, PICTURE_SIDE, PICTURE_DEPTH);
     const int32_t next = random_draw();
 
     random_reset();
     Network by_hand;
-    append_layer(by_hand, make_conv_layer(32, 32, 3));
+    append_layer(by_hand, make_conv_layer(PICTURE_SIDE, PICTURE_SIDE, PICTURE_DEPTH));
     append_layer(by_hand, make_fc_layer(14, 14, 8, outputs));
     EXPECT_TRUE(same_weights(built, by_hand)) << "network " << index;
     EXPECT_EQ(next, draw_after(600 + 1568 * outputs)) << "network " << index;

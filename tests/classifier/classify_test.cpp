@@ -10,6 +10,7 @@
 #include "data_files.h"
 #include "dataset/load_samples.h"
 #include "dataset/random_picture.h"
+#include "net/picture_shape.h"
 #include "net/train.h"
 
 namespace {
@@ -32,7 +33,7 @@ Canvas patterned_canvas() {
 // A network of one convolution whose only non-zero weight is kernel 0's (0, 0, red), so
 // output entry i, element (i, 0, 0), is (red of pixel (i, 0)) / 255 × weight.
 Network probe_network(float weight) {
-  ConvLayer conv = make_conv_layer(32, 32, 3);
+  ConvLayer conv = make_conv_layer(PICTURE_SIDE, PICTURE_SIDE, PICTURE_DEPTH);
   for (Tensor& kernel : conv.kernels)
     for (int64_t e = 0; e < element_count(kernel); ++e) kernel.data[e] = 0.0f;
   at(conv.kernels[0], 0, 0, 0) = weight;

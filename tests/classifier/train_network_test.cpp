@@ -10,6 +10,7 @@
 #include "classifier/progress.h"
 #include "classifier/train_network.h"
 #include "data_files.h"
+#include "net/picture_shape.h"
 #include "stdout_file.h"
 
 // With no sample the network is still built, for the canvas's 32 × 32 × 3, drawing its
@@ -41,7 +42,7 @@ TEST(TrainNetwork, WithoutSamplesBuildsForTheCanvasTakesNoStepPrintsNothing) {
 
     random_reset();
     Network built;
-    build_network(built, c.index, 32, 32, 3);
+    build_network(built, c.index, PICTURE_SIDE, PICTURE_SIDE, PICTURE_DEPTH);
     ASSERT_EQ(network.layers.size(), 4u) << what;
     EXPECT_EQ(network.layers[0]->input_grad.width, 32) << what;
     EXPECT_EQ(network.layers[0]->input_grad.depth, 3) << what;

@@ -5,6 +5,7 @@
 #include "classifier/build_network.h"
 #include "classifier/train_schedule.h"
 #include "data_files.h"
+#include "net/picture_shape.h"
 #include "stdout_file.h"
 
 // Without a file every network gets no sample, so the schedule is quick and shows its order
@@ -37,7 +38,7 @@ TEST(TrainSchedule, BuildsAndTrainsInIndexOrderCallingBackAfterEach) {
   random_reset();
   NetworkBank built;
   for (int32_t index = 0; index < NETWORK_COUNT; ++index)
-    build_network(built[index], index, 32, 32, 3);
+    build_network(built[index], index, PICTURE_SIDE, PICTURE_SIDE, PICTURE_DEPTH);
   for (int32_t index = 0; index < NETWORK_COUNT; ++index)
     EXPECT_TRUE(same_weights(bank[index], built[index])) << "network " << index;
   EXPECT_EQ(next, draw_after(21 * 600 + 1568 * (20 * 5 + 20)));

@@ -5,10 +5,9 @@
 #include "dataset/load_samples.h"
 #include "dataset/record_samples.h"
 #include "dataset/training_file.h"
+#include "net/picture_shape.h"
 
 namespace {
-
-constexpr int32_t COARSE_INDEX = 20;
 
 // Labels in and out of range: coarse 20 and 255 have no class, fine 5 and 255 no position.
 const std::vector<Labels> MIXED = {{3, 0}, {0, 4},   {3, 2}, {20, 1}, {19, 4},
@@ -30,7 +29,7 @@ void expect_input_of(const Tensor& input, uint32_t seed, const std::string& what
   for (int32_t z = 0; z < 3; ++z)
     for (int32_t y = 0; y < 32; ++y)
       for (int32_t x = 0; x < 32; ++x) {
-        const uint8_t byte = picture_byte(seed, static_cast<uint32_t>(z * 1024 + y * 32 + x));
+        const uint8_t byte = picture_byte(seed, static_cast<uint32_t>(z * 1024 + y * PICTURE_SIDE + x));
         ASSERT_SAME_BITS(at(input, x, y, z), static_cast<float>(byte) / 255.0f)
             << what << " at (" << x << ", " << y << ", " << z << ")";
       }
@@ -46,7 +45,7 @@ class LoadSamplesTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(LoadSamplesTest, CoarseNetworkTakesEveryRecordOneHotOnCoarseLabel) {
-  const std::vector<Sample> samples = load_samples(COARSE_INDEX, path);
+  const std::vector<Sample> samples = load_samples(COARSE_NETWORK, path);
   ASSERT_EQ(samples.size(), MIXED.size());
   for (std::size_t r = 0; r < MIXED.size(); ++r) {
     const std::string what = "record " + std::to_string(r);
@@ -75,10 +74,10 @@ TEST(LoadSamples, ScalesBytesExactly) {
   TempFolder folder;
   std::vector<uint8_t> record = test_record(2, 0, 0);
   // Pixel (5, 2): red 0, green 128, blue 255; pixel (2, 5) red 255 tells x from y.
-  record[RED_OFFSET + 2 * 32 + 5] = 0;
-  record[GREEN_OFFSET + 2 * 32 + 5] = 128;
-  record[BLUE_OFFSET + 2 * 32 + 5] = 255;
-  record[RED_OFFSET + 5 * 32 + 2] = 255;
+  record[RED_OFFSET + 2 * PICTURE_SIDE + 5] = 0;
+  record[GREEN_OFFSET + 2 * PICTURE_SIDE + 5] = 128;
+  record[BLUE_OFFSET + 2 * PICTURE_SIDE + 5] = 255;
+  record[RED_OFFSET + 5 * PICTURE_SIDE + 2] = 255;
   write_bytes(folder / "train.bin", record);
   const std::vector<Sample> samples = load_samples(2, folder / "train.bin");
   ASSERT_EQ(samples.size(), 1u);
@@ -93,7 +92,7 @@ TEST(LoadSamples, ScalesBytesExactly) {
 TEST(LoadSamples, IgnoresTrailingBytes) {
   TempFolder folder;
   write_bytes(folder / "train.bin", test_records({{4, 1}, {4, 2}}, 3073));
-  EXPECT_EQ(load_samples(COARSE_INDEX, folder / "train.bin").size(), 2u);
+  EXPECT_EQ(load_samples(COARSE_NETWORK, folder / "train.bin").size(), 2u);
   EXPECT_EQ(load_samples(4, folder / "train.bin").size(), 2u);
 }
 
@@ -108,11 +107,11 @@ TEST(LoadSamples, EmptyWhenNoWholeRecordOrUnreadable) {
   for (const Case& c : cases) {
     const std::filesystem::path path = folder / c.name;
     if (c.bytes != SIZE_MAX) write_bytes(path, std::vector<uint8_t>(c.bytes, 0));
-    for (int32_t index : {0, 19, COARSE_INDEX})
+    for (int32_t index : {0, 19, COARSE_NETWORK})
       EXPECT_TRUE(load_samples(index, path).empty()) << c.name << ", network " << index;
   }
   std::filesystem::create_directory(folder / "a folder");
-  EXPECT_TRUE(load_samples(COARSE_INDEX, folder / "a folder").empty());
+  EXPECT_TRUE(load_samples(COARSE_NETWORK, folder / "a folder").empty());
 }
 
 // The samples kept as records, filled as each step starts, are load_samples' samples bit for
@@ -120,7 +119,7 @@ TEST(LoadSamples, EmptyWhenNoWholeRecordOrUnreadable) {
 TEST_F(LoadSamplesTest, RecordSamplesFillTheSameBitsAsLoadSamples) {
   const std::optional<TrainingFile> file = read_training_file(path);
   ASSERT_TRUE(file);
-  for (int32_t index = 0; index <= COARSE_INDEX; ++index) {
+  for (int32_t index = 0; index < NETWORK_COUNT; ++index) {
     const std::vector<Sample> loaded = load_samples(index, path);
     const RecordSamples records = record_samples(index, contents_of(*file));
     ASSERT_EQ(sample_count(records), static_cast<int64_t>(loaded.size())) << "network " << index;
@@ -134,7 +133,7 @@ TEST_F(LoadSamplesTest, RecordSamplesFillTheSameBitsAsLoadSamples) {
                             element_count(expected.target)));
     }
   }
-  const RecordSamples none = record_samples(COARSE_INDEX, {});
+  const RecordSamples none = record_samples(COARSE_NETWORK, {});
   EXPECT_EQ(sample_count(none), 0);
   EXPECT_EQ(none.target_length, 20);
 }
@@ -144,12 +143,12 @@ TEST(RecordSamples, EveryByteValueBecomesItsQuotientBy255) {
   TrainingFile file;
   file.length = RECORD_BYTES;
   file.bytes.assign(RECORD_BYTES + 1, 0);
-  for (int64_t e = 0; e < 3072; ++e) file.bytes[RED_OFFSET + e] = static_cast<uint8_t>(e * 7);
-  const RecordSamples records = record_samples(COARSE_INDEX, contents_of(file));
+  for (int64_t e = 0; e < PICTURE_DEPTH * PLANE_BYTES; ++e) file.bytes[RED_OFFSET + e] = static_cast<uint8_t>(e * 7);
+  const RecordSamples records = record_samples(COARSE_NETWORK, contents_of(file));
   Sample sample = make_sample(20);
   fill_sample(records, 0, sample.input, sample.target);
   volatile float divisor = 255.0f;  // computed here, at run time
-  for (int64_t e = 0; e < 3072; ++e)
+  for (int64_t e = 0; e < PICTURE_DEPTH * PLANE_BYTES; ++e)
     ASSERT_SAME_BITS(sample.input.data[e], static_cast<float>(static_cast<uint8_t>(e * 7)) / divisor)
         << "element " << e;
 }

@@ -8,6 +8,7 @@
 #include "data_files.h"
 #include "draw/png_write.h"
 #include "net/conv.h"
+#include "net/picture_shape.h"
 #include "picture_fixture.h"
 
 namespace {
@@ -22,7 +23,7 @@ float known_weight(int32_t n, int32_t k, int32_t i, int32_t j, int32_t z) {
 std::unique_ptr<NetworkBank> known_bank() {
   auto bank = std::make_unique<NetworkBank>();
   for (int32_t n = 0; n < NETWORK_COUNT; ++n) {
-    build_network((*bank)[n], n, 32, 32, 3);
+    build_network((*bank)[n], n, PICTURE_SIDE, PICTURE_SIDE, PICTURE_DEPTH);
     ConvLayer& conv = conv_of((*bank)[n]);
     for (int32_t k = 0; k < CONV_KERNELS; ++k)
       for (int32_t z = 0; z < 3; ++z)

@@ -6,6 +6,7 @@
 
 #include "fast_path_fixture.h"
 #include "net/fc.h"
+#include "net/four_layer_network.h"
 #include "net/random.h"
 
 namespace {
@@ -15,10 +16,19 @@ struct Shape {
 };
 
 // The two real layers, then odd input counts and output counts around the lane width.
-constexpr Shape SHAPES[] = {{14, 14, 8, 5}, {14, 14, 8, 20}, {1, 1, 1, 1},  {3, 1, 1, 1},
-                            {5, 3, 1, 3},   {7, 3, 2, 7},    {3, 3, 1, 9},  {17, 1, 1, 17},
-                            {9, 5, 3, 17},  {11, 7, 1, 33},  {2, 3, 5, 8},
-                            {8, 3, 8, 9},   {5, 2, 8, 3}};
+constexpr Shape SHAPES[] = {{POOLED_SIDE, POOLED_SIDE, CONV_KERNELS, 5},
+                            {POOLED_SIDE, POOLED_SIDE, CONV_KERNELS, 20},
+                            {1, 1, 1, 1},
+                            {3, 1, 1, 1},
+                            {5, 3, 1, 3},
+                            {7, 3, 2, 7},
+                            {3, 3, 1, 9},
+                            {17, 1, 1, 17},
+                            {9, 5, 3, 17},
+                            {11, 7, 1, 33},
+                            {2, 3, 5, 8},
+                            {8, 3, 8, 9},
+                            {5, 2, 8, 3}};
 
 constexpr Mix MIXES[] = {Mix::Plain, Mix::OneNaN, Mix::Specials, Mix::Ties};
 
@@ -159,7 +169,7 @@ TEST_P(FcFast, BackwardUpdateMatchesReferenceBackwardThenUpdate) {
 // Weights changed between passes are seen: the portable and SIMD128 forward passes read a
 // step-by-step copy, which every forward pass makes afresh.
 TEST_P(FcFast, ForwardReadsTheCurrentWeightsNotAStaleCopy) {
-  FcPair p({14, 14, 8, 20}, Mix::Plain, 23);
+  FcPair p({POOLED_SIDE, POOLED_SIDE, CONV_KERNELS, 20}, Mix::Plain, 23);
   run_forward(path(), p.fast);
   TestValues values(24);
   fill_mixed(p.fast.weights, Mix::Plain, values, -0.01f, 0.01f);
@@ -241,7 +251,9 @@ class FcPathSwitch : public ::testing::Test {
 // infinities and NaNs among the values: no fast path may carry anything from one pass to a
 // later one that another path's pass leaves behind.
 TEST_F(FcPathSwitch, SwitchingPathsBetweenPassesKeepsTheReferenceBits) {
-  constexpr Shape SWITCH_SHAPES[] = {{14, 14, 8, 5}, {14, 14, 8, 20}, {9, 5, 3, 17}};
+  constexpr Shape SWITCH_SHAPES[] = {{POOLED_SIDE, POOLED_SIDE, CONV_KERNELS, 5},
+                                     {POOLED_SIDE, POOLED_SIDE, CONV_KERNELS, 20},
+                                     {9, 5, 3, 17}};
   for (const PathSequence& sequence : PATH_SEQUENCES) {
     bool runs = true;
     for (const PathStep& step : sequence.steps) runs = runs && kernel_path_runs(step.path);

@@ -11,6 +11,7 @@
 
 #include "bits.h"
 #include "net/kernel_path.h"
+#include "net/picture_shape.h"
 #include "net/random.h"
 #include "net/train.h"
 #include "network_fixture.h"
@@ -36,8 +37,9 @@ std::vector<Picture> real_pictures(int32_t count) {
   std::vector<uint8_t> record(RECORD_BYTES);
   while (file && static_cast<int32_t>(pictures.size()) < count &&
          file.read(reinterpret_cast<char*>(record.data()), RECORD_BYTES)) {
-    Picture p{make_tensor(32, 32, 3), record[0], record[1]};
-    for (int64_t k = 0; k < 3072; ++k) p.input.data[k] = static_cast<float>(record[2 + k]) / 255.0f;
+    Picture p{make_tensor(PICTURE_SIDE, PICTURE_SIDE, PICTURE_DEPTH), record[0], record[1]};
+    for (int64_t k = 0; k < element_count(p.input); ++k)
+      p.input.data[k] = static_cast<float>(record[2 + k]) / 255.0f;
     pictures.push_back(std::move(p));
   }
   return pictures;
@@ -48,8 +50,9 @@ std::vector<Picture> synthetic_pictures(int32_t count) {
   std::vector<Picture> pictures;
   TestValues values(41);
   for (int32_t r = 0; r < count; ++r) {
-    Picture p{make_tensor(32, 32, 3), static_cast<uint8_t>(r % 20), static_cast<uint8_t>(r % 100)};
-    for (int64_t k = 0; k < 3072; ++k) {
+    Picture p{make_tensor(PICTURE_SIDE, PICTURE_SIDE, PICTURE_DEPTH), static_cast<uint8_t>(r % 20),
+              static_cast<uint8_t>(r % 100)};
+    for (int64_t k = 0; k < element_count(p.input); ++k) {
       const auto byte = static_cast<int32_t>(values.next(0.0f, 256.0f));
       p.input.data[k] = static_cast<float>(byte) / 255.0f;
     }
@@ -133,12 +136,12 @@ TEST_P(NetworkFast, TrainsBitForBitLikeTheReference) {
 
   // Every network gets the same initial weights: the generator starts afresh for each.
   random_reset();
-  Network reference = four_layer_network(32, 32, 3, outputs);
+  Network reference = four_layer_network(PICTURE_SIDE, PICTURE_SIDE, PICTURE_DEPTH, outputs);
   const std::vector<KernelPath> paths = fast_paths();
   std::vector<Network> fast;
   for (size_t p = 0; p < paths.size(); ++p) {
     random_reset();
-    fast.push_back(four_layer_network(32, 32, 3, outputs));
+    fast.push_back(four_layer_network(PICTURE_SIDE, PICTURE_SIDE, PICTURE_DEPTH, outputs));
   }
 
   for (int32_t step = 0; step < STEPS; ++step) {
@@ -193,9 +196,9 @@ TEST_P(NetworkFast, SwitchingPathsBetweenStepsKeepsTheReferenceBits) {
     if (!runs) continue;
     SCOPED_TRACE(schedule.name);
     random_reset();
-    Network reference = four_layer_network(32, 32, 3, outputs);
+    Network reference = four_layer_network(PICTURE_SIDE, PICTURE_SIDE, PICTURE_DEPTH, outputs);
     random_reset();
-    Network switched = four_layer_network(32, 32, 3, outputs);
+    Network switched = four_layer_network(PICTURE_SIDE, PICTURE_SIDE, PICTURE_DEPTH, outputs);
     int32_t step = 0;
     for (const PathRun& run : schedule.runs)
       for (int32_t k = 0; k < run.steps; ++k, ++step) {

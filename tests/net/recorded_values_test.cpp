@@ -13,6 +13,7 @@
 #include "net/conv.h"
 #include "net/fc.h"
 #include "net/kernel_path.h"
+#include "net/picture_shape.h"
 #include "net/random.h"
 #include "net/train.h"
 #include "network_fixture.h"
@@ -48,7 +49,7 @@ std::vector<Tensor> pictures() {
   TestValues values(1234);
   std::vector<Tensor> result;
   for (int32_t p = 0; p < PICTURES; ++p) {
-    Tensor t = make_tensor(32, 32, 3);
+    Tensor t = make_tensor(PICTURE_SIDE, PICTURE_SIDE, PICTURE_DEPTH);
     for (int64_t k = 0; k < element_count(t); ++k)
       t.data[k] = static_cast<float>(static_cast<int32_t>(values.next(0.0f, 256.0f))) / 255.0f;
     result.push_back(std::move(t));
@@ -89,7 +90,7 @@ TEST_P(RecordedValues, FirstStepsGiveTheRecordedErrorsAndWeights) {
   const std::vector<Tensor> inputs = pictures();
   set_kernel_path(path);
   random_reset();
-  Network network = four_layer_network(32, 32, 3, recorded.outputs);
+  Network network = four_layer_network(PICTURE_SIDE, PICTURE_SIDE, PICTURE_DEPTH, recorded.outputs);
 
   std::string errors;
   bool all_same = true;

@@ -42,13 +42,14 @@ function pageModule(demo) {
     demo.HEAPU8.set(bytes, pointer);
   }
 
-  // Doubles written by the module: the count first, then class and percent pairs.
+  // Doubles written by the module: the count first, then class and percent pairs; `coarse`
+  // the coarse class whose fine classes they are, −1 for the coarse classes themselves.
   function ranked(figures, at, coarse) {
     const count = figures[at];
     const classes = [];
     for (let k = 0; k < count; ++k) {
       const index = figures[at + 1 + 2 * k];
-      classes.push({ class: index, name: className(coarse, coarse < 0 ? -1 : index),
+      classes.push({ class: index, name: coarse < 0 ? className(index, -1) : className(coarse, index),
                      percent: figures[at + 2 + 2 * k] });
     }
     return { classes, next: at + 1 + 2 * count };

@@ -2,7 +2,8 @@
 // programs, with a bank trained by cnn-data train and loaded in the page (no training in the
 // browser): an own picture's figures are `cnn-data classify --top 5 --json`'s for the same
 // PNG (an opaque one, one with transparency, a large one); a test file's evaluation is
-// `cnn-data evaluate --bank`'s report; a file's warnings name what is wrong with it.
+// `cnn-data evaluate --bank`'s report; every learned kernel is drawn in kernels.png in the
+// page's colours; a file's warnings name what is wrong with it.
 //   node exports_test.mjs --data CNN_DATA --web WEB_DIR
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -82,6 +83,60 @@ function pngOf(width, height, rgba) {
                         chunk('IDAT', zlib.deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]);
 }
 
+// The pixels of an 8-bit RGB or RGBA PNG (as cairo writes them), as rows of RGB.
+function pngPixels(file) {
+  const bytes = fs.readFileSync(file);
+  let at = 8, width = 0, height = 0, channels = 0;
+  const data = [];
+  while (at < bytes.length) {
+    const length = bytes.readUInt32BE(at);
+    const type = bytes.toString('latin1', at + 4, at + 8);
+    const body = bytes.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      channels = body[9] === 6 ? 4 : 3;
+    } else if (type === 'IDAT') data.push(body);
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const out = new Uint8Array(height * stride);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    for (let x = 0; x < stride; ++x) {
+      const value = raw[y * (stride + 1) + 1 + x];
+      const a = x >= channels ? out[y * stride + x - channels] : 0;
+      const b = y > 0 ? out[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? out[(y - 1) * stride + x - channels] : 0;
+      const paeth = () => {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      };
+      const predicted = [0, a, b, (a + b) >> 1, paeth()][filter];
+      out[y * stride + x] = (value + predicted) & 255;
+    }
+  }
+  return { width, height, rgb: (x, y) => Array.from(out.subarray(y * stride + x * channels, y * stride + x * channels + 3)) };
+}
+
+// Whether kernels.png holds the kernel's 5 × 5 colours as a block of `scale`-pixel squares.
+function holdsKernel(image, kernel, scale) {
+  const first = [kernel[0], kernel[1], kernel[2]];
+  for (let y = 0; y + 5 * scale <= image.height; ++y)
+    for (let x = 0; x + 5 * scale <= image.width; ++x) {
+      const p = image.rgb(x, y);
+      if (p[0] !== first[0] || p[1] !== first[1] || p[2] !== first[2]) continue;
+      let all = true;
+      for (let e = 0; e < 25 && all; ++e) {
+        const q = image.rgb(x + (e % 5) * scale + (scale >> 1), y + Math.floor(e / 5) * scale + (scale >> 1));
+        all = q[0] === kernel[4 * e] && q[1] === kernel[4 * e + 1] && q[2] === kernel[4 * e + 2];
+      }
+      if (all) return true;
+    }
+  return false;
+}
+
 // Pixels made from a formula, so the pictures need no fixture files.
 function picture(width, height, pixel) {
   const rgba = new Uint8Array(width * height * 4);
@@ -125,7 +180,8 @@ async function main() {
   const train = path.join(work, 'train.bin');
   fs.writeFileSync(train, Buffer.concat(records));
   const bank = path.join(work, 'bank.bin');
-  run(['train', train, bank, '--jobs', '2']);
+  const out = path.join(work, 'out');
+  run(['train', train, bank, '--jobs', '2', '--out', out]);
   const test = path.join(work, 'test.bin');
   run(['synth', test, '--records', '150', '--seed', '2']);
 
@@ -160,7 +216,7 @@ async function main() {
         a.every((c, k) => c.class === b[k].class && c.name === b[k].name && c.percent === Math.fround(b[k].percent));
       check(named.coarseClass === native.coarse_class && named.fineClass === native.fine_class &&
             named.name === native.name && same(named.coarse, native.coarse) && same(named.fine, native.fine),
-            `${p.name}: the page's figures are classify --json's (${native.name}, page ${JSON.stringify(named).slice(0, 300)} ` +
+            `${p.name}: the page's figures are classify --json's (${native.name}, ` +
             `coarse ${native.coarse.map((c) => `${c.name} ${c.percent}`).join(', ')})`);
     }
 
@@ -191,6 +247,17 @@ async function main() {
     check(top === null ? e.confusion.every((row, t) => row.every((n, p) => p === t || n === 0))
                        : e.confusion[Number(top[1])][Number(top[2])] === Number(top[3]),
           `evaluation: the report's most frequent confusion is the matrix's cell ${top ? top.slice(1).join(', ') : 'none'}`);
+
+    // Kernels of the coarse network and of the fine network that learnt, and of one that
+    // learnt nothing (its initial weights).
+    const kernels = await page.evaluate(() => window.cnnDemo.figures().kernels()
+      .map((n) => ({ network: n.network, largest: n.largest, kernels: n.kernels.map((k) => Array.from(k)) })));
+    const image = pngPixels(path.join(out, 'kernels.png'));
+    for (const network of [20, 3, 11]) {
+      const shown = kernels[network].kernels.filter((k) => holdsKernel(image, k, 8)).length;
+      check(kernels[network].largest > 0 && shown === 8,
+            `kernels of network ${network}: all 8 are in kernels.png in the page's colours (${shown} found)`);
+    }
 
     const cases = [
       { what: 'no record', bytes: [1, 2, 3], says: 'holds no record' },

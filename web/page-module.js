@@ -30,6 +30,10 @@
 //         confusion,          20 rows (true coarse class) of 20 counts (predicted)
 //         noCoarseAnswer,     20 counts: pictures of each class with no coarse class chosen
 //         coarseNames }       the 20 coarse class names, the rows' and columns' names
+//   figures.paintWords(text)
+//     Paints the screen as the handler does with `text` in its status text's place, without
+//     a status line in the log: the page's words before a file is chosen (call it after the
+//     module has started). The handler's next paint, when training starts, replaces them.
 //   figures.kernels()                       after training (grey before)
 //     Returns 21 entries, network 0 to 20 (20 the coarse network), each
 //       { network, largest, kernels }   largest: the M that full colour stands for;
@@ -126,5 +130,9 @@ function pageModule(demo) {
     return networks;
   }
 
-  return { namePicture, fileWarnings, evaluate, kernels };
+  function paintWords(text) {
+    demo.ccall('web_paint_words', null, ['string'], [text]);
+  }
+
+  return { namePicture, fileWarnings, evaluate, kernels, paintWords };
 }

@@ -102,7 +102,7 @@ async function begin(bytes) {
   document.getElementById('start').disabled = true;
   document.activeElement.blur();  // keys go to the page, not to the disabled controls
   demo.FS.mkdir('/data');
-  demo.FS.writeFile('/data/train.bin', bytes);
+  demo.FS.writeFile('/data/train.bin', bytes, { canOwn: true });  // the file system keeps these very bytes
   if (!bankFile) {
     train(bytes);
     return;

@@ -430,19 +430,28 @@ EMSCRIPTEN_KEEPALIVE uint8_t* web_worker_records(int32_t size) {
 
 // In a worker: builds every network in index order, as the native schedule with several jobs
 // does, then trains network `index` on its records (web_worker_records; record_samples takes
-// every one of them), telling the page of each report but the last (Module.progress(step,
-// error)); returns the bank file of all of them, this one trained (web_bank_size bytes).
-// The bank identifies the training file the page's module holds: the workers' banks are
-// gathered there.
+// every one of them, in order), telling the page of each report but the last
+// (Module.progress(step, error)); returns the bank file of all of them, this one trained
+// (web_bank_size bytes). The bank names no training file: the page's module, which holds
+// the file, gathers the workers' banks.
 EMSCRIPTEN_KEEPALIVE const uint8_t* web_train_network(int32_t index) {
   build_bank(worker_bank);
   {
-    const RecordSamples samples = record_samples(index, worker_records);
+    // As floats before training, as load_samples makes them: in WebAssembly the steps run
+    // several times slower when each refills one sample from its record (measured, not
+    // understood yet), so the worker pays the floats' memory instead.
+    const RecordSamples records = record_samples(index, worker_records);
+    std::vector<Sample> samples;
+    for (int64_t k = 0; k < sample_count(records); ++k) {
+      Sample sample = make_sample(records.target_length);
+      fill_sample(records, k, sample.input, sample.target);
+      samples.push_back(std::move(sample));
+    }
+    worker_records = {};
     run_training(worker_bank[index], index, samples, [](const ProgressReport& report) {
       if (!report.done) js_progress(report.step, report.error);
     });
   }
-  worker_records = {};
   trained_bank = encode_bank(save_bank(worker_bank, TrainingIdentity{}, random_state()));
   return trained_bank.data();
 }

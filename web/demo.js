@@ -1,11 +1,8 @@
 // The page's side of cnn-demo: draws what the window's handler paints, turns keys and buttons
-// into key-downs, trains the 21 networks in web workers (one network each) and keeps the log
-// of what the native program prints on standard output with --headless.
+// into key-downs, has the 21 networks trained (web/training.js) and keeps the log of what the
+// native program prints on standard output with --headless.
 'use strict';
 
-const NETWORK_COUNT = 21;
-// The native schedule's order of taking networks: the coarse one, the longest, first.
-const CLAIM_ORDER = [20, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19];
 const KEY_CODES = { Tab: 0, Enter: 1, ' ': 2 };  // anything else is another key (3)
 
 const screen = document.getElementById('screen');
@@ -17,12 +14,13 @@ const problemElement = document.getElementById('problem');
 const notesElement = document.getElementById('notes');
 
 let demo = null;          // the module running the handler
-let compiled = null;      // the compiled WebAssembly, handed to every worker
+let compiled = null;      // the compiled WebAssembly, handed to the training's workers
 let phase = 'waiting';    // waiting for data, then training, then trained
 let logText = '';
 let statusText = '';
 const notes = [];
 const keysDuringTraining = [];
+const progressFigures = [];  // every training report's figures, as they came
 
 function appendLog(text) {
   if (text === '') return;
@@ -34,7 +32,7 @@ function showProblem(text) {
   problemElement.textContent = text;
 }
 
-// The window services the handler calls while painting (app/web_main.cpp).
+// The window services the handler calls while painting (app/window_web.cpp).
 const painter = {
   // Blue, green, red and a fourth byte per pixel, stretched nearest-neighbour as StretchBlt.
   drawCanvas(pointer, width, height, destWidth, destHeight) {
@@ -97,48 +95,16 @@ for (const [id, code] of [['key-tab', 0], ['key-enter', 1], ['key-space', 2]]) {
   button.addEventListener('click', () => pressKey(code));
 }
 
-function jobCount() {
-  const chosen = Number(document.getElementById('jobs').value);
-  const cores = navigator.hardwareConcurrency || 1;
-  return Math.min(NETWORK_COUNT, Math.max(1, chosen > 0 ? Math.floor(chosen) : cores));
-}
-
-// The progress lines of networks trained at once come out in network order, as natively:
-// the lowest unfinished network's lines go straight to the log, the others' wait their turn.
-function orderedLog() {
-  const held = new Array(NETWORK_COUNT).fill('');
-  const done = new Array(NETWORK_COUNT).fill(false);
-  let streaming = 0;
-  return {
-    line(index, text) {
-      if (index === streaming) appendLog(text);
-      else held[index] += text;
-    },
-    finish(index) {
-      done[index] = true;
-      while (streaming < NETWORK_COUNT && done[streaming]) {
-        streaming += 1;
-        if (streaming < NETWORK_COUNT) {
-          appendLog(held[streaming]);
-          held[streaming] = '';
-        }
-      }
-    },
-  };
-}
-
-// Every network in its own worker, up to jobCount() at once; their states come back to the
-// handler's module at the first timer tick.
 // With a bank file chosen, as cnn-demo --bank: it is installed instead of training, when it
-// was trained on this training file; otherwise the networks are trained.
-async function begin(bytes, blob) {
+// was trained on this training file; otherwise the networks are trained (web/training.js).
+async function begin(bytes) {
   const bankFile = document.getElementById('bank-file').files[0];
   document.getElementById('start').disabled = true;
   document.activeElement.blur();  // keys go to the page, not to the disabled controls
   demo.FS.mkdir('/data');
-  demo.FS.writeFile('/data/train.bin', bytes);
+  demo.FS.writeFile('/data/train.bin', bytes, { canOwn: true });  // the file system keeps these very bytes
   if (!bankFile) {
-    train(blob);
+    train(bytes);
     return;
   }
   const bank = new Uint8Array(await bankFile.arrayBuffer());
@@ -147,64 +113,18 @@ async function begin(bytes, blob) {
   trained(demo.UTF8ToString(demo._web_start_from_bank()));
 }
 
-// The workers read the file from `blob` as they need it: a blob is handed over without a copy.
-function train(blob) {
+function train(bytes) {
   phase = 'training';
-
-  const stepsAt = demo._web_schedule_steps() >> 3;  // memory may grow during the call
-  const planned = Array.from(demo.HEAPF64.subarray(stepsAt, stepsAt + NETWORK_COUNT));
-  const totalSteps = planned.reduce((a, b) => a + b, 0);
-  const stepsDone = new Array(NETWORK_COUNT).fill(0);
-  const banks = new Array(NETWORK_COUNT).fill(null);
-  const output = orderedLog();
-  const started = performance.now();
-  const queue = CLAIM_ORDER.slice();
-  let finished = 0;
-
-  // The native display's line, "training: 5/21 networks, 500000/2100000 steps, ...".
-  function showProgress() {
-    const done = stepsDone.reduce((a, b) => a + b, 0);
-    const seconds = (performance.now() - started) / 1000;
-    progressElement.textContent =
-      demo.UTF8ToString(demo._web_progress_text(finished, done, totalSteps, seconds));
-  }
-
-  function launch() {
-    const index = queue.shift();
-    if (index === undefined) return;
-    const worker = new Worker('train-worker.js');
-    worker.onmessage = (event) => {
-      const message = event.data;
-      if (message.kind === 'line') {
-        output.line(index, message.text);
-        stepsDone[index] = Number(message.text.split(' ')[1]);
-      } else {
-        worker.terminate();
-        banks[index] = message.bank;
-        stepsDone[index] = planned[index];
-        finished += 1;
-        output.finish(index);
-        if (finished === NETWORK_COUNT) install(banks);
-        else launch();
-      }
-      showProgress();
-    };
-    worker.onerror = (event) => {
-      showProblem(`Training network ${index} failed: ${event.message}`);
-    };
-    worker.postMessage({ module: compiled, file: blob, index });
-  }
-
-  showProgress();
-  for (let k = 0; k < jobCount(); ++k) launch();
-}
-
-function install(banks) {
-  banks.forEach((bank, index) => {
-    const pointer = demo._web_returned_bank(index, bank.length);  // memory may grow here
-    demo.HEAPU8.set(bank, pointer);
+  const training = createTraining(demo, compiled);
+  const showProgress = ({ tally }) => { progressElement.textContent = tally.text; };
+  training.on('progress', showProgress);
+  training.on('network', showProgress);
+  training.on('log', appendLog);
+  training.on('progress', ({ network, steps, error }) => {
+    if (network >= 0) progressFigures.push({ network, steps, error });
   });
-  trained(demo.UTF8ToString(demo._web_finish_training()));
+  training.on('done', ({ problem }) => trained(problem));
+  training.start(bytes, Number(document.getElementById('jobs').value));
 }
 
 // Training is over (or was not needed): keys pressed meanwhile are handled in order, and the
@@ -234,7 +154,7 @@ function offerDownload(bytes, name, label) {
 
 document.getElementById('training-file').addEventListener('change', async (event) => {
   const file = event.target.files[0];
-  if (file) begin(new Uint8Array(await file.arrayBuffer()), file);
+  if (file) begin(new Uint8Array(await file.arrayBuffer()));
 });
 
 // The bytes `cnn-data synth --records N --seed S` writes, made by the same generator.
@@ -259,7 +179,7 @@ document.getElementById('synth-train').addEventListener('click', async () => {
   }
   showProblem('');
   offerDownload(bytes, 'train.bin', 'Download this training file');
-  begin(bytes, new Blob([bytes]));
+  begin(bytes);
 });
 
 async function start() {
@@ -283,6 +203,8 @@ window.cnnDemo = {
   problem: () => problemElement.textContent,
   bankFile: () => Array.from(bankFile()),
   makeSynthetic,
+  figures: () => pageModule(demo),  // web/page-module.js
+  progressFigures: () => progressFigures.slice(),
 };
 
 const synthScript = document.createElement('script');

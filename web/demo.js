@@ -1,6 +1,7 @@
-// The page's side of cnn-demo: draws what the window's handler paints, turns keys and buttons
-// into key-downs, has the 21 networks trained (web/training.js) and keeps the log of what the
-// native program prints on standard output with --headless.
+// The page's side of cnn-demo: draws what the window's handler paints, turns keys on the
+// screen and its buttons into key-downs, has the 21 networks trained (web/training.js) while
+// showing their progress and errors, keeps the log of what the native program prints on
+// standard output with --headless, and says at every moment what the visitor can do.
 'use strict';
 
 const KEY_CODES = { Tab: 0, Enter: 1, ' ': 2 };  // anything else is another key (3)
@@ -12,10 +13,13 @@ const logElement = document.getElementById('log');
 const progressElement = document.getElementById('progress');
 const problemElement = document.getElementById('problem');
 const notesElement = document.getElementById('notes');
+const byId = (id) => document.getElementById(id);
+const keyButtons = ['key-tab', 'key-enter', 'key-space'].map(byId);
+const KEY_NAMES = ['Tab', 'Enter', 'Space', 'another key'];
 
 let demo = null;          // the module running the handler
 let compiled = null;      // the compiled WebAssembly, handed to the training's workers
-let phase = 'waiting';    // waiting for data, then training, then trained
+let phase = 'waiting';    // waiting for data, then training, then trained, or failed
 let logText = '';
 let statusText = '';
 const notes = [];
@@ -66,40 +70,96 @@ const painter = {
   },
   endPaint() {
     appendLog('status: ' + statusText + '\n');
+    byId('status-text').textContent = statusText;
   },
-  // What the native program says on standard error about training and the keys.
+  // What the native program says on standard error about training and the keys. Tab's and
+  // Enter's lines also go beside the screen; the key hint speaks of the native window, so the
+  // page's own help beside the screen stands for it.
   tell(line) {
     notes.push(line);
-    notesElement.textContent = notes.slice(-3).join('\n');
+    if (line.startsWith('Tab: ')) byId('shown-text').textContent = line.slice(5);
+    if (line.startsWith('Enter: ')) byId('named-text').textContent = line.slice(7);
+    if (line.startsWith('Space')) byId('named-text').textContent = '';
+    notesElement.textContent = notes.filter((note) => !note.startsWith('keys: ')).slice(-3).join('\n');
   },
 };
 
-// Keys reach the handler once trained; pressed during training they wait, in order, as in
-// the window; before any data is chosen they do nothing.
-function pressKey(code) {
-  if (phase === 'training') keysDuringTraining.push(code);
-  else if (phase === 'trained') demo._web_key(code);
+// What the visitor can do now, beside the screen, and which controls can act.
+function setPhase(next) {
+  phase = next;
+  const texts = {
+    waiting: 'To start, choose a training file or make the synthetic set below: the page ' +
+             'then trains the 21 networks, which takes a while.',
+    training: 'Training. Keys pressed on the screen now are kept and handled, in order, ' +
+              'once it is done.',
+    trained: 'Trained. Put a training picture on the screen with Tab and name it with ' +
+             'Enter, name your own picture, or see how good the networks are on a test file.',
+    failed: 'Nothing more can happen with this training file: start again.',
+  };
+  byId('phase-text').textContent = texts[next];
+  for (const button of keyButtons) button.disabled = next !== 'training' && next !== 'trained';
+  byId('start-again').disabled = next === 'waiting';
+  byId('progress-box').hidden = next === 'waiting';
 }
 
-document.addEventListener('keydown', (event) => {
+// A warning about the files stays until the visitor dismisses it.
+function showWarning(text) {
+  const box = document.createElement('div');
+  box.className = 'warning';
+  box.setAttribute('role', 'alert');
+  const words = document.createElement('p');
+  words.textContent = text;
+  const dismiss = document.createElement('button');
+  dismiss.type = 'button';
+  dismiss.textContent = 'Dismiss';
+  dismiss.setAttribute('aria-label', `Dismiss the warning: ${text}`);
+  dismiss.addEventListener('click', () => box.remove());
+  box.append(words, dismiss);
+  byId('warnings').append(box);
+}
+
+function showKeysWaiting() {
+  const count = keysDuringTraining.length;
+  byId('keys-waiting').textContent = count === 0 ? '' :
+    `${count} ${count === 1 ? 'key' : 'keys'} taken (${keysDuringTraining.map((code) => KEY_NAMES[code]).join(', ')}), ` +
+    'handled once the training is done.';
+}
+
+// Keys reach the handler once trained; pressed during training they wait, in order, as in
+// the window, and the page says how many wait; before any data is chosen they do nothing.
+function pressKey(code) {
+  if (phase === 'training') {
+    keysDuringTraining.push(code);
+    showKeysWaiting();
+  } else if (phase === 'trained') {
+    demo._web_key(code);
+  }
+}
+
+// Only the focused screen takes keys for the demo; everywhere else Tab, Enter and Space do
+// what they do in any page. Shift+Tab leaves the screen, so focus is never trapped there;
+// modifier keys alone are not keys of the demo.
+screen.addEventListener('keydown', (event) => {
   if (event.ctrlKey || event.altKey || event.metaKey) return;
-  if (event.target instanceof HTMLInputElement && event.target.type !== 'file') return;
+  if (event.key === 'Tab' && event.shiftKey) return;
+  if (['Shift', 'Control', 'Alt', 'Meta', 'CapsLock'].includes(event.key)) return;
   const code = event.key in KEY_CODES ? KEY_CODES[event.key] : 3;
-  if (code !== 3) event.preventDefault();  // no focus moves, no scrolling
+  if (code !== 3) event.preventDefault();  // no focus move, no scrolling
   pressKey(code);
 });
-for (const [id, code] of [['key-tab', 0], ['key-enter', 1], ['key-space', 2]]) {
-  const button = document.getElementById(id);
-  button.addEventListener('mousedown', (event) => event.preventDefault());  // keeps no focus
+screen.addEventListener('mousedown', () => screen.focus());
+keyButtons.forEach((button, code) => {
+  button.addEventListener('mousedown', (event) => event.preventDefault());  // focus stays put
   button.addEventListener('click', () => pressKey(code));
-}
+});
+byId('start-again').addEventListener('click', () => location.reload());
 
 // With a bank file chosen, as cnn-demo --bank: it is installed instead of training, when it
 // was trained on this training file; otherwise the networks are trained (web/training.js).
 async function begin(bytes, blob) {
   const bankFile = document.getElementById('bank-file').files[0];
   document.getElementById('start').disabled = true;
-  document.activeElement.blur();  // keys go to the page, not to the disabled controls
+  screen.focus();  // the controls are disabled now; keys go to the demo
   demo.FS.mkdir('/data');
   demo.FS.writeFile('/data/train.bin', bytes);
   if (!bankFile) {
@@ -114,10 +174,17 @@ async function begin(bytes, blob) {
 
 // The workers read the file from `blob` as they need it: a blob is handed over without a copy.
 function train(blob) {
-  phase = 'training';
+  setPhase('training');
   const training = createTraining(demo, compiled);
-  const showProgress = ({ tally }) => { progressElement.textContent = tally.text; };
+  const showProgress = ({ tally }) => {
+    progressElement.textContent = tally.text;
+    const bar = byId('progress-bar');
+    bar.max = Math.max(1, tally.stepsTotal);
+    bar.value = tally.stepsDone;
+    byId('progress-figures').textContent = `${tally.networksDone} of 21 networks trained`;
+  };
   training.on('progress', showProgress);
+  training.on('progress', ({ network, steps, error }) => { if (network >= 0) chart.add(network, steps, error); });
   training.on('network', showProgress);
   training.on('log', appendLog);
   training.on('done', ({ problem }) => trained(problem));
@@ -128,12 +195,15 @@ function train(blob) {
 // bank can be downloaded.
 function trained(problem) {
   if (problem !== '') {
-    showProblem(`${problem}. Reload the page to start again.`);
+    showProblem(`${problem}. "Start again" reloads the page.`);
+    setPhase('failed');
     return;
   }
-  phase = 'trained';
+  setPhase('trained');
   for (const code of keysDuringTraining.splice(0)) demo._web_key(code);
+  showKeysWaiting();
   offerDownload(bankFile(), 'bank.bin', 'Download the trained bank');
+  enableAfterTraining();
 }
 
 function bankFile() {
@@ -192,11 +262,22 @@ async function start() {
   demo._web_start();
 }
 
+const chart = createErrorChart(byId('chart-coarse'), byId('chart-fine'), byId('chart-legend'),
+                               (index) => `network ${index}, coarse class ${index}`);
+
+// The own picture and the test file need the module's naming and evaluation of them, which
+// this build of the module does not export yet: the controls stay disabled and say so.
+function enableAfterTraining() {
+  byId('own-state').textContent = 'Not in this build: the module names no picture of your own yet.';
+  byId('evaluation-state').textContent = 'Not in this build: the module evaluates no test file yet.';
+}
+
 // For tests and curious users: the log, as the native program prints it.
 window.cnnDemo = {
   logText: () => logText,
   notes: () => notes.slice(),
   phase: () => phase,
+  chartPoints: () => chart.points(),
   problem: () => problemElement.textContent,
   bankFile: () => Array.from(bankFile()),
   makeSynthetic,
@@ -205,4 +286,5 @@ window.cnnDemo = {
 const synthScript = document.createElement('script');
 synthScript.src = 'cnn-synth.js';
 document.head.append(synthScript);
+setPhase('waiting');
 start().catch((error) => showProblem(`The page could not start: ${error}`));

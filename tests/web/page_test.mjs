@@ -46,7 +46,7 @@ function firstDifference(a, b) {
 
 // Files only from the page's folder, as any static host would serve them.
 function serve(dir) {
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+  const types = { '.html': 'text/html', '.css': 'text/css', '.js': 'text/javascript', '.wasm': 'application/wasm' };
   const server = http.createServer((request, response) => {
     const name = new URL(request.url, 'http://localhost').pathname;
     const file = path.join(dir, name === '/' ? 'index.html' : path.normalize(name));

@@ -88,7 +88,7 @@ const painter = {
 function setPhase(next) {
   phase = next;
   const texts = {
-    waiting: 'To start, choose a training file or make the synthetic set below: the page ' +
+    waiting: 'To start, choose a training file or make the synthetic set above: the page ' +
              'then trains the 21 networks, which takes a while.',
     training: 'Training. Keys pressed on the screen now are kept and handled, in order, ' +
               'once it is done.',
@@ -148,6 +148,14 @@ screen.addEventListener('keydown', (event) => {
   pressKey(code);
 });
 screen.addEventListener('mousedown', () => screen.focus());
+// Chromium opens a file input's picker on Space only; Enter opens it too, as in Firefox.
+for (const input of document.querySelectorAll('input[type=file]')) {
+  input.addEventListener('keydown', (event) => {
+    if (event.key !== 'Enter' || event.ctrlKey || event.altKey || event.metaKey) return;
+    event.preventDefault();
+    input.click();
+  });
+}
 keyButtons.forEach((button, code) => {
   button.addEventListener('mousedown', (event) => event.preventDefault());  // focus stays put
   button.addEventListener('click', () => pressKey(code));

@@ -1,9 +1,12 @@
 // The web page in the system's Chromium, headless, driven through its DevTools protocol,
 // against the native program: on small training files the page's log (progress lines and
 // status lines) is byte for byte what `cnn-demo --headless` prints for the same file and
-// keys, keys pressed during training included; the canvas shows the record Tab chose; the
-// page's synthetic set is the bytes of `cnn-data synth`.
-//   node page_test.mjs --demo CNN_DEMO --data CNN_DATA --web WEB_DIR [--screenshot FILE.png]
+// keys, keys pressed during training included and counted on the page; the chart's points
+// are the progress lines' figures; the canvas shows the record Tab chose; the page's
+// synthetic set is the bytes of `cnn-data synth`; Tab, Shift+Tab and Enter do what they do
+// in any page outside the screen, and the page fits 390 pixels.
+// With --screenshots, the page in each of its states is saved into DIR as web-*.png.
+//   node page_test.mjs --demo CNN_DEMO --data CNN_DATA --web WEB_DIR [--screenshots DIR]
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -26,7 +29,7 @@ function option(name, required = true) {
 const demoProgram = option('--demo');
 const dataProgram = option('--data');
 const webDir = option('--web');
-const screenshotFile = option('--screenshot', false);
+const screenshotDir = option('--screenshots', false);
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'cnn-web-test-'));
 let failures = 0;
 
@@ -74,6 +77,32 @@ function runNative(name, bytes, keys, bank = null) {
   return { stdout: run.stdout, stderr: run.stderr };
 }
 
+// The page from the top of the element `from` to the bottom of `to`, as DIR/web-NAME.png.
+async function screenshot(page, name, from, to) {
+  if (!screenshotDir) return;
+  const box = await page.evaluate((a, b) => {
+    const top = document.querySelector(a).getBoundingClientRect().top + window.scrollY;
+    const bottom = document.querySelector(b).getBoundingClientRect().bottom + window.scrollY;
+    return { x: 0, y: Math.max(0, top - 8), width: document.documentElement.clientWidth, height: bottom - top + 16 };
+  }, from, to);
+  await page.screenshot({ path: path.join(screenshotDir, `web-${name}.png`), clip: box, captureBeyondViewport: true });
+}
+
+// The progress lines of `log` as each network's [steps, mean error] figures, the networks
+// that printed lines in order: a network's run starts where the step count falls back.
+function progressRuns(log) {
+  const runs = [];
+  for (const line of log.split('\n')) {
+    const match = /^case (\d+) err=(\S+)$/.exec(line);
+    if (!match) continue;
+    const point = [Number(match[1]), Number(match[2])];
+    const run = runs[runs.length - 1];
+    if (run && point[0] > run[run.length - 1][0]) run.push(point);
+    else runs.push([point]);
+  }
+  return runs;
+}
+
 // The native key names as the page's keyboard sends them.
 const PAGE_KEYS = { Tab: 'Tab', Enter: 'Enter', Space: 'Space', Escape: 'Escape' };
 const pageKey = (key) => PAGE_KEYS[key] || (/^[0-9]$/.test(key) ? `Digit${key}` : `Key${key.toUpperCase()}`);
@@ -85,6 +114,7 @@ async function runPage(browser, url, name, bytes, duringTraining, afterTraining,
   const file = path.join(work, `${name}.bin`);
   fs.writeFileSync(file, bytes);
   const page = await browser.newPage();
+  await page.setViewport({ width: 960, height: 900 });
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   await page.goto(url);
@@ -94,7 +124,17 @@ async function runPage(browser, url, name, bytes, duringTraining, afterTraining,
   await (await page.$('#training-file')).uploadFile(file);
   await page.waitForFunction(() => window.cnnDemo.phase() !== 'waiting' || window.cnnDemo.problem() !== '');
   for (const key of duringTraining) await page.keyboard.press(pageKey(key));
+  const during = await page.evaluate(() => ({
+    phase: window.cnnDemo.phase(),
+    keysWaiting: document.getElementById('keys-waiting').textContent,
+    focused: document.activeElement.id,
+  }));
   const progressDuring = await page.$eval('#progress', (element) => element.textContent);
+  if (name === 'one-class' && screenshotDir) {
+    await page.waitForFunction(() => window.cnnDemo.chartPoints().flat().length >= 40 || window.cnnDemo.phase() !== 'training',
+                               { timeout: TRAINING_LIMIT_MS, polling: 100 });
+    await screenshot(page, 'training', '#demo', '#learning');
+  }
   await page.waitForFunction(() => window.cnnDemo.phase() === 'trained' || window.cnnDemo.problem() !== '',
                              { timeout: TRAINING_LIMIT_MS, polling: 250 });
   const seconds = (Date.now() - started) / 1000;
@@ -102,7 +142,57 @@ async function runPage(browser, url, name, bytes, duringTraining, afterTraining,
   const log = await page.evaluate(() => window.cnnDemo.logText());
   const notes = await page.evaluate(() => window.cnnDemo.notes());
   const problem = await page.evaluate(() => window.cnnDemo.problem());
-  return { page, log, notes, errors, seconds, progressDuring, problem };
+  const chartPoints = await page.evaluate(() => window.cnnDemo.chartPoints());
+  return { page, log, notes, errors, seconds, progressDuring, during, problem, chartPoints };
+}
+
+// Outside the screen the keyboard does what it does in any page: Tab walks the controls to
+// the screen, where Tab is the demo's key, Shift+Tab leaves it, Enter on a file input opens
+// the picker. Before a file the key buttons are disabled and the keys change nothing; the
+// page has no horizontal scrolling at 390 pixels.
+async function checkKeyboard(browser, url) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 960, height: 900 });
+  await page.goto(url);
+  await page.waitForFunction(() => window.cnnDemo && window.cnnDemo.logText() !== '');
+  await screenshot(page, 'before', 'header', '#demo');
+  const logBefore = await page.evaluate(() => window.cnnDemo.logText());
+  const focused = () => page.evaluate(() => document.activeElement.id || document.activeElement.tagName);
+  const walked = [];
+  for (let k = 0; k < 15 && walked[walked.length - 1] !== 'screen'; ++k) {
+    await page.keyboard.press('Tab');
+    walked.push(await focused());
+  }
+  check(walked[0] === 'bank-file' && walked.includes('training-file') && walked[walked.length - 1] === 'screen',
+        `Tab walks the controls to the screen: ${walked.join(', ')}`);
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Enter');
+  check((await focused()) === 'screen', 'on the screen Tab and Enter are the demo\'s keys: the focus stays');
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('Tab');
+  await page.keyboard.up('Shift');
+  check((await focused()) === walked[walked.length - 2],
+        `Shift+Tab leaves the screen for the control before it: ${await focused()}`);
+  const ringWidth = await page.$eval('#screen', (canvas) => {
+    canvas.focus();
+    return getComputedStyle(canvas).outlineWidth;
+  });
+  check(parseFloat(ringWidth) >= 2, `the focused screen shows a focus ring (${ringWidth})`);
+  for (const key of ['Enter', 'Space']) {
+    await page.focus('#training-file');
+    const chooser = await Promise.all([page.waitForFileChooser({ timeout: 5000 }), page.keyboard.press(key)])
+      .then(([opened]) => opened, () => null);
+    check(chooser !== null, `${key} on the training file input opens the file picker`);
+    if (chooser) await chooser.cancel();
+  }
+  const disabled = await page.$$eval('.keys button', (buttons) => buttons.map((b) => b.disabled));
+  check(disabled.length === 3 && disabled.every(Boolean), 'before a file the key buttons are disabled');
+  check((await page.evaluate(() => window.cnnDemo.logText())) === logBefore,
+        'before a file the keys change nothing in the log');
+  await page.setViewport({ width: 390, height: 844 });
+  const wide = await page.evaluate(() => document.documentElement.scrollWidth);
+  check(wide <= 390, `at 390 pixels the page needs no horizontal scrolling (it is ${wide} wide)`);
+  await page.close();
 }
 
 // The synthetic set of 100 records, one of every class, cut into files whose records come
@@ -202,6 +292,7 @@ async function main() {
     const refusal = await probe.evaluate(() => window.cnnDemo.makeSynthetic(0, '1').then(() => '', (e) => e.message));
     check(refusal.includes('1 to 1000000'), `a record count of 0 is refused: "${refusal}"`);
     await probe.close();
+    await checkKeyboard(browser, url);
 
     const twenty = ['Tab', 'Enter', 'Space', 'Enter', 'Tab', 'x', 'Tab', 'Enter', 'Space', 'Space',
                     'Tab', 'Tab', 'Enter', 'Escape', 'Enter', 'Tab', 'Space', 'Enter', '7', 'Tab'];
@@ -225,6 +316,16 @@ async function main() {
       check(result.log === native.stdout,
             `${c.name}, keys ${keys.join(',')}: the log is cnn-demo --headless's output ` +
             `(${native.stdout.length} bytes; first difference: ${firstDifference(result.log, native.stdout)})`);
+      const runs = progressRuns(native.stdout);
+      const charted = result.chartPoints.filter((points) => points.length > 0);
+      check(JSON.stringify(charted) === JSON.stringify(runs),
+            `${c.name}: the chart's points are the progress lines' figures (${runs.map((r) => r.length).join(', ')} points)`);
+      if (c.during.length > 0 && result.during.phase === 'training') {
+        const names = c.during.join(', ');
+        check(result.during.keysWaiting.startsWith(`${c.during.length} keys taken (${names})`) &&
+              result.during.focused === 'screen',
+              `${c.name}: keys pressed during training are counted beside the screen: "${result.during.keysWaiting}"`);
+      }
       const tabNative = native.stderr.split('\n').filter((line) => line.startsWith('Tab: '));
       const tabPage = result.notes.filter((line) => line.startsWith('Tab: ')).map((line) => line.trimEnd());
       check(JSON.stringify(tabPage) === JSON.stringify(tabNative),
@@ -232,7 +333,7 @@ async function main() {
       if (c.name === 'one-class') {
         const shown = Number(/^Tab: record (\d+) of/.exec(tabNative[0])[1]);
         check(await showsRecord(result.page, c.bytes, shown), `${c.name}: the canvas shows record ${shown}`);
-        if (screenshotFile) await result.page.screenshot({ path: screenshotFile, fullPage: true });
+        await screenshot(result.page, 'trained', '#demo', '#learning');
         await checkBank(browser, url, c, result.page);
       }
       await result.page.close();

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "app/handler.h"
 #include "classifier/bank_file.h"
 #include "classifier/bank_store.h"
+#include "classifier/ordered_output.h"
+#include "classifier/parallel_schedule.h"
 #include "classifier/training_display.h"
 #include "classifier/training_steps.h"
 #include "net/random.h"
@@ -31,8 +34,7 @@ EM_JS(void, js_draw_text, (const char* text, int32_t left, int32_t top, int32_t 
       { Module.drawText(UTF8ToString(text), left, top, right, bottom); });
 EM_JS(void, js_end_paint, (), { Module.endPaint(); });
 EM_JS(void, js_tell, (const char* line), { Module.tell(UTF8ToString(line)); });
-EM_JS(void, js_progress_line, (const char* line, int32_t length),
-      { Module.progressLine(UTF8ToString(line, length)); });
+EM_JS(void, js_progress, (int32_t step, float error), { Module.progress(step, error); });
 
 struct PageScreen {
   bool invalidated = false;
@@ -114,6 +116,22 @@ std::vector<uint8_t> trained_bank;
 std::array<double, NETWORK_COUNT> planned_steps{};
 std::string display_text;
 
+// The parallel schedule's facts for the page's workers: the claim order, the job rule, the
+// ordered output of the progress lines (made here from the workers' figures) and the tally
+// of the display. The page is single-threaded, so a network's turn is waited for by asking
+// the tally, not by blocking.
+struct PageSchedule {
+  std::size_t next_claim = 0;
+  int32_t streaming = 0;  // the network whose lines go straight out
+  TrainingTally tally;
+  std::string released;  // lines let out since the page last asked
+  OrderedOutput output;
+  PageSchedule() : output([this](std::string_view text) { released += text; }) {}
+};
+std::unique_ptr<PageSchedule> schedule;
+std::string released_text;
+std::array<double, 3> tally_figures{};
+
 }  // namespace
 
 extern "C" {
@@ -137,12 +155,57 @@ EMSCRIPTEN_KEEPALIVE const double* web_schedule_steps() {
   return planned_steps.data();
 }
 
-// The native training display's line for these figures.
-EMSCRIPTEN_KEEPALIVE const char* web_progress_text(int32_t networks_done, double steps_done,
-                                                   double steps_total, double seconds_taken) {
-  display_text = progress_text(networks_done, static_cast<int64_t>(steps_done),
-                               static_cast<int64_t>(steps_total), seconds_taken);
+// The schedule, for the page that trains in workers (web/training.js): starts it on the
+// training file and returns how many networks train at once for a "--jobs" value
+// `requested` (0: one per core) on `cores` cores, as cnn-demo --jobs.
+EMSCRIPTEN_KEEPALIVE int32_t web_schedule_begin(int32_t requested, int32_t cores) {
+  schedule = std::make_unique<PageSchedule>();
+  schedule->tally.total = schedule_steps(network_samples(TRAINING_FILE));
+  return jobs_for(requested, cores);
+}
+
+// The network a free worker trains next, in the native claim order; −1 once all are taken.
+EMSCRIPTEN_KEEPALIVE int32_t web_schedule_claim() {
+  if (schedule->next_claim == CLAIM_ORDER.size()) return -1;
+  return CLAIM_ORDER[schedule->next_claim++];
+}
+
+// A worker's report of network `network`; done (step and error then unused): the worker
+// has returned it trained. Returns the progress lines
+// that the log takes now, in the native order: this report's line when its network is the
+// lowest unfinished one, held lines once their turn comes, or nothing.
+EMSCRIPTEN_KEEPALIVE const char* web_schedule_report(int32_t network, int32_t step, float error,
+                                                     bool done) {
+  PageSchedule& page = *schedule;
+  const ProgressReport report{network, step, error, done};
+  record_steps(page.tally, network, step, done);
+  if (!done) page.output.line(network, progress_line_of(report));
+  else page.output.finish(network);
+  while (page.streaming < NETWORK_COUNT && page.tally.done[page.streaming]) {
+    page.output.advance();
+    ++page.streaming;
+  }
+  released_text = std::move(page.released);
+  page.released.clear();
+  return released_text.c_str();
+}
+
+// The native training display's line after `seconds_taken`, "training: 5/21 networks, ...".
+EMSCRIPTEN_KEEPALIVE const char* web_schedule_text(double seconds_taken) {
+  display_text = tally_text(schedule->tally, seconds_taken);
   return display_text.c_str();
+}
+
+// Networks done, steps taken and steps in all, three numbers, for a bar.
+EMSCRIPTEN_KEEPALIVE const double* web_schedule_figures() {
+  const TrainingTally& tally = schedule->tally;
+  tally_figures = {};
+  for (int32_t index = 0; index < NETWORK_COUNT; ++index) {
+    tally_figures[0] += tally.done[index] ? 1 : 0;
+    tally_figures[1] += static_cast<double>(tally.taken[index]);
+    tally_figures[2] += static_cast<double>(tally.total[index]);
+  }
+  return tally_figures.data();
 }
 
 // Where the page copies the `size` bytes of the bank a worker returned for network `index`.
@@ -200,14 +263,15 @@ EMSCRIPTEN_KEEPALIVE void web_key(int32_t code) {
 }
 
 // In a worker: builds every network in index order, as the native schedule with several jobs
-// does, then trains network `index` on the training file with its progress lines; returns
-// the bank file of all of them, this one trained (web_bank_size bytes).
+// does, then trains network `index` on the training file, telling the page of each report
+// but the last (Module.progress(step, error)); returns the bank file of all of them, this
+// one trained (web_bank_size bytes).
 EMSCRIPTEN_KEEPALIVE const uint8_t* web_train_network(int32_t index) {
   build_bank(worker_bank);
   {
     const std::vector<Sample> samples = load_samples(index, TRAINING_FILE);
-    run_training(worker_bank[index], samples, [](std::string_view line) {
-      js_progress_line(line.data(), static_cast<int32_t>(line.size()));
+    run_training(worker_bank[index], index, samples, [](const ProgressReport& report) {
+      if (!report.done) js_progress(report.step, report.error);
     });
   }
   trained_bank = encode_bank(save_bank(worker_bank, identify_training_file(TRAINING_FILE), random_state()));

@@ -12,7 +12,7 @@
 #include "classifier/training_display.h"
 #include "tools/training_curves.h"
 
-// The trained networks and the figures of their progress lines.
+// The trained networks and the figures of their progress reports.
 struct TrainedNetworks {
   std::unique_ptr<NetworkBank> bank;
   TrainingCurves curves;
@@ -20,7 +20,7 @@ struct TrainedNetworks {
 
 // `bytes`: the file's contents, already checked (whole records, labels in range). Warns on
 // `err` about coarse classes without a picture, whose fine networks learn nothing. The
-// progress lines go to standard output as they come; their figures are kept beside.
+// progress lines go to standard output as they come; the reports' figures are kept beside.
 TrainedNetworks train_bank(const std::filesystem::path& train,
                                         const std::vector<uint8_t>& bytes, int32_t jobs,
                                         ProgressMode progress, std::ostream& err);

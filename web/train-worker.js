@@ -1,6 +1,7 @@
-// Trains one network in a web worker. The page sends the compiled module, the training file
-// (a blob) and the network's index; the worker sends back each progress line as it comes and, at the
-// end, a bank file in which that network is trained.
+// Trains one network in a web worker. The page (web/training.js) sends the compiled module,
+// the training file (a blob) and the network's index; the worker sends back the figures of
+// each progress report as it comes, { kind: 'progress', step, error }, and at the end
+// { kind: 'done', bank }, a bank file in which that network is trained.
 'use strict';
 
 importScripts('cnn-demo.js');
@@ -12,8 +13,8 @@ onmessage = async (event) => {
       WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module));
       return {};
     },
-    progressLine(text) {
-      postMessage({ kind: 'line', text });
+    progress(step, error) {
+      postMessage({ kind: 'progress', step, error });
     },
   });
   // Read through the blob where the program reads, not copied into the module's memory first.

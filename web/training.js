@@ -1,6 +1,9 @@
 // The page's training: the 21 networks in web workers (web/train-worker.js), one network
-// each, up to `jobs` at once, their progress in the native log's order, and their networks
-// installed in the handler's module at the end, as the first timer tick.
+// each, up to `jobs` at once, and their networks installed in the handler's module at the
+// end, as the first timer tick. The schedule's facts (claim order, job rule, the order of
+// the log's lines, the display's tally) are the module's, app/window_web.cpp's
+// web_schedule_* functions over classifier/parallel_schedule's own: nothing here restates
+// them, and no progress line is read back for its figures.
 //
 // Interface (kept stable for web/demo.js and the tests):
 //   const training = createTraining(demo, compiled);
@@ -9,10 +12,11 @@
 //   training.on(name, handler)      handlers run in the order they were added
 //     'progress' { network, steps, error, tally }
 //         network `network` (0..20) has taken `steps` steps with running mean error `error`
-//         (in percent, as its progress line prints it); reported as the worker makes the line,
-//         so networks trained at once interleave. tally: { networksDone, stepsDone,
-//         stepsTotal, seconds, text } for the whole schedule, text being the native display's
-//         "training: 5/21 networks, ..." line. Also sent once with network -1 at the start.
+//         (in percent, the single-precision figure its progress line prints with six
+//         decimals); reported as the worker makes it, so networks trained at once
+//         interleave. tally: { networksDone, stepsDone, stepsTotal, seconds, text } for the
+//         whole schedule, text being the native display's "training: 5/21 networks, ..."
+//         line. Also sent once with network -1 (steps and error 0) at the start.
 //     'network'  { network, tally }  network `network` is trained.
 //     'log'      text                progress lines in the order cnn-demo prints them, whole
 //                                    lines, to append to the log as they come.
@@ -20,45 +24,15 @@
 //                                    failed and why (a sentence without its full stop).
 //   training.start(file, jobs)
 //     file: the training file as a Blob (the workers read it without a copy); jobs: the
-//     "networks trained at once" figure, 0 or less for one per core.
+//     "networks trained at once" figure, 0 for one per core (navigator.hardwareConcurrency).
+//   training.plannedSteps()         after start: the steps each network takes, 21 numbers.
 'use strict';
 
 function createTraining(demo, compiled) {
-  const NETWORK_COUNT = 21;
-  // The native schedule's order of taking networks: the coarse one, the longest, first.
-  const CLAIM_ORDER = [20, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19];
+  const NETWORK_COUNT = 21;  // a bank's networks; the module checks every index it is given
   const handlers = { progress: [], network: [], log: [], done: [] };
   const emit = (name, value) => handlers[name].forEach((handler) => handler(value));
-
-  function jobCount(chosen) {
-    const cores = navigator.hardwareConcurrency || 1;
-    return Math.min(NETWORK_COUNT, Math.max(1, chosen > 0 ? Math.floor(chosen) : cores));
-  }
-
-  // The progress lines of networks trained at once come out in network order, as natively:
-  // the lowest unfinished network's lines go straight to the log, the others' wait their turn.
-  function orderedLog() {
-    const held = new Array(NETWORK_COUNT).fill('');
-    const done = new Array(NETWORK_COUNT).fill(false);
-    let streaming = 0;
-    const out = (text) => { if (text !== '') emit('log', text); };
-    return {
-      line(index, text) {
-        if (index === streaming) out(text);
-        else held[index] += text;
-      },
-      finish(index) {
-        done[index] = true;
-        while (streaming < NETWORK_COUNT && done[streaming]) {
-          streaming += 1;
-          if (streaming < NETWORK_COUNT) {
-            out(held[streaming]);
-            held[streaming] = '';
-          }
-        }
-      },
-    };
-  }
+  let planned = [];
 
   function install(banks) {
     banks.forEach((bank, index) => {
@@ -69,43 +43,45 @@ function createTraining(demo, compiled) {
   }
 
   function start(file, jobs) {
+    const workers = demo._web_schedule_begin(Math.max(0, Math.floor(jobs)) || 0,
+                                             navigator.hardwareConcurrency || 1);
     const stepsAt = demo._web_schedule_steps() >> 3;  // memory may grow during the call
-    const planned = Array.from(demo.HEAPF64.subarray(stepsAt, stepsAt + NETWORK_COUNT));
-    const stepsTotal = planned.reduce((a, b) => a + b, 0);
-    const stepsDone = new Array(NETWORK_COUNT).fill(0);
+    planned = Array.from(demo.HEAPF64.subarray(stepsAt, stepsAt + NETWORK_COUNT));
     const banks = new Array(NETWORK_COUNT).fill(null);
-    const output = orderedLog();
     const started = performance.now();
-    const queue = CLAIM_ORDER.slice();
     let networksDone = 0;
     let failed = false;
 
     function tally() {
-      const done = stepsDone.reduce((a, b) => a + b, 0);
       const seconds = (performance.now() - started) / 1000;
-      const text = demo.UTF8ToString(demo._web_progress_text(networksDone, done, stepsTotal, seconds));
-      return { networksDone, stepsDone: done, stepsTotal, seconds, text };
+      const at = demo._web_schedule_figures() >> 3;
+      const [done, stepsDone, stepsTotal] = demo.HEAPF64.subarray(at, at + 3);
+      const text = demo.UTF8ToString(demo._web_schedule_text(seconds));
+      return { networksDone: done, stepsDone, stepsTotal, seconds, text };
+    }
+
+    // The module's report: the lines it lets out now go to the log.
+    function report(index, step, error, done) {
+      const text = demo.UTF8ToString(demo._web_schedule_report(index, step, error, done));
+      if (text !== '') emit('log', text);
     }
 
     function launch() {
-      const index = queue.shift();
-      if (index === undefined) return;
+      const index = demo._web_schedule_claim();
+      if (index < 0) return;
       const worker = new Worker('train-worker.js');
       worker.onmessage = (event) => {
         const message = event.data;
         if (failed) return;
-        if (message.kind === 'line') {
-          output.line(index, message.text);
-          const [, steps, error] = /^case (\d+) err=(\S+)/.exec(message.text);
-          stepsDone[index] = Number(steps);
-          emit('progress', { network: index, steps: Number(steps), error: Number(error), tally: tally() });
+        if (message.kind === 'progress') {
+          report(index, message.step, message.error, false);
+          emit('progress', { network: index, steps: message.step, error: message.error, tally: tally() });
           return;
         }
         worker.terminate();
         banks[index] = message.bank;
-        stepsDone[index] = planned[index];
         networksDone += 1;
-        output.finish(index);
+        report(index, 0, 0, true);
         emit('network', { network: index, tally: tally() });
         if (networksDone === NETWORK_COUNT) install(banks);
         else launch();
@@ -119,7 +95,7 @@ function createTraining(demo, compiled) {
     }
 
     emit('progress', { network: -1, steps: 0, error: 0, tally: tally() });
-    for (let k = 0; k < jobCount(jobs); ++k) launch();
+    for (let k = 0; k < workers; ++k) launch();
   }
 
   return {
@@ -128,5 +104,6 @@ function createTraining(demo, compiled) {
       handlers[name].push(handler);
     },
     start,
+    plannedSteps: () => planned.slice(),
   };
 }

@@ -2,6 +2,8 @@
 // each, so labelled long.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
@@ -75,14 +77,16 @@ std::string without_display(const std::string& text) {
   return kept;
 }
 
-// The curves the progress lines draw, 100 lines a network in network order.
+// The figures of the printed progress lines, 100 lines a network in network order, read
+// back here to check the chart against what the program printed.
 TrainingCurves curves_of(const std::vector<std::string>& lines) {
-  CurveRecorder recorder;
+  TrainingCurves curves;
   for (std::size_t k = 0; k < lines.size(); ++k) {
-    recorder.take(lines[k] + "\n");
-    if (k % 100 == 99) recorder.network_done(static_cast<int32_t>(k / 100));
+    ErrorPoint point;
+    if (std::sscanf(lines[k].c_str(), "case %d err=%lf", &point.step, &point.error) == 2)
+      curves[k / 100].push_back(point);
   }
-  return recorder.curves();
+  return curves;
 }
 
 }  // namespace

@@ -1,0 +1,34 @@
+// What a network in training tells of its progress, as figures: the progress lines, the
+// displays, the training curves and the page are all made from these, never from the text.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+// At every 1,000th step of network `network`: the steps taken and the mean error since its
+// first step (the single-precision sum over the step count, as its progress line prints
+// it). Then once more with `done` when it is trained: all its steps and the mean of its
+// last line (0 and 0 when it had no sample).
+struct ProgressReport {
+  int32_t network = 0;
+  int32_t step = 0;
+  float error = 0.0f;
+  bool done = false;
+};
+
+// Told of every report on the thread that trains the network, a network's reports in the
+// order it makes them.
+using ProgressWatch = std::function<void(const ProgressReport& report)>;
+
+// Receives progress lines, one or more whole lines a call.
+using ProgressSink = std::function<void(std::string_view line)>;
+
+// The progress line of a report that is not `done`: "case %d err=%f\n", the error widened
+// to double.
+std::string progress_line_of(const ProgressReport& report);
+
+// A watch that tells `watch` (when there is one) of every report and gives `lines` the
+// progress line of each report but the last, `done`, one.
+ProgressWatch with_progress_lines(const ProgressWatch& watch, const ProgressSink& lines);

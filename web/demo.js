@@ -148,11 +148,17 @@ screen.addEventListener('keydown', (event) => {
   pressKey(code);
 });
 screen.addEventListener('mousedown', () => screen.focus());
-// Chromium opens a file input's picker on Space only; Enter opens it too, as in Firefox.
+// Chromium opens a file input's picker on Space only; Enter opens it too, as in Firefox, on
+// its release as Space does (a picker opened on the key-down does not open).
 for (const input of document.querySelectorAll('input[type=file]')) {
+  let enterDown = false;
   input.addEventListener('keydown', (event) => {
-    if (event.key !== 'Enter' || event.ctrlKey || event.altKey || event.metaKey) return;
-    event.preventDefault();
+    enterDown = event.key === 'Enter' && !event.ctrlKey && !event.altKey && !event.metaKey;
+    if (enterDown) event.preventDefault();
+  });
+  input.addEventListener('keyup', (event) => {
+    if (event.key !== 'Enter' || !enterDown) return;
+    enterDown = false;
     input.click();
   });
 }

@@ -103,6 +103,14 @@ function progressRuns(log) {
   return runs;
 }
 
+// The chart's [steps, error] runs against the lines' figures: the same steps, and errors
+// that the lines' six decimals round to.
+function sameFigures(charted, runs) {
+  return charted.length === runs.length && charted.every((points, n) =>
+    points.length === runs[n].length && points.every(([steps, error], k) =>
+      steps === runs[n][k][0] && Math.abs(error - runs[n][k][1]) <= 5e-7));
+}
+
 // The native key names as the page's keyboard sends them.
 const PAGE_KEYS = { Tab: 'Tab', Enter: 'Enter', Space: 'Space', Escape: 'Escape' };
 const pageKey = (key) => PAGE_KEYS[key] || (/^[0-9]$/.test(key) ? `Digit${key}` : `Key${key.toUpperCase()}`);
@@ -318,7 +326,7 @@ async function main() {
             `(${native.stdout.length} bytes; first difference: ${firstDifference(result.log, native.stdout)})`);
       const runs = progressRuns(native.stdout);
       const charted = result.chartPoints.filter((points) => points.length > 0);
-      check(JSON.stringify(charted) === JSON.stringify(runs),
+      check(sameFigures(charted, runs),
             `${c.name}: the chart's points are the progress lines' figures (${runs.map((r) => r.length).join(', ')} points)`);
       if (c.during.length > 0 && result.during.phase === 'training') {
         const names = c.during.join(', ');

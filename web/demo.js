@@ -79,7 +79,6 @@ const painter = {
     notes.push(line);
     if (line.startsWith('Tab: ')) byId('shown-text').textContent = line.slice(5);
     if (line.startsWith('Enter: ')) byId('named-text').textContent = line.slice(7);
-    if (line.startsWith('Space')) byId('named-text').textContent = '';
     notesElement.textContent = notes.filter((note) => !note.startsWith('keys: ')).slice(-3).join('\n');
   },
 };
@@ -132,7 +131,17 @@ function pressKey(code) {
     keysDuringTraining.push(code);
     showKeysWaiting();
   } else if (phase === 'trained') {
-    demo._web_key(code);
+    sendKey(code);
+  }
+}
+
+// Space clears the canvas without a repaint, as in the window: the screen keeps the picture
+// until its next paint, so the page says what the canvas holds.
+function sendKey(code) {
+  demo._web_key(code);
+  if (code === KEY_CODES[' ']) {
+    byId('shown-text').textContent = 'nothing: Space cleared the canvas (the screen shows it at its next repaint)';
+    byId('named-text').textContent = '';
   }
 }
 
@@ -214,7 +223,7 @@ function trained(problem) {
     return;
   }
   setPhase('trained');
-  for (const code of keysDuringTraining.splice(0)) demo._web_key(code);
+  for (const code of keysDuringTraining.splice(0)) sendKey(code);
   showKeysWaiting();
   offerDownload(bankFile(), 'bank.bin', 'Download the trained bank');
   enableAfterTraining();

@@ -13,6 +13,7 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
+import { pngFile } from './png_write.mjs';
 
 const RECORD_BYTES = 3074;
 const TRAINING_LIMIT_MS = 600000;
@@ -200,6 +201,7 @@ async function checkKeyboard(browser, url) {
   await page.setViewport({ width: 390, height: 844 });
   const wide = await page.evaluate(() => document.documentElement.scrollWidth);
   check(wide <= 390, `at 390 pixels the page needs no horizontal scrolling (it is ${wide} wide)`);
+  await screenshot(page, 'narrow', '#demo', '#demo');
   await page.close();
 }
 
@@ -239,6 +241,47 @@ async function showsRecord(page, bytes, index) {
   return wrong === 0;
 }
 
+// Pictures of width × height whose pixel (x, y) has the colour `pixel(x, y)` ([r, g, b, a]).
+function picture(width, height, pixel) {
+  const rgba = new Uint8Array(width * height * 4);
+  for (let y = 0; y < height; ++y)
+    for (let x = 0; x < width; ++x) rgba.set(pixel(x, y), 4 * (y * width + x));
+  return pngFile(width, height, rgba);
+}
+
+// A visitor's own pictures, given to the page's picture input, are named as `cnn-data classify
+// --json --top 5` names them with the same bank: the same classes in the same order with the
+// same single-precision percentages, and the bars show those to one decimal. One picture is
+// enlarged, one partly transparent (every alpha value), one large and shrunk.
+async function checkOwnPictures(page, bank) {
+  if (await page.$eval('#picture-file', (input) => input.disabled)) {
+    console.log('skipped: own pictures; the page names none (its module has no export for them)');
+    return;
+  }
+  const files = {
+    'small.png': picture(20, 14, (x, y) => [x * 12, y * 18, (x * y * 5) & 255, 255]),
+    'transparent.png': picture(64, 48, (x, y) => [(x * 37) & 255, (y * 53) & 255, ((x + y) * 11) & 255, (x * 4 + y * 64) & 255]),
+    'large.png': picture(1500, 1000, (x, y) => [(x >> 3) & 255, (y >> 2) & 255, ((x ^ y) >> 4) & 255, 255]),
+  };
+  for (const [name, bytes] of Object.entries(files)) {
+    const file = path.join(work, name);
+    fs.writeFileSync(file, bytes);
+    const run = spawnSync(dataProgram, ['classify', bank, file, '--json', '--top', '5'], { encoding: 'utf8' });
+    if (run.status !== 0) throw new Error(`cnn-data classify failed: ${run.stderr}`);
+    const native = JSON.parse(run.stdout);
+    await (await page.$('#picture-file')).uploadFile(file);
+    await page.waitForFunction((n) => window.cnnDemo.ownResult()?.name === n, { timeout: 30000 }, name);
+    const shown = await page.evaluate(() => window.cnnDemo.ownResult());
+    const same = (a, b) => a.length === b.length && a.every((entry, k) =>
+      entry.class === b[k].class && entry.name === b[k].name && entry.percent === Math.fround(b[k].percent));
+    check(same(shown.coarse, native.coarse) && same(shown.fine, native.fine),
+          `${name}: the page names it as cnn-data classify --json does (${native.status})`);
+    const bars = await page.$$eval('#coarse-bars .value, #fine-bars .value', (values) => values.map((v) => v.textContent));
+    const expected = [...native.coarse, ...native.fine].map((entry) => `${Math.fround(entry.percent).toFixed(1)} %`);
+    check(JSON.stringify(bars) === JSON.stringify(expected), `${name}: the bars show ${bars.join(', ')}`);
+  }
+}
+
 // The page's trained bank is the file cnn-data train writes; the native bank loaded in the
 // page gives what cnn-demo --bank gives, with no training; a broken bank is refused.
 async function checkBank(browser, url, c, trainedPage) {
@@ -248,6 +291,7 @@ async function checkBank(browser, url, c, trainedPage) {
   const pageBank = Buffer.from(await trainedPage.evaluate(() => window.cnnDemo.bankFile()));
   check(pageBank.equals(fs.readFileSync(nativeBank)),
         `${c.name}: the page's bank file is cnn-data train's (${pageBank.length} bytes)`);
+  await checkOwnPictures(trainedPage, nativeBank);
 
   const keys = ['Tab', 'Enter', 'Space', 'Tab', 'Enter'];
   const native = runNative(`${c.name}-with-bank`, c.bytes, keys, nativeBank);

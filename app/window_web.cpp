@@ -18,6 +18,7 @@
 #include "classifier/parallel_schedule.h"
 #include "classifier/training_display.h"
 #include "classifier/training_steps.h"
+#include "dataset/record_samples.h"
 #include "net/random.h"
 
 namespace {
@@ -269,7 +270,10 @@ EMSCRIPTEN_KEEPALIVE void web_key(int32_t code) {
 EMSCRIPTEN_KEEPALIVE const uint8_t* web_train_network(int32_t index) {
   build_bank(worker_bank);
   {
-    const std::vector<Sample> samples = load_samples(index, TRAINING_FILE);
+    // Only this network's records, as bytes: thirteen workers at once on a large file would
+    // otherwise each hold the whole file and every sample as floats.
+    const std::vector<uint8_t> records = network_records(index, TRAINING_FILE);
+    const RecordSamples samples = record_samples(index, records);
     run_training(worker_bank[index], index, samples, [](const ProgressReport& report) {
       if (!report.done) js_progress(report.step, report.error);
     });

@@ -1,6 +1,7 @@
 #include "dataset/record_samples.h"
 
 #include <array>
+#include <fstream>
 
 namespace {
 
@@ -16,9 +17,13 @@ const std::array<float, 256>& byte_values() {
 
 }  // namespace
 
-// Index 20, one past the last coarse class, is the coarse network: every whole record,
-// labelled by its coarse class. Index c < 20 takes the records of coarse class c, labelled
-// by their fine position.
+// Index 20, one past the last coarse class, is the coarse network.
+bool takes_record(int32_t index, const uint8_t* record) {
+  return index == COARSE_CLASSES || record[0] == index;
+}
+
+// The coarse network's records are labelled by their coarse class, a fine network's by
+// their fine position.
 RecordSamples record_samples(int32_t index, std::span<const uint8_t> file) {
   RecordSamples samples;
   const bool every_record = index == COARSE_CLASSES;
@@ -27,8 +32,26 @@ RecordSamples record_samples(int32_t index, std::span<const uint8_t> file) {
   samples.bytes = file.data();
   const int64_t count = static_cast<int64_t>(file.size()) / RECORD_BYTES;
   for (int64_t r = 0; r < count; ++r)
-    if (every_record || samples.bytes[r * RECORD_BYTES] == index) samples.records.push_back(r);
+    if (takes_record(index, samples.bytes + r * RECORD_BYTES)) samples.records.push_back(r);
   return samples;
+}
+
+// Blocks of whole records, so trailing bytes short of a record are never taken.
+std::vector<uint8_t> network_records(int32_t index, const std::filesystem::path& file) {
+  std::vector<uint8_t> taken;
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error)) return taken;
+  std::ifstream in(file, std::ios::binary);
+  std::vector<uint8_t> block(static_cast<std::size_t>(RECORD_BYTES) * 256);
+  while (in) {
+    in.read(reinterpret_cast<char*>(block.data()), static_cast<std::streamsize>(block.size()));
+    const int64_t records = in.gcount() / RECORD_BYTES;
+    for (int64_t r = 0; r < records; ++r) {
+      const uint8_t* record = block.data() + r * RECORD_BYTES;
+      if (takes_record(index, record)) taken.insert(taken.end(), record, record + RECORD_BYTES);
+    }
+  }
+  return taken;
 }
 
 // input(x, y, z) = byte y × 32 + x of plane z (red, green, blue), so the input's storage

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <vector>
 
@@ -17,9 +18,19 @@ struct RecordSamples {
   int32_t label_offset = 0;        // the label's byte: 0 the coarse class, 1 the fine position
 };
 
+// Whether network `index` takes the whole record at `record`: the coarse network (20) every
+// one, fine network c those of coarse class c.
+bool takes_record(int32_t index, const uint8_t* record);
+
 // The samples of network `index` (as load_samples takes them) in the whole records of
 // `file`, the bytes of a training file, which must outlive the result.
 RecordSamples record_samples(int32_t index, std::span<const uint8_t> file);
+
+// The whole records of `file` that network `index` takes, back to back in file order, read
+// a block at a time: a training file of their own, on which record_samples gives network
+// `index` the samples it has in the whole file, and no other record is held. Empty when
+// the file cannot be read.
+std::vector<uint8_t> network_records(int32_t index, const std::filesystem::path& file);
 
 inline int64_t sample_count(const RecordSamples& samples) {
   return static_cast<int64_t>(samples.records.size());

@@ -152,3 +152,31 @@ TEST(RecordSamples, EveryByteValueBecomesItsQuotientBy255) {
     ASSERT_SAME_BITS(sample.input.data[e], static_cast<float>(static_cast<uint8_t>(e * 7)) / divisor)
         << "element " << e;
 }
+
+// A worker's own records are a training file on which every network has the samples
+// load_samples gives it from the whole file, bit for bit, across the reader's blocks
+// (600 records) and with bytes short of a record at the end, which make no record.
+TEST(NetworkRecords, GiveEveryNetworkItsSamplesOfTheWholeFile) {
+  TempFolder folder;
+  std::vector<Labels> labels;
+  for (int32_t k = 0; k < 60; ++k) labels.insert(labels.end(), MIXED.begin(), MIXED.end());
+  write_bytes(folder / "train.bin", test_records(labels, 100));
+  for (int32_t index = 0; index <= COARSE_INDEX; ++index) {
+    const std::vector<Sample> loaded = load_samples(index, folder / "train.bin");
+    const std::vector<uint8_t> own = network_records(index, folder / "train.bin");
+    EXPECT_EQ(own.size(), loaded.size() * RECORD_BYTES) << "network " << index;
+    const RecordSamples records = record_samples(index, own);
+    ASSERT_EQ(sample_count(records), static_cast<int64_t>(loaded.size())) << "network " << index;
+    Sample filled = make_sample(records.target_length);
+    for (int64_t k = 0; k < sample_count(records); ++k) {
+      fill_sample(records, k, filled.input, filled.target);
+      const Sample& expected = loaded[static_cast<std::size_t>(k)];
+      ASSERT_TRUE(same_bits(filled.input.data.get(), expected.input.data.get(), 3072))
+          << "network " << index << ", sample " << k;
+      ASSERT_TRUE(same_bits(filled.target.data.get(), expected.target.data.get(),
+                            element_count(expected.target)))
+          << "network " << index << ", sample " << k;
+    }
+  }
+  EXPECT_TRUE(network_records(COARSE_INDEX, folder / "missing.bin").empty());
+}

@@ -288,11 +288,13 @@ async function start() {
 const chart = createErrorChart(byId('chart-coarse'), byId('chart-fine'), byId('chart-legend'),
                                (index) => `network ${index}, coarse class ${index}`);
 
-// The own picture and the test file need the module's naming and evaluation of them, which
-// this build of the module does not export yet: the controls stay disabled and say so.
+// The own picture, the test file and the kernels need the module's naming, evaluation and
+// drawing of them, which this build of the module does not export yet: the controls stay
+// disabled and say so.
 function enableAfterTraining() {
   byId('own-state').textContent = 'Not in this build: the module names no picture of your own yet.';
   byId('evaluation-state').textContent = 'Not in this build: the module evaluates no test file yet.';
+  byId('kernels-note').textContent = 'Not in this build: the module gives no kernels yet.';
 }
 
 // For tests and curious users: the log, as the native program prints it.

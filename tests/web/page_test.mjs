@@ -280,6 +280,54 @@ async function checkOwnPictures(page, bank) {
     const expected = [...native.coarse, ...native.fine].map((entry) => `${Math.fround(entry.percent).toFixed(1)} %`);
     check(JSON.stringify(bars) === JSON.stringify(expected), `${name}: the bars show ${bars.join(', ')}`);
   }
+  await screenshot(page, 'own-picture', '#own', '#own');
+}
+
+// The rows of the Markdown table under the line `heading` of `report`, as arrays of cells.
+function markdownTable(report, heading) {
+  const lines = report.split('\n');
+  let at = lines.findIndex((line) => line.startsWith(heading));
+  while (at < lines.length && !lines[at].startsWith('|')) at += 1;
+  const rows = [];
+  for (at += 2; at < lines.length && lines[at].startsWith('|'); ++at)
+    rows.push(lines[at].slice(1, -1).split('|').map((cell) => cell.trim()));
+  return rows;
+}
+
+// A test file given to the page's test-file input is evaluated as `cnn-data evaluate --bank`
+// evaluates it: the accuracy table's rows are the report's, and the confusion matrix the page
+// draws gives the report's per-class pictures and right answers (its row sums and diagonal)
+// and its most frequent confusions.
+async function checkEvaluation(page, bank) {
+  if (await page.$eval('#test-file', (input) => input.disabled)) {
+    console.log('skipped: the evaluation; the page evaluates no test file (its module has no export for it)');
+    return;
+  }
+  const test = path.join(work, 'test.bin');  // pictures the networks never trained on
+  const synth = spawnSync(dataProgram, ['synth', test, '--records', '60', '--seed', '2']);
+  if (synth.status !== 0) throw new Error(`cnn-data synth failed: ${synth.stderr}`);
+  const reportFile = path.join(work, 'report.md');
+  const run = spawnSync(dataProgram, ['evaluate', '--bank', bank, test, '--report', reportFile]);
+  if (run.status !== 0) throw new Error(`cnn-data evaluate failed: ${run.stderr}`);
+  const report = fs.readFileSync(reportFile, 'utf8');
+  await (await page.$('#test-file')).uploadFile(test);
+  await page.waitForFunction(() => window.cnnDemo.evaluation() !== null, { timeout: 60000 });
+  const shown = await page.$$eval('#accuracy tbody tr', (rows) =>
+    rows.map((row) => [...row.children].map((cell) => cell.textContent)));
+  const summary = markdownTable(report, '| question');
+  check(shown.length === 3 && summary.length === 3 &&
+        shown.every((row, k) => JSON.stringify(row.slice(1)) === JSON.stringify(summary[k].slice(1))),
+        `the evaluation's accuracies and chances are cnn-data evaluate's: ${shown.map((row) => row.slice(1).join(' ')).join('; ')}`);
+  const { confusion, names } = await page.evaluate(() => window.cnnDemo.evaluation());
+  const perClass = markdownTable(report, '## Per coarse class').filter((row) => row[0] !== '');
+  check(perClass.length === 20 && perClass.every((row, c) =>
+          row[1] === names[c] && Number(row[2]) === confusion[c].reduce((a, b) => a + b, 0) &&
+          Number(row[3]) === confusion[c][c]),
+        'the confusion matrix\'s rows give the report\'s pictures and right answers per coarse class');
+  const confusions = markdownTable(report, '## Most frequent confusions');
+  check(confusions.every((row) => confusion[Number(row[0].split(' ')[0])][Number(row[1].split(' ')[0])] === Number(row[2])),
+        `the confusion matrix holds the report's ${confusions.length} most frequent confusions`);
+  await screenshot(page, 'evaluation', '#evaluation', '#evaluation');
 }
 
 // The page's trained bank is the file cnn-data train writes; the native bank loaded in the
@@ -292,6 +340,7 @@ async function checkBank(browser, url, c, trainedPage) {
   check(pageBank.equals(fs.readFileSync(nativeBank)),
         `${c.name}: the page's bank file is cnn-data train's (${pageBank.length} bytes)`);
   await checkOwnPictures(trainedPage, nativeBank);
+  await checkEvaluation(trainedPage, nativeBank);
 
   const keys = ['Tab', 'Enter', 'Space', 'Tab', 'Enter'];
   const native = runNative(`${c.name}-with-bank`, c.bytes, keys, nativeBank);

@@ -139,11 +139,6 @@ async function runPage(browser, url, name, bytes, duringTraining, afterTraining,
     focused: document.activeElement.id,
   }));
   const progressDuring = await page.$eval('#progress', (element) => element.textContent);
-  if (name === 'one-class' && screenshotDir) {
-    await page.waitForFunction(() => window.cnnDemo.chartPoints().flat().length >= 40 || window.cnnDemo.phase() !== 'training',
-                               { timeout: TRAINING_LIMIT_MS, polling: 100 });
-    await screenshot(page, 'training', '#demo', '#learning');
-  }
   await page.waitForFunction(() => window.cnnDemo.phase() === 'trained' || window.cnnDemo.problem() !== '',
                              { timeout: TRAINING_LIMIT_MS, polling: 250 });
   const seconds = (Date.now() - started) / 1000;
@@ -153,6 +148,24 @@ async function runPage(browser, url, name, bytes, duringTraining, afterTraining,
   const problem = await page.evaluate(() => window.cnnDemo.problem());
   const chartPoints = await page.evaluate(() => window.cnnDemo.chartPoints());
   return { page, log, notes, errors, seconds, progressDuring, during, problem, chartPoints };
+}
+
+// The page training on all 100 classes, every network at once, once each has a few points
+// on the chart; the page is closed before the training ends. A picture, not a check.
+async function screenshotTraining(browser, url, synthetic) {
+  const file = path.join(work, 'all-classes.bin');
+  fs.writeFileSync(file, synthetic);
+  const page = await browser.newPage();
+  await page.setViewport({ width: 960, height: 900 });
+  await page.goto(url);
+  await page.waitForFunction(() => window.cnnDemo && window.cnnDemo.logText() !== '');
+  await page.$eval('#jobs', (input) => { input.value = '21'; });
+  await (await page.$('#training-file')).uploadFile(file);
+  await page.waitForFunction(() => window.cnnDemo.chartPoints().every((points) => points.length >= 12),
+                             { timeout: TRAINING_LIMIT_MS, polling: 200 });
+  for (const key of ['Tab', 'Enter']) await page.keyboard.press(key);
+  await screenshot(page, 'training', '#demo', '#learning');
+  await page.close();
 }
 
 // Outside the screen the keyboard does what it does in any page: Tab walks the controls to
@@ -394,6 +407,7 @@ async function main() {
     check(refusal.includes('1 to 1000000'), `a record count of 0 is refused: "${refusal}"`);
     await probe.close();
     await checkKeyboard(browser, url);
+    if (screenshotDir) await screenshotTraining(browser, url, synthetic);
 
     const twenty = ['Tab', 'Enter', 'Space', 'Enter', 'Tab', 'x', 'Tab', 'Enter', 'Space', 'Space',
                     'Tab', 'Tab', 'Enter', 'Escape', 'Enter', 'Tab', 'Space', 'Enter', '7', 'Tab'];

@@ -1,6 +1,8 @@
 #include "app/handler.h"
 
 #include "app/key_notes.h"
+#include "app/status_text.h"
+#include "dataset/random_picture.h"
 
 namespace {
 
@@ -14,19 +16,9 @@ void invalidate_text(App& app) {
   app.services.invalidate_rect(app.services.window, app.state.text_rect, false);
 }
 
-// The whole training runs inside the first tick; each finished network asks for the
-// status line again, which only takes effect once this message returns.
 void on_timer(App& app) {
   if (app.state.trained) return;
-  app.train(
-      app.bank,
-      [&app](int32_t) {
-        app.state.trained_count += 1;
-        invalidate_text(app);
-      },
-      app.file, app.jobs);
-  app.state.trained = true;
-  tell(app, key_hint());
+  run_training_tick(training_tick(app));
 }
 
 // Tab shows a random training picture, Enter classifies the canvas once trained, Space
@@ -71,6 +63,25 @@ void on_paint(App& app) {
 }
 
 }  // namespace
+
+TrainingTick training_tick(App& app) {
+  return {app.state, app.bank, app.file, app.jobs, app.train, app.tell,
+          {app.services.window, app.services.invalidate_rect}};
+}
+
+// The whole training runs inside the first tick; each finished network asks for the
+// status line again, which only takes effect once this message returns.
+void run_training_tick(const TrainingTick& tick) {
+  tick.train(
+      tick.bank,
+      [&tick](int32_t) {
+        tick.state.trained_count += 1;
+        tick.repaint.invalidate_rect(tick.repaint.window, tick.state.text_rect, false);
+      },
+      tick.file, tick.jobs);
+  tick.state.trained = true;
+  if (tick.tell) tick.tell(key_hint());
+}
 
 // One case per message kind; the sizes, identifiers and periods are the window's fixed
 // ones (header constants).

@@ -13,6 +13,7 @@
 #include "app/window_services.h"
 #include "classifier/bank.h"
 #include "classifier/classify.h"
+#include "classifier/train_schedule.h"
 #include "dataset/training_file.h"
 
 constexpr int32_t WINDOW_X = 200;
@@ -21,7 +22,6 @@ constexpr int32_t WINDOW_WIDTH = 220;
 constexpr int32_t WINDOW_HEIGHT = 260;
 constexpr int32_t TIMER_ID = 1;
 constexpr int32_t TIMER_PERIOD_MS = 16;
-constexpr std::size_t STATUS_TEXT_BYTES = 512;
 
 // The whole training, called with the bank, what to do after each network, the file and
 // the number of jobs; train_schedule unless a test stands in for it.
@@ -45,11 +45,35 @@ struct App {
   std::string failure;  // what went wrong after the window opened; the exit status is then 1
 };
 
+// What the training may ask of the window: a repaint, nothing else. The X11 backend trains
+// on a thread of its own while the window's thread keeps calling Xlib, which two threads
+// must not call at once; its invalidate_rect only sets a flag that the window's thread
+// reads. The training is handed this, never WindowServices, so it has no other window call
+// to make.
+struct RepaintRequest {
+  void* window = nullptr;
+  void (*invalidate_rect)(void* window, const Rect& rect, bool erase) = nullptr;
+};
+
+// The first Timer message's work and what it may touch: the parts of App it reads or
+// changes, and the repaint request as its only way to the window.
+struct TrainingTick {
+  AppState& state;
+  NetworkBank& bank;
+  const std::filesystem::path& file;
+  int32_t jobs;
+  const TrainingRun& train;
+  const std::function<void(const std::string& line)>& tell;
+  RepaintRequest repaint;
+};
+
+// The training tick of `app`, whose repaint request is the window's invalidate_rect.
+TrainingTick training_tick(App& app);
+
+// Trains every network, asking for the status line after each, then marks the state
+// trained and tells the key hint: what a Timer message does before the state is trained.
+void run_training_tick(const TrainingTick& tick);
+
 // Does what `message` asks of the window; every message here counts as handled. Enter
 // before training has finished does nothing: the networks are still empty.
 void handle_message(App& app, const Message& message);
-
-// The status line into `text` (`size` bytes, truncated and zero-terminated): the loading
-// line while training, then the last classification's name and confidence, or "?".
-void format_status(const AppState& state, const ConfidenceTable& table, char* text,
-                   std::size_t size);

@@ -8,7 +8,7 @@
 
 #include "classifier/bank.h"
 #include "classifier/classify.h"
-#include "dataset/training_file.h"
+#include "dataset/random_picture.h"
 
 // One line, once training is done: which key does what.
 std::string key_hint();

@@ -8,12 +8,12 @@
 
 #include "app/bank_option.h"
 #include "app/handler.h"
-#include "app/stderr_feedback.h"
-#include "app/headless.h"
 #include "app/options.h"
+#include "app/stderr_feedback.h"
+#include "app/window_headless.h"
 #include "dataset/training_file.h"
 #ifdef CNN_HAVE_X11
-#include "app/x11_window.h"
+#include "app/window_x11.h"
 #endif
 
 namespace {

@@ -1,6 +1,6 @@
-#include <cstdio>
+#include "app/status_text.h"
 
-#include "app/handler.h"
+#include <cstdio>
 
 // Loading line with the network about to be trained (1-based) while training; once
 // trained, "?" until a classification chose both classes, then the fine class's name and

@@ -12,14 +12,23 @@
 #include <vector>
 
 #include "app/handler.h"
+#include "classifier/bank.h"
 #include "classifier/bank_file.h"
 #include "classifier/bank_store.h"
+#include "classifier/build_network.h"
+#include "classifier/coarse_names.h"
+#include "classifier/evaluation.h"
+#include "classifier/label_table.h"
 #include "classifier/ordered_output.h"
 #include "classifier/parallel_schedule.h"
+#include "classifier/run_training.h"
 #include "classifier/training_display.h"
 #include "classifier/training_steps.h"
+#include "classifier/verdict.h"
+#include "dataset/file_warnings.h"
 #include "dataset/record_samples.h"
 #include "net/random.h"
+#include "picture/picture_scale.h"
 
 namespace {
 
@@ -133,6 +142,23 @@ std::unique_ptr<PageSchedule> schedule;
 std::string released_text;
 std::array<double, 3> tally_figures{};
 
+RgbaPicture own_picture;
+std::vector<uint8_t> chosen_file;
+std::vector<double> record_numbers;
+std::vector<uint8_t> worker_records;  // a test file, or any file to warn about
+std::vector<double> evaluation_figures;
+std::string warnings_text;
+std::vector<double> picture_figures;
+
+// Figures of a ranked stage: how many, then class and percent of each, best first.
+void append_ranked(std::vector<double>& figures, const std::vector<RankedClass>& classes) {
+  figures.push_back(static_cast<double>(classes.size()));
+  for (const RankedClass& c : classes) {
+    figures.push_back(c.index);
+    figures.push_back(c.percent);
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -146,6 +172,17 @@ EMSCRIPTEN_KEEPALIVE void web_start() {
   handle_message(app, {MessageKind::Create});
   handle_message(app, {MessageKind::Size, Key::Other, CLIENT_WIDTH, CLIENT_HEIGHT});
   handle_message(app, {MessageKind::Paint});
+}
+
+// Paints the screen as the handler does, its canvas with `text` in the status text's place,
+// without a paint's status line in the log: the page's words before any file is chosen,
+// while the log keeps the native program's first status line. The handler's next paint
+// (training starting) replaces them.
+EMSCRIPTEN_KEEPALIVE void web_paint_words(const char* text) {
+  js_draw_canvas(app.state.canvas.bytes.data(), app.state.bitmap_width, app.state.bitmap_height,
+                 app.state.client_width, app.state.client_height);
+  js_draw_text(text, app.state.text_rect.left, app.state.text_rect.top, app.state.text_rect.right,
+               app.state.text_rect.bottom);
 }
 
 // The steps each network will take on the training file: 21 numbers.
@@ -256,6 +293,88 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* web_bank_file() {
   return trained_bank.data();
 }
 
+// Where the page copies a picture of width × height pixels, four bytes each (red, green,
+// blue, alpha, rows from the top, not premultiplied), for web_name_picture.
+EMSCRIPTEN_KEEPALIVE uint8_t* web_picture_pixels(int32_t width, int32_t height) {
+  own_picture.width = width;
+  own_picture.height = height;
+  own_picture.rgba.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
+  return own_picture.rgba.data();
+}
+
+// The picture made into the screen's canvas as cnn-data classify makes a decoded file
+// (transparency over white, the project's scaling to 32 × 32), then named as Enter names
+// the canvas (its note and status line included: the log shows what cnn-demo would print
+// for Enter on that canvas), and painted. Returns its figures, as classify --top 5 --json
+// gives them: the coarse class and fine class chosen (−1: none), the coarse network's count
+// of ranked classes then class and percent of each, best first, then the same for the
+// chosen coarse class's fine network (a count of 0 when none). Nothing is done before the
+// networks are trained: a count of 0 and classes −1.
+EMSCRIPTEN_KEEPALIVE const double* web_name_picture() {
+  constexpr int32_t TOP = 5;
+  picture_figures.assign({-1, -1});
+  if (!app.state.trained) {
+    picture_figures.insert(picture_figures.end(), {0, 0});
+    return picture_figures.data();
+  }
+  clear_canvas(app.state.canvas);
+  picture_to_canvas(own_picture, app.state.canvas);
+  own_picture = {};
+  const Verdict verdict = classify_canvas(app.bank, app.state.canvas, TOP);
+  picture_figures = {static_cast<double>(verdict.result.coarse),
+                     static_cast<double>(verdict.result.fine)};
+  append_ranked(picture_figures, verdict.coarse);
+  append_ranked(picture_figures, verdict.fine);
+  handle_message(app, {MessageKind::KeyDown, Key::Enter});
+  paint_if_invalidated();
+  return picture_figures.data();
+}
+
+// The name of coarse class `coarse` (fine −1) or of fine class `fine` of it.
+EMSCRIPTEN_KEEPALIVE const char* web_class_name(int32_t coarse, int32_t fine) {
+  return fine < 0 ? coarse_name(coarse) : label_name(coarse, fine);
+}
+
+// Where the page copies a file of `size` bytes for web_file_warnings or web_evaluate.
+EMSCRIPTEN_KEEPALIVE uint8_t* web_chosen_file(int32_t size) {
+  chosen_file.assign(static_cast<std::size_t>(size), 0);
+  return chosen_file.data();
+}
+
+// The chosen file's warnings (file_warnings), one a line; empty when there is none. The
+// training file is at /data/train.bin: `training` takes it instead of the chosen file.
+EMSCRIPTEN_KEEPALIVE const char* web_file_warnings(bool training) {
+  std::vector<uint8_t> bytes;
+  if (training) {
+    const std::optional<TrainingFile> file = read_training_file(TRAINING_FILE);
+    if (file) bytes.assign(file->bytes.begin(), file->bytes.begin() + file->length);
+  }
+  warnings_text.clear();
+  for (const std::string& warning : file_warnings(training ? bytes : chosen_file))
+    warnings_text += warning + "\n";
+  return warnings_text.c_str();
+}
+
+// The chosen test file's evaluation by the trained bank, with evaluate's own code, as
+// cnn-data evaluate reports it. Figures: pictures, coarse right, fine right (end to end),
+// then the chance levels in percent of the coarse, fine-given-coarse and end-to-end
+// questions, then confusion[true][predicted] row by row (20 × 20), then the pictures of each
+// true coarse class whose coarse stage chose nothing (20). Null when the bank is not yet
+// trained or the file has warnings (web_file_warnings(false) says which): evaluate refuses
+// such files too. The screen and the log are left as they were.
+EMSCRIPTEN_KEEPALIVE const double* web_evaluate() {
+  if (!app.state.trained || !file_warnings(chosen_file).empty()) return nullptr;
+  ConfidenceTable table{};
+  const Evaluation e = evaluate(app.bank, chosen_file, table);
+  evaluation_figures = {static_cast<double>(e.pictures), static_cast<double>(coarse_right_total(e)),
+                        static_cast<double>(fine_right_total(e)), 100.0 / COARSE_CLASSES,
+                        100.0 / FINE_PER_COARSE, 100.0 / (COARSE_CLASSES * FINE_PER_COARSE)};
+  for (const auto& row : e.confusion)
+    for (int64_t count : row) evaluation_figures.push_back(static_cast<double>(count));
+  for (int64_t count : e.no_coarse_answer) evaluation_figures.push_back(static_cast<double>(count));
+  return evaluation_figures.data();
+}
+
 // A key-down (0 Tab, 1 Enter, 2 Space, anything else another key), then the paint it asks for.
 EMSCRIPTEN_KEEPALIVE void web_key(int32_t code) {
   const Key key = code == 0 ? Key::Tab : code == 1 ? Key::Enter : code == 2 ? Key::Space : Key::Other;
@@ -263,22 +382,38 @@ EMSCRIPTEN_KEEPALIVE void web_key(int32_t code) {
   paint_if_invalidated();
 }
 
+// The numbers of the records network `index` trains on, in file order (web_record_count
+// of them): the page hands that network's worker those records alone, not the whole file.
+EMSCRIPTEN_KEEPALIVE const double* web_network_records(int32_t index) {
+  const std::vector<int64_t> numbers = network_record_numbers(index, TRAINING_FILE);
+  record_numbers.assign(numbers.begin(), numbers.end());
+  return record_numbers.data();
+}
+
+EMSCRIPTEN_KEEPALIVE int32_t web_record_count() { return static_cast<int32_t>(record_numbers.size()); }
+
+// In a worker: where the page copies the `size` bytes of the records its network trains on.
+EMSCRIPTEN_KEEPALIVE uint8_t* web_worker_records(int32_t size) {
+  worker_records.assign(static_cast<std::size_t>(size), 0);
+  return worker_records.data();
+}
+
 // In a worker: builds every network in index order, as the native schedule with several jobs
-// does, then trains network `index` on the training file, telling the page of each report
-// but the last (Module.progress(step, error)); returns the bank file of all of them, this
-// one trained (web_bank_size bytes).
+// does, then trains network `index` on its records (web_worker_records; record_samples takes
+// every one of them), telling the page of each report but the last (Module.progress(step,
+// error)); returns the bank file of all of them, this one trained (web_bank_size bytes).
+// The bank identifies the training file the page's module holds: the workers' banks are
+// gathered there.
 EMSCRIPTEN_KEEPALIVE const uint8_t* web_train_network(int32_t index) {
   build_bank(worker_bank);
   {
-    // Only this network's records, as bytes: thirteen workers at once on a large file would
-    // otherwise each hold the whole file and every sample as floats.
-    const std::vector<uint8_t> records = network_records(index, TRAINING_FILE);
-    const RecordSamples samples = record_samples(index, records);
+    const RecordSamples samples = record_samples(index, worker_records);
     run_training(worker_bank[index], index, samples, [](const ProgressReport& report) {
       if (!report.done) js_progress(report.step, report.error);
     });
   }
-  trained_bank = encode_bank(save_bank(worker_bank, identify_training_file(TRAINING_FILE), random_state()));
+  worker_records = {};
+  trained_bank = encode_bank(save_bank(worker_bank, TrainingIdentity{}, random_state()));
   return trained_bank.data();
 }
 

@@ -11,12 +11,13 @@
 
 #include "classifier/bank_file.h"
 #include "classifier/bank_store.h"
+#include "classifier/build_network.h"
 #include "draw/png_write.h"
 #include "io/sha256.h"
 #include "net/random.h"
+#include "picture/picture_decode.h"
+#include "picture/picture_scale.h"
 #include "tools/classify_pictures.h"
-#include "tools/picture_decode.h"
-#include "tools/picture_scale.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 
+#include "classifier/build_network.h"
 #include "io/crc32.h"
 #include "net/conv.h"
 #include "net/fc.h"

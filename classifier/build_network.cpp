@@ -1,4 +1,5 @@
-#include "classifier/bank.h"
+#include "classifier/build_network.h"
+
 #include "dataset/canvas.h"
 #include "net/four_layer_network.h"
 

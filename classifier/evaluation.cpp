@@ -1,6 +1,8 @@
 #include "classifier/evaluation.h"
 
 #include "dataset/canvas.h"
+#include "dataset/random_picture.h"
+#include "dataset/training_file.h"
 
 // Each picture lands on a white canvas the way Tab puts it there (bytes 0..2 of each pixel,
 // the fourth stays 255), then the two stages run as Enter runs them.

@@ -8,6 +8,7 @@
 
 #include "classifier/bank.h"
 #include "classifier/classify.h"
+#include "dataset/training_file.h"
 
 // One picture the bank named wrongly (the fine class, or the coarse class already).
 struct Mistake {

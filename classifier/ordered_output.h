@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "classifier/bank.h"
+#include "classifier/progress.h"
 
 class OrderedOutput {
  public:

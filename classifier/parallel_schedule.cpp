@@ -6,7 +6,9 @@
 #include <thread>
 #include <vector>
 
+#include "classifier/build_network.h"
 #include "classifier/ordered_output.h"
+#include "classifier/run_training.h"
 #include "host/usable_cores.h"
 
 int32_t jobs_for(int32_t requested, int32_t cores) {

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <span>
 
 #include "classifier/bank.h"
+#include "classifier/progress.h"
 
 // Builds all 21 networks in index order (so every initial weight is drawn as in the
 // single-threaded schedule), then trains up to `jobs` at once. The lowest unfinished

@@ -1,4 +1,5 @@
-#include "classifier/bank.h"
+#include "classifier/run_training.h"
+
 #include "dataset/record_samples.h"
 #include "net/train.h"
 

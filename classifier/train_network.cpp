@@ -1,13 +1,9 @@
-#include <cstdio>
+#include "classifier/train_network.h"
 
-#include "classifier/bank.h"
+#include "classifier/build_network.h"
+#include "classifier/run_training.h"
 #include "dataset/canvas.h"
-
-// fwrite then fflush: the line reaches the pipe or terminal before the next step begins.
-void print_progress(std::string_view line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fflush(stdout);
-}
+#include "dataset/record_samples.h"
 
 void train_network(Network& network, int32_t index, const std::filesystem::path& file,
                    const ProgressWatch& watch, const ProgressSink& progress) {

@@ -1,5 +1,7 @@
-#include "classifier/bank.h"
+#include "classifier/train_schedule.h"
+
 #include "classifier/parallel_schedule.h"
+#include "classifier/train_network.h"
 
 // The file is read once, before the first network, and every network takes its samples
 // from that one copy; a file that cannot be read gives no samples.

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "classifier/parallel_schedule.h"
+#include "classifier/train_schedule.h"
 #include "classifier/training_steps.h"
 
 namespace {

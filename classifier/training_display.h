@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "classifier/bank.h"
+#include "classifier/progress.h"
 
 enum class ProgressMode {
   Off,

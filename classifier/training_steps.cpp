@@ -3,6 +3,8 @@
 #include <fstream>
 #include <vector>
 
+#include "classifier/bank.h"
+#include "classifier/run_training.h"
 #include "dataset/training_file.h"
 
 // The smallest whole number of passes p with p × samples ≥ 100,000.

@@ -1,3 +1,5 @@
+#include "dataset/load_samples.h"
+
 #include <new>
 #include <stdexcept>
 #include <string>

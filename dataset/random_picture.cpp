@@ -1,6 +1,7 @@
+#include "dataset/random_picture.h"
+
 #include <fstream>
 
-#include "dataset/training_file.h"
 #include "net/random.h"
 
 void copy_record_picture(const uint8_t* record, Canvas& canvas) {

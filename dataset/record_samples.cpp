@@ -36,24 +36,6 @@ RecordSamples record_samples(int32_t index, std::span<const uint8_t> file) {
   return samples;
 }
 
-// Blocks of whole records, so trailing bytes short of a record are never taken.
-std::vector<uint8_t> network_records(int32_t index, const std::filesystem::path& file) {
-  std::vector<uint8_t> taken;
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(file, error)) return taken;
-  std::ifstream in(file, std::ios::binary);
-  std::vector<uint8_t> block(static_cast<std::size_t>(RECORD_BYTES) * 256);
-  while (in) {
-    in.read(reinterpret_cast<char*>(block.data()), static_cast<std::streamsize>(block.size()));
-    const int64_t records = in.gcount() / RECORD_BYTES;
-    for (int64_t r = 0; r < records; ++r) {
-      const uint8_t* record = block.data() + r * RECORD_BYTES;
-      if (takes_record(index, record)) taken.insert(taken.end(), record, record + RECORD_BYTES);
-    }
-  }
-  return taken;
-}
-
 // input(x, y, z) = byte y × 32 + x of plane z (red, green, blue), so the input's storage
 // order is the planes' own; a label at or past target_length makes an all-zero target.
 void fill_sample(const RecordSamples& samples, int64_t k, Tensor& input, Tensor& target) {
@@ -63,4 +45,22 @@ void fill_sample(const RecordSamples& samples, int64_t k, Tensor& input, Tensor&
   for (int64_t e = 0; e < 3 * PLANE_BYTES; ++e) input.data[e] = value[picture[e]];
   const int32_t label = record[samples.label_offset];
   for (int32_t n = 0; n < samples.target_length; ++n) target.data[n] = n == label ? 1.0f : 0.0f;
+}
+
+// Blocks of whole records, so trailing bytes short of a record are never taken.
+std::vector<int64_t> network_record_numbers(int32_t index, const std::filesystem::path& file) {
+  std::vector<int64_t> numbers;
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error)) return numbers;
+  std::ifstream in(file, std::ios::binary);
+  std::vector<uint8_t> block(static_cast<std::size_t>(RECORD_BYTES) * 256);
+  int64_t first = 0;
+  while (in) {
+    in.read(reinterpret_cast<char*>(block.data()), static_cast<std::streamsize>(block.size()));
+    const int64_t records = in.gcount() / RECORD_BYTES;
+    for (int64_t r = 0; r < records; ++r)
+      if (takes_record(index, block.data() + r * RECORD_BYTES)) numbers.push_back(first + r);
+    first += records;
+  }
+  return numbers;
 }

@@ -26,11 +26,11 @@ bool takes_record(int32_t index, const uint8_t* record);
 // `file`, the bytes of a training file, which must outlive the result.
 RecordSamples record_samples(int32_t index, std::span<const uint8_t> file);
 
-// The whole records of `file` that network `index` takes, back to back in file order, read
-// a block at a time: a training file of their own, on which record_samples gives network
-// `index` the samples it has in the whole file, and no other record is held. Empty when
-// the file cannot be read.
-std::vector<uint8_t> network_records(int32_t index, const std::filesystem::path& file);
+// The numbers of the whole records of `file` that network `index` takes, in file order, read
+// a block at a time: record_samples' list without holding the file. Those records back to
+// back are a training file on which record_samples gives network `index` the same samples.
+// Empty when the file cannot be read.
+std::vector<int64_t> network_record_numbers(int32_t index, const std::filesystem::path& file);
 
 inline int64_t sample_count(const RecordSamples& samples) {
   return static_cast<int64_t>(samples.records.size());

@@ -2,28 +2,19 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
-#include <new>
-#include <stdexcept>
+
+#include "io/file_errors.h"
+#include "io/read_file.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-std::string reason_of(int error) { return error != 0 ? std::strerror(error) : "unknown error"; }
-
-// What a node that is not a regular file is.
+// What a node that is not a regular file is, as the training file's problem.
 std::string not_regular(const fs::file_status& status) {
   if (fs::is_directory(status)) return "is a folder, not a file";
-  if (fs::is_fifo(status)) return "is a FIFO, not a regular file";
-  if (fs::is_character_file(status) || fs::is_block_file(status))
-    return "is a device, not a regular file";
-  return "is not a regular file";
+  return std::string("is ") + node_kind(status) + ", not a regular file";
 }
 
 }  // namespace
@@ -40,13 +31,7 @@ std::optional<TrainingFile> read_training_file(const fs::path& path) {
 
   TrainingFile result;
   result.length = static_cast<int64_t>(length);
-  try {
-    if (length >= result.bytes.max_size()) throw std::bad_alloc();
-    result.bytes.assign(static_cast<std::size_t>(length) + 1, 0);
-  } catch (const std::bad_alloc&) {
-    throw std::runtime_error(path.string() + ": reading it needs " + std::to_string(length + 1) +
-                             " bytes of memory, more than the system gives");
-  }
+  make_room(result.bytes, uint64_t{length} + 1, path);
   const std::size_t wanted = static_cast<std::size_t>(length);
   if (std::fread(result.bytes.data(), 1, wanted, file.get()) != wanted) return std::nullopt;
   return result;

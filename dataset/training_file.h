@@ -10,9 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "dataset/canvas.h"
-#include "net/tensor.h"
-
 inline const std::filesystem::path TRAINING_FILE = "data/train.bin";
 
 constexpr int64_t RECORD_BYTES = 3074;
@@ -45,26 +42,3 @@ int64_t record_count(const TrainingFile& file);
 
 // The file's `length` bytes, without the zero after them.
 std::span<const uint8_t> contents_of(const TrainingFile& file);
-
-// The samples of network `index` in file order: every record for the coarse network (20),
-// with a 20-entry one-hot target on the coarse label; the records of coarse class `index`
-// otherwise, one-hot on the fine position. Empty when the file cannot be read; throws
-// std::runtime_error naming the file and the size when the samples do not fit in memory.
-std::vector<Sample> load_samples(int32_t index, const std::filesystem::path& path = TRAINING_FILE);
-
-// Canvas byte 4p + 0, 1, 2 = blue, green, red byte p of the record, p = y × 32 + x; the
-// fourth byte of each pixel is left as it was.
-void copy_record_picture(const uint8_t* record, Canvas& canvas);
-
-// Which record show_random_picture copied, and its labels as the file holds them.
-struct ShownPicture {
-  int64_t record = -1;  // −1: nothing was shown
-  int64_t records = 0;  // whole records in the file
-  int32_t coarse = -1;  // bytes 0 and 1 of the record
-  int32_t fine = -1;
-};
-
-// Copies one record's picture, chosen by one random draw, into bytes 0..2 of every canvas
-// pixel, reading that record alone. When the file cannot be opened or holds no whole
-// record, the canvas is left as it was and nothing is drawn.
-ShownPicture show_random_picture(Canvas& canvas, const std::filesystem::path& path = TRAINING_FILE);

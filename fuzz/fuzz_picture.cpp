@@ -1,8 +1,10 @@
 // The PNG and JPEG decoders on any bytes, then the scaling of what they decode into the
 // canvas, as cnn-data classify does with a picture from outside.
 #include "fuzz_input.h"
-#include "tools/picture_decode.h"
-#include "tools/picture_scale.h"
+#include "picture/jpeg_read.h"
+#include "picture/picture_decode.h"
+#include "picture/picture_scale.h"
+#include "picture/png_read.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::span<const uint8_t> bytes(data, size);

@@ -2,6 +2,8 @@
 // a network and the random picture, on any bytes as the file.
 #include <cstring>
 
+#include "dataset/load_samples.h"
+#include "dataset/random_picture.h"
 #include "dataset/training_file.h"
 #include "fuzz_input.h"
 

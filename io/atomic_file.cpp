@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "io/file_errors.h"
 #include "io/file_system.h"
 #include "io/interrupt_cleanup.h"
 
@@ -18,17 +19,6 @@ struct WriteFailed {
   int error;
 };
 
-std::string reason_of(int error) { return error != 0 ? std::strerror(error) : "unknown error"; }
-
-// What a node that is not a file is, for the message refusing it.
-const char* kind_of(const fs::file_status& status) {
-  if (fs::is_character_file(status)) return "a character device";
-  if (fs::is_block_file(status)) return "a block device";
-  if (fs::is_fifo(status)) return "a FIFO";
-  if (fs::is_socket(status)) return "a socket";
-  return "a special file";
-}
-
 // Replacing a device, a FIFO or a socket would take a node others rely on away and give
 // nobody the file; a folder cannot be replaced at all.
 void check_replaceable(const fs::path& out) {
@@ -37,7 +27,7 @@ void check_replaceable(const fs::path& out) {
   if (fs::is_directory(status))
     throw std::runtime_error(out.string() + ": is a folder; give a file name");
   if (fs::exists(status) && !fs::is_regular_file(status))
-    throw std::runtime_error(out.string() + ": is " + kind_of(status) +
+    throw std::runtime_error(out.string() + ": is " + node_kind(status) +
                              ", not a file; give a file name");
 }
 

@@ -7,18 +7,20 @@
 #include <stdexcept>
 #include <string>
 
+#include "io/file_errors.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string reason_of(int error) { return error != 0 ? std::strerror(error) : "unknown error"; }
 
 std::runtime_error out_of_memory(const fs::path& path, uint64_t bytes) {
   return std::runtime_error(path.string() + ": reading it needs " + std::to_string(bytes) +
                             " bytes of memory, more than the system gives");
 }
 
-// Room for `size` bytes in `bytes`, or the message naming the file and the size.
+}  // namespace
+
+// resize, with a failure to get the memory as a message naming the file and the size.
 void make_room(std::vector<uint8_t>& bytes, uint64_t size, const fs::path& path) {
   try {
     if (size > bytes.max_size()) throw std::bad_alloc();
@@ -29,8 +31,6 @@ void make_room(std::vector<uint8_t>& bytes, uint64_t size, const fs::path& path)
     throw out_of_memory(path, size);
   }
 }
-
-}  // namespace
 
 // The type is decided before the file is opened, and a regular file's size before it is read.
 InputFile open_input(const fs::path& path, uint64_t limit) {

@@ -34,6 +34,10 @@ InputFile open_input(const std::filesystem::path& path, uint64_t limit = UNSIZED
 // error, and when an input without a size goes past its limit.
 std::size_t read_some(InputFile& input, uint8_t* bytes, std::size_t count);
 
+// `bytes` resized to `size` bytes, new ones 0; fails naming the file and the size when the
+// memory cannot be had.
+void make_room(std::vector<uint8_t>& bytes, uint64_t size, const std::filesystem::path& path);
+
 // The whole file. Memory for a regular file is taken once, for its size; a failure to get it
 // names the file and the size.
 std::vector<uint8_t> read_whole_file(const std::filesystem::path& path,

@@ -2,13 +2,8 @@
 
 #include <cstring>
 
+#include "host/cpu_features.h"
 #include "io/sha256_blocks.h"
-
-#if CNN_SHA_NI && defined(_MSC_VER)
-#include <intrin.h>
-#elif CNN_SHA_NI
-#include <cpuid.h>
-#endif
 
 namespace {
 
@@ -18,21 +13,8 @@ uint32_t big_endian_word(const uint8_t* p) {
   return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
 }
 
-// Leaf 7's EBX bit 29: the SHA extensions.
-bool cpu_has_sha() {
-#if CNN_SHA_NI && defined(_MSC_VER)
-  int info[4];
-  __cpuid(info, 0);
-  if (info[0] < 7) return false;
-  __cpuidex(info, 7, 0);
-  return (info[1] & (1 << 29)) != 0;
-#elif CNN_SHA_NI
-  unsigned a = 0, b = 0, c = 0, d = 0;
-  return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & (1u << 29)) != 0;
-#else
-  return false;
-#endif
-}
+// Only a build with the SHA extensions path takes it.
+bool sha_ni_runs() { return CNN_SHA_NI && cpu_has_sha(); }
 
 // One 64-byte block: the message schedule of 64 words, then 64 rounds.
 void compress_block(std::array<uint32_t, 8>& state, const uint8_t* block) {
@@ -79,7 +61,7 @@ void sha256_blocks_portable(std::array<uint32_t, 8>& state, const uint8_t* block
 }
 
 Sha256Path best_sha256_path() {
-  static const Sha256Path best = cpu_has_sha() ? Sha256Path::ShaNi : Sha256Path::Portable;
+  static const Sha256Path best = sha_ni_runs() ? Sha256Path::ShaNi : Sha256Path::Portable;
   return best;
 }
 
@@ -88,7 +70,7 @@ bool sha256_path_runs(Sha256Path path) {
     case Sha256Path::Portable:
       return true;
     case Sha256Path::ShaNi:
-      return cpu_has_sha();
+      return sha_ni_runs();
   }
   return false;
 }

@@ -2,33 +2,9 @@
 
 #include <stdexcept>
 
-#if defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
-#include <immintrin.h>
-#include <intrin.h>
-#endif
+#include "host/cpu_features.h"
 
 namespace {
-
-bool cpu_has_avx2() {
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-  // Also checks that the operating system saves the 256-bit registers.
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-#elif defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
-  int info[4];
-  __cpuid(info, 0);
-  if (info[0] < 7) return false;
-  __cpuid(info, 1);
-  const bool osxsave = (info[2] & (1 << 27)) != 0;
-  const bool avx = (info[2] & (1 << 28)) != 0;
-  if (!osxsave || !avx) return false;
-  if ((_xgetbv(0) & 0x6) != 0x6) return false;  // XMM and YMM state enabled by the OS
-  __cpuidex(info, 7, 0);
-  return (info[1] & (1 << 5)) != 0;
-#else
-  return false;
-#endif
-}
 
 // Chosen once, during static initialisation.
 KernelPath active = best_kernel_path();
@@ -89,7 +65,7 @@ std::optional<KernelPath> kernel_path_named(std::string_view name) {
 
 std::string parse_code_path(const std::string& name, KernelPath& path) {
   const std::optional<KernelPath> named = kernel_path_named(name);
-  if (!named) return "--code-path takes reference, portable or avx2, not '" + name + "'";
+  if (!named) return "--code-path takes reference, portable, avx2 or simd128, not '" + name + "'";
   const std::string problem = kernel_path_problem(*named);
   if (!problem.empty()) return "--code-path " + name + ": " + problem;
   path = *named;

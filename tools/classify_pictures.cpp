@@ -6,27 +6,17 @@
 #include <memory>
 #include <stdexcept>
 
+#include "classifier/bank.h"
 #include "classifier/bank_store.h"
+#include "classifier/coarse_names.h"
 #include "classifier/label_table.h"
+#include "dataset/random_picture.h"
 #include "dataset/training_file.h"
 #include "io/read_file.h"
-#include "classifier/coarse_names.h"
-#include "tools/picture_decode.h"
-#include "tools/picture_scale.h"
+#include "picture/picture_decode.h"
+#include "picture/picture_scale.h"
 
 namespace {
-
-// Output i × 100 in single precision for i < count, best first, ties in index order.
-std::vector<RankedClass> ranked(const Network& network, int32_t count, int32_t top) {
-  const Tensor& output = network.layers.back()->output;
-  std::vector<RankedClass> classes;
-  for (int32_t i = 0; i < count; ++i) classes.push_back({i, output.data[i] * 100.0f});
-  std::stable_sort(classes.begin(), classes.end(), [](const RankedClass& a, const RankedClass& b) {
-    return a.percent > b.percent || (!std::isnan(a.percent) && std::isnan(b.percent));
-  });
-  classes.resize(static_cast<std::size_t>(std::min(top, count)));
-  return classes;
-}
 
 std::string item_name(const ClassifyItem& item) {
   return item.record < 0 ? item.file.string()
@@ -130,14 +120,6 @@ std::string json_report(const ClassifyItem& item, const Verdict& verdict, const 
 }
 
 }  // namespace
-
-Verdict classify_canvas(NetworkBank& bank, const Canvas& canvas, int32_t top) {
-  Verdict verdict;
-  verdict.result = classify_two_stage(bank, canvas, verdict.table);
-  verdict.coarse = ranked(bank[COARSE_NETWORK], COARSE_OUTPUTS, top);
-  if (verdict.result.coarse != -1) verdict.fine = ranked(bank[verdict.result.coarse], FINE_OUTPUTS, top);
-  return verdict;
-}
 
 // A record goes onto a cleared canvas as Tab copies it; a picture is decoded and scaled.
 ItemCanvas canvas_of(const ClassifyItem& item) {

@@ -4,14 +4,14 @@
 #include <exception>
 #include <optional>
 
+#include "figures/sheet.h"
 #include "host/terminal.h"
+#include "io/read_file.h"
+#include "net/kernel_path.h"
 #include "tools/classify_pictures.h"
 #include "tools/convert.h"
 #include "tools/evaluate.h"
-#include "io/read_file.h"
-#include "net/kernel_path.h"
 #include "tools/info.h"
-#include "tools/sheet.h"
 #include "tools/synth.h"
 #include "tools/train.h"
 

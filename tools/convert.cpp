@@ -6,25 +6,12 @@
 #include "io/atomic_file.h"
 #include "io/read_file.h"
 #include "tools/mapping.h"
+#include "tools/record_checks.h"
 
 namespace {
 
 // Records converted at a time while streaming: a fixed buffer, whatever the input's size.
 constexpr int64_t STREAM_RECORDS = 64;
-
-std::string record_at(const std::string& source, int64_t record) {
-  return source + ": record " + std::to_string(record) + " (at byte " +
-         std::to_string(record * RECORD_BYTES) + "): ";
-}
-
-void check_length(int64_t length, const std::string& source) {
-  if (length == 0) throw std::runtime_error(source + ": holds no record");
-  if (length % RECORD_BYTES != 0)
-    throw std::runtime_error(
-        source + ": " + std::to_string(length) + " bytes is not a whole number of " +
-        std::to_string(RECORD_BYTES) + "-byte records (" + std::to_string(length / RECORD_BYTES) +
-        " records and " + std::to_string(length % RECORD_BYTES) + " bytes over)");
-}
 
 // Whether every second byte of the whole records at `bytes` is 0..4.
 bool second_bytes_small(const uint8_t* bytes, int64_t records) {
@@ -63,7 +50,7 @@ void convert_record(uint8_t* record, int64_t r, const std::string& source,
 std::vector<uint8_t> converted_records(const std::vector<uint8_t>& published,
                                        const std::string& source) {
   const int64_t length = static_cast<int64_t>(published.size());
-  check_length(length, source);
+  check_whole_records(length, source);
   const int64_t records = length / RECORD_BYTES;
   std::vector<uint8_t> converted = published;
   const auto looks_converted = [&] { return second_bytes_small(published.data(), records); };
@@ -80,7 +67,7 @@ int64_t convert_file(const std::filesystem::path& in, const std::filesystem::pat
   check_not_input(in, out);
   const std::string source = in.string();
   InputFile input = open_input(in);
-  if (input.size) check_length(static_cast<int64_t>(*input.size), source);
+  if (input.size) check_whole_records(static_cast<int64_t>(*input.size), source);
   int64_t records = 0;
   write_file_atomically(out, [&](std::FILE* file) {
     std::vector<uint8_t> buffer(STREAM_RECORDS * RECORD_BYTES);
@@ -101,7 +88,7 @@ int64_t convert_file(const std::filesystem::path& in, const std::filesystem::pat
       put_bytes(file, buffer.data(), static_cast<std::size_t>(whole * RECORD_BYTES));
       records += whole;
       if (got < buffer.size()) {
-        check_length(records * RECORD_BYTES + static_cast<int64_t>(got % RECORD_BYTES), source);
+        check_whole_records(records * RECORD_BYTES + static_cast<int64_t>(got % RECORD_BYTES), source);
         return;
       }
     }

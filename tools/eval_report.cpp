@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "classifier/coarse_names.h"
-#include "tools/mistake_sheet.h"
+#include "figures/mistake_sheet.h"
 
 namespace {
 

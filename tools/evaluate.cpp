@@ -9,25 +9,21 @@
 #include "classifier/training_steps.h"
 #include "draw/png_write.h"
 #include "draw/text.h"
-#include "tools/eval_report.h"
+#include "figures/error_chart.h"
+#include "figures/heat_map.h"
+#include "figures/kernel_picture.h"
+#include "figures/mistake_sheet.h"
 #include "io/atomic_file.h"
 #include "io/read_file.h"
-#include "tools/error_chart.h"
-#include "tools/heat_map.h"
+#include "tools/eval_report.h"
 #include "tools/info.h"
-#include "tools/kernel_picture.h"
-#include "tools/mistake_sheet.h"
-#include "tools/picture_folder.h"
+#include "tools/out_folder.h"
+#include "tools/record_checks.h"
 #include "tools/train_bank.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string record_at(const std::string& name, int64_t record) {
-  return name + ": record " + std::to_string(record) + " (at byte " +
-         std::to_string(record * RECORD_BYTES) + "): ";
-}
 
 std::vector<fs::path> inputs_of(const EvaluateOptions& options) {
   return {options.train, options.test, options.bank};
@@ -61,12 +57,7 @@ std::vector<std::string> evaluation_pictures(const EvaluateOptions& options) {
 // The first bad label of either kind, so the message names the earliest record to fix.
 void check_records(const std::vector<uint8_t>& bytes, const std::string& name) {
   const FileReport report = inspect_records(bytes);
-  if (report.length == 0) throw std::runtime_error(name + ": holds no record");
-  if (report.trailing_bytes != 0)
-    throw std::runtime_error(name + ": " + std::to_string(report.length) +
-                             " bytes is not a whole number of " + std::to_string(RECORD_BYTES) +
-                             "-byte records (" + std::to_string(report.records) + " records and " +
-                             std::to_string(report.trailing_bytes) + " bytes over)");
+  check_whole_records(report.length, name);
   const int64_t bad = report.first_bad_coarse == -1 ? report.first_bad_fine
                       : report.first_bad_fine == -1
                           ? report.first_bad_coarse
@@ -98,7 +89,7 @@ EvaluationInputs read_evaluation_inputs(const EvaluateOptions& options) {
   check_records(inputs.test, options.test.string());
   if (!options.out_dir.empty()) {
     check_text_font();
-    check_picture_folder(options.out_dir, evaluation_pictures(options), inputs_of(options));
+    check_out_folder(options.out_dir, evaluation_pictures(options), inputs_of(options));
   }
   // A report beside the pictures goes into the folder made for them.
   const bool beside_pictures =
@@ -124,7 +115,7 @@ void write_evaluation_outputs(const Evaluation& evaluation, const EvaluationInpu
     context.shown_mistakes = surest_mistakes(evaluation, MISTAKE_ROWS);
     const fs::path confusion = options.out_dir / CONFUSION_FILE;
     const fs::path mistakes = options.out_dir / MISTAKES_FILE;
-    make_picture_folder(options.out_dir);
+    make_out_folder(options.out_dir);
     const fs::path kernels = options.out_dir / KERNELS_FILE;
     const fs::path training_error = options.out_dir / TRAINING_ERROR_FILE;
     write_png(confusion, confusion_heat_map(evaluation));

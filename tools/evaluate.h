@@ -13,7 +13,7 @@
 #include "classifier/bank_file.h"
 #include "classifier/evaluation.h"
 #include "classifier/training_display.h"
-#include "tools/training_curves.h"
+#include "figures/training_curves.h"
 
 inline constexpr const char* CONFUSION_FILE = "confusion.png";
 inline constexpr const char* MISTAKES_FILE = "mistakes.png";

@@ -29,8 +29,8 @@ std::string bad_label_line(const char* what, int64_t count, int64_t first) {
   return line + "\n";
 }
 
-// The verdict line: "ready for training", or "not ready for training: " and every reason.
-std::string verdict_line(const FileReport& report) {
+// Why the program cannot train on the file as it is; none when it can.
+std::vector<std::string> training_problems(const FileReport& report) {
   std::vector<std::string> problems;
   if (report.records == 0) problems.push_back("no whole record");
   if (report.trailing_bytes != 0) problems.push_back("trailing bytes");
@@ -42,6 +42,12 @@ std::string verdict_line(const FileReport& report) {
     for (int32_t c : empty) list.append(" ").append(std::to_string(c));
     problems.push_back(list);
   }
+  return problems;
+}
+
+// The verdict line: "ready for training", or "not ready for training: " and every reason.
+std::string verdict_line(const FileReport& report) {
+  const std::vector<std::string> problems = training_problems(report);
   if (problems.empty()) return "ready for training\n";
   std::string line = "not ready for training: ";
   for (std::size_t k = 0; k < problems.size(); ++k)
@@ -73,10 +79,7 @@ FileReport inspect_records(const std::vector<uint8_t>& bytes) {
   return report;
 }
 
-bool ready_for_training(const FileReport& report) {
-  return report.records > 0 && report.trailing_bytes == 0 && report.coarse_out_of_range == 0 &&
-         report.fine_out_of_range == 0 && empty_coarse_classes(report).empty();
-}
+bool ready_for_training(const FileReport& report) { return training_problems(report).empty(); }
 
 // Sizes, the 20 × 5 table with a total per coarse class, the bad labels, a hint when the
 // second bytes look like published fine labels, and the verdict.

@@ -5,13 +5,13 @@
 #include "classifier/bank_store.h"
 #include "draw/png_write.h"
 #include "draw/text.h"
+#include "figures/error_chart.h"
+#include "figures/kernel_picture.h"
 #include "io/atomic_file.h"
 #include "io/read_file.h"
 #include "net/random.h"
-#include "tools/error_chart.h"
 #include "tools/evaluate.h"
-#include "tools/kernel_picture.h"
-#include "tools/picture_folder.h"
+#include "tools/out_folder.h"
 #include "tools/train_bank.h"
 
 void run_train(const TrainOptions& options, std::ostream& err) {
@@ -22,7 +22,7 @@ void run_train(const TrainOptions& options, std::ostream& err) {
   const std::vector<std::string> pictures = {KERNELS_FILE, TRAINING_ERROR_FILE};
   if (!options.out_dir.empty()) {
     check_text_font();
-    check_picture_folder(options.out_dir, pictures, {options.train, options.bank});
+    check_out_folder(options.out_dir, pictures, {options.train, options.bank});
   }
   const TrainingIdentity training = identify_training_bytes(bytes);
 
@@ -32,7 +32,7 @@ void run_train(const TrainOptions& options, std::ostream& err) {
   err << "wrote " << options.bank.string() << ": the 21 networks trained on "
       << options.train.string() << "\n";
   if (options.out_dir.empty()) return;
-  make_picture_folder(options.out_dir);
+  make_out_folder(options.out_dir);
   write_png(options.out_dir / KERNELS_FILE, kernels_picture(*trained.bank));
   write_png(options.out_dir / TRAINING_ERROR_FILE, training_error_chart(trained.curves));
   err << "wrote " << listed_pictures(options.out_dir, pictures) << "\n";

@@ -1,5 +1,7 @@
 #include "tools/train_bank.h"
 
+#include "classifier/bank.h"
+#include "classifier/progress.h"
 #include "classifier/training_steps.h"
 #include "dataset/training_file.h"
 

@@ -10,7 +10,7 @@
 
 #include "classifier/bank.h"
 #include "classifier/training_display.h"
-#include "tools/training_curves.h"
+#include "figures/training_curves.h"
 
 // The trained networks and the figures of their progress reports.
 struct TrainedNetworks {

@@ -179,14 +179,14 @@ byId('start-again').addEventListener('click', () => location.reload());
 
 // With a bank file chosen, as cnn-demo --bank: it is installed instead of training, when it
 // was trained on this training file; otherwise the networks are trained (web/training.js).
-async function begin(bytes, blob) {
+async function begin(bytes) {
   const bankFile = document.getElementById('bank-file').files[0];
   document.getElementById('start').disabled = true;
   screen.focus();  // the controls are disabled now; keys go to the demo
   demo.FS.mkdir('/data');
   demo.FS.writeFile('/data/train.bin', bytes);
   if (!bankFile) {
-    train(blob);
+    train(bytes);
     return;
   }
   const bank = new Uint8Array(await bankFile.arrayBuffer());
@@ -195,8 +195,7 @@ async function begin(bytes, blob) {
   trained(demo.UTF8ToString(demo._web_start_from_bank()));
 }
 
-// The workers read the file from `blob` as they need it: a blob is handed over without a copy.
-function train(blob) {
+function train(bytes) {
   setPhase('training');
   const training = createTraining(demo, compiled);
   const showProgress = ({ tally }) => {
@@ -211,7 +210,7 @@ function train(blob) {
   training.on('network', showProgress);
   training.on('log', appendLog);
   training.on('done', ({ problem }) => trained(problem));
-  training.start(blob, Number(document.getElementById('jobs').value));
+  training.start(bytes, Number(document.getElementById('jobs').value));
 }
 
 // Training is over (or was not needed): keys pressed meanwhile are handled in order, and the
@@ -244,7 +243,7 @@ function offerDownload(bytes, name, label) {
 
 document.getElementById('training-file').addEventListener('change', async (event) => {
   const file = event.target.files[0];
-  if (file) begin(new Uint8Array(await file.arrayBuffer()), file);
+  if (file) begin(new Uint8Array(await file.arrayBuffer()));
 });
 
 // The bytes `cnn-data synth --records N --seed S` writes, made by the same generator.
@@ -269,7 +268,7 @@ document.getElementById('synth-train').addEventListener('click', async () => {
   }
   showProblem('');
   offerDownload(bytes, 'train.bin', 'Download this training file');
-  begin(bytes, new Blob([bytes]));
+  begin(bytes);
 });
 
 async function start() {
@@ -306,6 +305,7 @@ window.cnnDemo = {
   problem: () => problemElement.textContent,
   bankFile: () => Array.from(bankFile()),
   makeSynthetic,
+  figures: () => pageModule(demo),  // web/page-module.js
 };
 
 const synthScript = document.createElement('script');

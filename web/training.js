@@ -22,14 +22,16 @@
 //                                    lines, to append to the log as they come.
 //     'done'     { problem }         every network is installed (problem '') or the training
 //                                    failed and why (a sentence without its full stop).
-//   training.start(file, jobs)
-//     file: the training file as a Blob (the workers read it without a copy); jobs: the
+//   training.start(bytes, jobs)
+//     bytes: the training file's contents (a Uint8Array, the bytes at /data/train.bin); each
+//     worker is handed a copy of only the records its network trains on. jobs: the
 //     "networks trained at once" figure, 0 for one per core (navigator.hardwareConcurrency).
 //   training.plannedSteps()         after start: the steps each network takes, 21 numbers.
 'use strict';
 
 function createTraining(demo, compiled) {
   const NETWORK_COUNT = 21;  // a bank's networks; the module checks every index it is given
+  const RECORD_BYTES = 3074;  // the training file's records, which the module numbers
   const handlers = { progress: [], network: [], log: [], done: [] };
   const emit = (name, value) => handlers[name].forEach((handler) => handler(value));
   let planned = [];
@@ -42,7 +44,7 @@ function createTraining(demo, compiled) {
     emit('done', { problem: demo.UTF8ToString(demo._web_finish_training()) });
   }
 
-  function start(file, jobs) {
+  function start(bytes, jobs) {
     const workers = demo._web_schedule_begin(Math.max(0, Math.floor(jobs)) || 0,
                                              navigator.hardwareConcurrency || 1);
     const stepsAt = demo._web_schedule_steps() >> 3;  // memory may grow during the call
@@ -58,6 +60,16 @@ function createTraining(demo, compiled) {
       const [done, stepsDone, stepsTotal] = demo.HEAPF64.subarray(at, at + 3);
       const text = demo.UTF8ToString(demo._web_schedule_text(seconds));
       return { networksDone: done, stepsDone, stepsTotal, seconds, text };
+    }
+
+    // The records network `index` trains on (the module's list), copied out of the file one
+    // by one: each worker holds only its own, the coarse network's all of them.
+    function networkRecords(index) {
+      const at = demo._web_network_records(index) >> 3;
+      const numbers = demo.HEAPF64.slice(at, at + demo._web_record_count());
+      const records = new Uint8Array(numbers.length * RECORD_BYTES);
+      numbers.forEach((r, k) => records.set(bytes.subarray(r * RECORD_BYTES, (r + 1) * RECORD_BYTES), k * RECORD_BYTES));
+      return records;
     }
 
     // The module's report: the lines it lets out now go to the log.
@@ -91,7 +103,8 @@ function createTraining(demo, compiled) {
         failed = true;
         emit('done', { problem: `Training network ${index} failed: ${event.message}` });
       };
-      worker.postMessage({ module: compiled, file, index });
+      const records = networkRecords(index);
+      worker.postMessage({ module: compiled, records, index }, [records.buffer]);
     }
 
     emit('progress', { network: -1, steps: 0, error: 0, tally: tally() });

@@ -54,7 +54,7 @@ TEST(DemoProgram, WarnsOfAnEmptyShortOrSpecialTrainingFile) {
       {"fifo", [](const std::filesystem::path& f) { ASSERT_EQ(mkfifo(f.c_str(), 0600), 0); },
        "is a FIFO, not a regular file"},
       {"device", [](const std::filesystem::path& f) { std::filesystem::create_symlink("/dev/zero", f); },
-       "is a device, not a regular file"},
+       "is a character device, not a regular file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

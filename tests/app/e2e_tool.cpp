@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "classifier/bank.h"
+#include "classifier/progress.h"
+#include "classifier/run_training.h"
+#include "dataset/canvas.h"
 #include "dataset/training_file.h"
 #include "net/random.h"
 #include "png_read.h"

@@ -7,9 +7,13 @@
 
 #include "app/handler.h"
 #include "app/key_notes.h"
-#include "classifier/coarse_names.h"
+#include "app/status_text.h"
 #include "bits.h"
+#include "classifier/bank.h"
+#include "classifier/build_network.h"
+#include "classifier/coarse_names.h"
 #include "classifier/label_table.h"
+#include "dataset/random_picture.h"
 #include "net/random.h"
 #include "recording_services.h"
 #include "test_records.h"
@@ -217,6 +221,21 @@ TEST_F(Handler, FirstTickTrainsEveryNetworkInvalidatingAfterEach) {
   EXPECT_EQ(recording.calls, Calls(NETWORK_COUNT, KEEP_TEXT_RECT));
   EXPECT_TRUE(app.state.trained);
   EXPECT_EQ(app.state.trained_count, NETWORK_COUNT);
+  EXPECT_EQ(painted_text(), "results: ? 0.0 confidence");
+}
+
+// The X11 backend trains on a thread of its own with the tick alone: its repaints go to the
+// window's invalidate_rect, and it works with the app's services gone.
+TEST_F(Handler, TrainingTickAsksTheWindowForRepaintsOnly) {
+  open_window(false);
+  const TrainingTick tick = training_tick(app);
+  app.services = {};
+  run_training_tick(tick);
+  EXPECT_EQ(log.runs, 1);
+  EXPECT_EQ(log.counts_after_each.size(), static_cast<std::size_t>(NETWORK_COUNT));
+  EXPECT_EQ(recording.calls, Calls(NETWORK_COUNT, KEEP_TEXT_RECT));
+  EXPECT_TRUE(app.state.trained);
+  app.services = recording_services(recording);
   EXPECT_EQ(painted_text(), "results: ? 0.0 confidence");
 }
 

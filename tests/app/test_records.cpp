@@ -1,3 +1,4 @@
+#include "dataset/canvas.h"
 #include "test_records.h"
 
 #include <fstream>

@@ -11,6 +11,7 @@
 
 #include "bits.h"
 #include "classifier/bank.h"
+#include "classifier/build_network.h"
 #include "net/conv.h"
 #include "net/fc.h"
 #include "net/random.h"

@@ -2,6 +2,7 @@
 
 #include "bank_fixture.h"
 #include "classifier/bank.h"
+#include "classifier/build_network.h"
 #include "net/pool.h"
 #include "net/relu.h"
 

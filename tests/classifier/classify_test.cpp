@@ -8,6 +8,8 @@
 
 #include "bank_fixture.h"
 #include "data_files.h"
+#include "dataset/load_samples.h"
+#include "dataset/random_picture.h"
 #include "net/train.h"
 
 namespace {

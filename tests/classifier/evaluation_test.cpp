@@ -6,6 +6,7 @@
 
 #include "bank_fixture.h"
 #include "data_files.h"
+#include "dataset/random_picture.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "bank_fixture.h"
+#include "classifier/train_schedule.h"
 #include "data_files.h"
 #include "stdout_file.h"
 

@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "bank_fixture.h"
-#include "classifier/bank.h"
+#include "classifier/build_network.h"
+#include "classifier/progress.h"
+#include "classifier/run_training.h"
 #include "net/train.h"
 
 namespace {

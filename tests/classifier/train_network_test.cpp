@@ -4,6 +4,9 @@
 
 #include "bank_fixture.h"
 #include "classifier/bank.h"
+#include "classifier/build_network.h"
+#include "classifier/progress.h"
+#include "classifier/train_network.h"
 #include "data_files.h"
 #include "stdout_file.h"
 

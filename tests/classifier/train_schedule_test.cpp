@@ -2,6 +2,8 @@
 
 #include "bank_fixture.h"
 #include "classifier/bank.h"
+#include "classifier/build_network.h"
+#include "classifier/train_schedule.h"
 #include "data_files.h"
 #include "stdout_file.h"
 

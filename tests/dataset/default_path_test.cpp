@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "data_files.h"
+#include "dataset/load_samples.h"
+#include "dataset/random_picture.h"
 #include "dataset/training_file.h"
 #include "net/random.h"
 

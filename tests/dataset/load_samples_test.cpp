@@ -2,6 +2,7 @@
 
 #include "bits.h"
 #include "data_files.h"
+#include "dataset/load_samples.h"
 #include "dataset/record_samples.h"
 #include "dataset/training_file.h"
 
@@ -153,18 +154,22 @@ TEST(RecordSamples, EveryByteValueBecomesItsQuotientBy255) {
         << "element " << e;
 }
 
-// A worker's own records are a training file on which every network has the samples
-// load_samples gives it from the whole file, bit for bit, across the reader's blocks
-// (600 records) and with bytes short of a record at the end, which make no record.
-TEST(NetworkRecords, GiveEveryNetworkItsSamplesOfTheWholeFile) {
+// The numbers read a block at a time are record_samples' list of the whole file, across the
+// reader's blocks (600 records) and with bytes short of a record at the end; those records
+// alone give every network the samples load_samples gives it from the whole file.
+TEST(NetworkRecordNumbers, AreRecordSamplesListAndTheirRecordsGiveTheSameSamples) {
   TempFolder folder;
   std::vector<Labels> labels;
   for (int32_t k = 0; k < 60; ++k) labels.insert(labels.end(), MIXED.begin(), MIXED.end());
-  write_bytes(folder / "train.bin", test_records(labels, 100));
+  const std::vector<uint8_t> bytes = test_records(labels, 100);
+  write_bytes(folder / "train.bin", bytes);
   for (int32_t index = 0; index <= COARSE_INDEX; ++index) {
+    const std::vector<int64_t> numbers = network_record_numbers(index, folder / "train.bin");
+    EXPECT_EQ(numbers, record_samples(index, bytes).records) << "network " << index;
+    std::vector<uint8_t> own;
+    for (int64_t r : numbers)
+      own.insert(own.end(), bytes.begin() + r * RECORD_BYTES, bytes.begin() + (r + 1) * RECORD_BYTES);
     const std::vector<Sample> loaded = load_samples(index, folder / "train.bin");
-    const std::vector<uint8_t> own = network_records(index, folder / "train.bin");
-    EXPECT_EQ(own.size(), loaded.size() * RECORD_BYTES) << "network " << index;
     const RecordSamples records = record_samples(index, own);
     ASSERT_EQ(sample_count(records), static_cast<int64_t>(loaded.size())) << "network " << index;
     Sample filled = make_sample(records.target_length);
@@ -178,5 +183,5 @@ TEST(NetworkRecords, GiveEveryNetworkItsSamplesOfTheWholeFile) {
           << "network " << index << ", sample " << k;
     }
   }
-  EXPECT_TRUE(network_records(COARSE_INDEX, folder / "missing.bin").empty());
+  EXPECT_TRUE(network_record_numbers(COARSE_INDEX, folder / "missing.bin").empty());
 }

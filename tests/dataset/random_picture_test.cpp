@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "data_files.h"
-#include "dataset/training_file.h"
+#include "dataset/random_picture.h"
 #include "net/random.h"
 
 namespace {

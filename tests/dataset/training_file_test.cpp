@@ -69,7 +69,7 @@ TEST(TrainingFileProblem, NamesWhatIsWrong) {
   };
   for (const auto& c : cases) EXPECT_EQ(training_file_problem(folder / c.name), c.problem) << c.name;
 #ifndef _WIN32
-  EXPECT_EQ(training_file_problem("/dev/null"), "is a device, not a regular file");
+  EXPECT_EQ(training_file_problem("/dev/null"), "is a character device, not a regular file");
 #endif
 }
 

@@ -1,5 +1,8 @@
 // cnn-data classify, train and evaluate --bank: pictures named as Tab and Enter name the
 // canvas, and every bad bank or picture refused with a reason while the others go on.
+#include "classifier/bank.h"
+#include "classifier/build_network.h"
+#include "dataset/random_picture.h"
 #include "tools/classify_pictures.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +16,7 @@
 #include "dataset/training_file.h"
 #include "io/sha256.h"
 #include "net/random.h"
-#include "picture_files.h"
+#include "picture/picture_files.h"
 #include "run_cli.h"
 #include "stdout_file.h"
 #include "tool_fixture.h"

@@ -58,7 +58,7 @@ TEST(Cli, BadCommandLinesExitWithStatus2AndWriteNothing) {
        "--jobs takes a whole number from 0 to 1024, not '-1'"},
       {{"evaluate", "a", "b", "--jobs", "1025"}, "not '1025'"},
       {{"evaluate", "a", "b", "--code-path", "fast"},
-       "--code-path takes reference, portable or avx2, not 'fast'"},
+       "--code-path takes reference, portable, avx2 or simd128, not 'fast'"},
       {{"evaluate", "a", "b", "--out"}, "evaluate: --out needs a value"},
       {{"evaluate", "a", "b", "--records", "5"}, "evaluate: unknown option --records"},
   };

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <sstream>
 
-#include "evaluation_fixture.h"
-#include "tool_fixture.h"
 #include "classifier/coarse_names.h"
-#include "tools/mistake_sheet.h"
+#include "classifier/evaluation_fixture.h"
+#include "figures/mistake_sheet.h"
+#include "tool_fixture.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "evaluation_fixture.h"
+#include "classifier/evaluation_fixture.h"
 #include "failure_of.h"
+#include "figures/error_chart.h"
+#include "figures/heat_map.h"
+#include "figures/kernel_picture.h"
+#include "figures/mistake_sheet.h"
 #include "picture_fixture.h"
 #include "tool_fixture.h"
-#include "tools/error_chart.h"
-#include "tools/heat_map.h"
-#include "tools/kernel_picture.h"
-#include "tools/mistake_sheet.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // when the records are not there.
 #include <gtest/gtest.h>
 
+#include "figures/sheet.h"
 #include "tool_fixture.h"
 #include "tools/convert.h"
 #include "tools/info.h"
-#include "tools/sheet.h"
 
 namespace {
 

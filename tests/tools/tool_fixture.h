@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "data_files.h"
+#include "real_data.h"
 #include "tools/mapping.h"
 
 // Rank of `fine` among the fine labels that share its coarse class, counted from the mapping
@@ -23,8 +24,6 @@ inline int32_t rank_within_coarse(const std::vector<int32_t>& fine_to_coarse, in
     rank += fine_to_coarse[other] == fine_to_coarse[fine];
   return rank;
 }
-
-inline std::filesystem::path real_data_folder() { return CNN_REAL_DATA_DIR; }
 
 // The published fine → coarse mapping from fine_to_coarse.json: the 100 numbers of its list.
 inline std::vector<int32_t> published_fine_to_coarse() {
@@ -47,7 +46,3 @@ inline std::vector<int32_t> published_fine_to_coarse() {
   }
   return numbers;
 }
-
-#define SKIP_WITHOUT_REAL_DATA(file)                         \
-  if (!std::filesystem::exists(real_data_folder() / (file))) \
-  GTEST_SKIP() << "real CIFAR-100 records not found: " << (real_data_folder() / (file)).string()

@@ -1,8 +1,9 @@
 // The page's memory while it trains: loads the page in the system's headless Chromium, gives
 // it a training file with a number of networks trained at once, and samples the resident
 // memory of the browser and all its processes (renderer, workers' hosts, GPU, utility) every
-// half second until training is done, then prints the peak and the time taken.
-//   node memory.mjs --web WEB_DIR --train FILE [--jobs N]
+// half second until training is done (or for at most SECONDS), then prints the peak, the
+// time taken and the page's progress display.
+//   node memory.mjs --web WEB_DIR --train FILE [--jobs N] [--seconds SECONDS]
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -22,6 +23,7 @@ function option(name, fallback = null) {
 const webDir = path.resolve(option('--web'));
 const trainFile = path.resolve(option('--train'));
 const jobs = option('--jobs', '13');
+const limit = Number(option('--seconds', '3600'));
 
 function serve(dir) {
   const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
@@ -70,18 +72,18 @@ try {
   let peak = treeResidentKb(root);
   const started = Date.now();
   await (await page.$('#training-file')).uploadFile(trainFile);
-  for (;;) {
+  let state = ['', ''];
+  while ((Date.now() - started) / 1000 < limit) {
     peak = Math.max(peak, treeResidentKb(root));
-    const state = await page.evaluate(() => [window.cnnDemo.phase(), window.cnnDemo.problem()]);
-    if (state[0] === 'trained' || state[1] !== '') {
-      if (state[1] !== '') console.log(`problem: ${state[1]}`);
-      break;
-    }
+    state = await page.evaluate(() => [window.cnnDemo.phase(), window.cnnDemo.problem()]);
+    if (state[0] === 'trained' || state[1] !== '') break;
     await new Promise((resolve) => setTimeout(resolve, 500));
   }
   const seconds = (Date.now() - started) / 1000;
-  console.log(`${path.basename(trainFile)}, ${jobs} networks at once: trained in ${seconds.toFixed(1)} s, ` +
-              `peak resident memory of all Chromium processes ${(peak / 1024).toFixed(0)} MiB`);
+  const progress = await page.$eval('#progress', (element) => element.textContent);
+  console.log(`${path.basename(trainFile)}, ${jobs} networks at once, ${seconds.toFixed(1)} s, ` +
+              `${state[0] === 'trained' ? 'trained' : 'not finished'}${state[1] ? `, problem: ${state[1]}` : ''}; ` +
+              `peak resident memory of all Chromium processes ${(peak / 1024).toFixed(0)} MiB; "${progress}"`);
 } finally {
   await browser.close();
   server.close();

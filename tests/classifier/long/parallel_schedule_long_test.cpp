@@ -10,7 +10,11 @@
 
 #include "bank_fixture.h"
 #include "classifier/bank.h"
+#include "classifier/progress.h"
+#include "classifier/run_training.h"
+#include "classifier/train_schedule.h"
 #include "data_files.h"
+#include "dataset/load_samples.h"
 #include "digest.h"
 #include "stdout_file.h"
 

@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <sstream>
 
-#include "classifier/bank.h"
+#include "classifier/train_network.h"
 #include "data_files.h"
+#include "dataset/load_samples.h"
 #include "stdout_file.h"
 
 // 3,000 records of coarse class 4 (and 100 of others, which network 4 skips): 34 passes,

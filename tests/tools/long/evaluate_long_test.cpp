@@ -8,12 +8,12 @@
 #include <iostream>
 #include <sstream>
 
+#include "figures/error_chart.h"
 #include "picture_fixture.h"
 #include "stdout_file.h"
 #include "tool_fixture.h"
 #include "tools/cli.h"
 #include "tools/convert.h"
-#include "tools/error_chart.h"
 #include "tools/evaluate.h"
 #include "tools/synth.h"
 

@@ -1,0 +1,9 @@
+// What the processor offers the fast paths, asked of the processor (and, for wider
+// registers, of the operating system) at each call. False on every other processor.
+#pragma once
+
+// AVX2, with the operating system saving the 256-bit registers.
+bool cpu_has_avx2();
+
+// The SHA extensions (leaf 7, EBX bit 29).
+bool cpu_has_sha();

@@ -1,0 +1,25 @@
+#include "picture/picture_decode.h"
+
+#include <algorithm>
+#include <array>
+
+#include "picture/jpeg_read.h"
+#include "picture/png_read.h"
+
+namespace {
+
+constexpr std::array<uint8_t, 8> PNG_SIGNATURE = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr std::array<uint8_t, 3> JPEG_START = {0xFF, 0xD8, 0xFF};
+
+bool starts_with(std::span<const uint8_t> bytes, std::span<const uint8_t> prefix) {
+  return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
+}
+
+}  // namespace
+
+PictureDecoding decode_picture(std::span<const uint8_t> bytes) {
+  if (bytes.empty()) return {std::nullopt, "is empty, not a picture"};
+  if (starts_with(bytes, PNG_SIGNATURE)) return decode_png(bytes);
+  if (starts_with(bytes, JPEG_START)) return decode_jpeg(bytes);
+  return {std::nullopt, "is neither a PNG nor a JPEG picture"};
+}

@@ -20,6 +20,7 @@ const KEY_NAMES = ['Tab', 'Enter', 'Space', 'another key'];
 let demo = null;          // the module running the handler
 let compiled = null;      // the compiled WebAssembly, handed to the training's workers
 let phase = 'waiting';    // waiting for data, then training, then trained, or failed
+let trainedHere = false;  // trained in the page, not loaded from a bank file
 let logText = '';
 let statusText = '';
 const notes = [];
@@ -98,7 +99,7 @@ function setPhase(next) {
   byId('phase-text').textContent = texts[next];
   for (const button of keyButtons) button.disabled = next !== 'training' && next !== 'trained';
   byId('start-again').disabled = next === 'waiting';
-  byId('progress-box').hidden = next === 'waiting';
+  byId('progress-box').hidden = next === 'waiting' || (next === 'trained' && !trainedHere);
 }
 
 // A warning about the files stays until the visitor dismisses it.
@@ -185,6 +186,7 @@ async function begin(bytes) {
   screen.focus();  // the controls are disabled now; keys go to the demo
   demo.FS.mkdir('/data');
   demo.FS.writeFile('/data/train.bin', bytes);
+  figures.fileWarnings(null).forEach((warning) => showWarning(`The training file: ${warning}.`));
   if (!bankFile) {
     train(bytes);
     return;
@@ -196,6 +198,7 @@ async function begin(bytes) {
 }
 
 function train(bytes) {
+  trainedHere = true;
   setPhase('training');
   const training = createTraining(demo, compiled);
   const showProgress = ({ tally }) => {
@@ -282,18 +285,88 @@ async function start() {
     ...painter,
   });
   demo._web_start();
+  demo.ccall('web_paint_words', null, ['string'], ['Choose a training file above']);
+  figures = pageModule(demo);
+  chart = createErrorChart(byId('chart-coarse'), byId('chart-fine'), byId('chart-legend'), coarseName);
 }
 
-const chart = createErrorChart(byId('chart-coarse'), byId('chart-fine'), byId('chart-legend'),
-                               (index) => `network ${index}, coarse class ${index}`);
+let figures = null;  // the module's figures for the page (web/page-module.js)
+const coarseName = (index) => demo.UTF8ToString(demo._web_class_name(index, -1));
+let chart = null;
+let ownResult = null;
+let evaluation = null;
 
-// The own picture, the test file and the kernels need the module's naming, evaluation and
-// drawing of them, which this build of the module does not export yet: the controls stay
-// disabled and say so.
+// A visitor's picture, decoded by the browser, goes onto the screen's canvas through the
+// project's scaling and is named as Enter names it; the bars show both networks' top five.
+async function nameOwnPicture(blob, name) {
+  const state = byId('own-state');
+  state.textContent = `Reading ${name}…`;
+  let decoded;
+  try {
+    decoded = await decodePicture(blob);
+  } catch (error) {
+    state.textContent = `${name}: this browser cannot read it as a picture (${error.message}).`;
+    return;
+  }
+  const result = figures.namePicture(decoded.rgba, decoded.width, decoded.height);
+  byId('shown-text').textContent = `your picture ${name} (${decoded.width} × ${decoded.height}), no true class`;
+  state.textContent = `${name}, ${decoded.width} × ${decoded.height} pixels` +
+    (decoded.exact ? '.' : ': without WebGL, partly transparent pixels were put over white by the browser.');
+  const own = byId('own-canvas');
+  own.getContext('2d').imageSmoothingEnabled = false;
+  own.getContext('2d').drawImage(picture, 0, 0, own.width, own.height);
+  byId('own-name').textContent = result.name === null
+    ? 'The networks chose no class.'
+    : `Named ${result.name}, of ${coarseName(result.coarseClass)}.`;
+  showBars(byId('coarse-bars'), result.coarse);
+  byId('fine-title').textContent = result.coarseClass >= 0
+    ? `Fine network of ${coarseName(result.coarseClass)}: its five classes`
+    : 'Fine network: none, as no coarse class was chosen';
+  showBars(byId('fine-bars'), result.fine);
+  byId('own-result').hidden = false;
+  ownResult = { file: name, ...result };
+}
+
+// A test file evaluated as cnn-data evaluate does: the accuracies beside chance, and the
+// coarse confusion matrix.
+async function evaluateTestFile(file) {
+  const state = byId('evaluation-state');
+  state.textContent = `Evaluating ${file.name}…`;
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  figures.fileWarnings(bytes).forEach((warning) => showWarning(`The test file ${file.name}: ${warning}.`));
+  const result = figures.evaluate(bytes);
+  if (result.problem) {
+    state.textContent = `${file.name} is not evaluated: ${result.problem}.`;
+    return;
+  }
+  state.textContent = `${file.name}: ${result.pictures} pictures, each named as Tab and Enter would name it.`;
+  showAccuracies(byId('accuracy').tBodies[0], [
+    ['coarse class (20 classes)', result.coarseRight, result.pictures, result.accuracy.coarse, result.chance.coarse],
+    ['fine class, given the right coarse class (5 classes)', result.fineRight, result.coarseRight,
+     result.accuracy.fineGivenCoarse, result.chance.fineGivenCoarse],
+    ['fine class, end to end (100 classes)', result.fineRight, result.pictures, result.accuracy.endToEnd,
+     result.chance.endToEnd],
+  ].map(([question, right, of, accuracy, chance]) =>
+    [question, String(right), String(of), percentText(accuracy), percentText(chance)]));
+  byId('evaluation-result').hidden = false;
+  drawHeatMap(byId('confusion'), result.confusion, result.coarseNames);
+  evaluation = { confusion: result.confusion, names: result.coarseNames };
+}
+
+acceptPictures(byId('drop-zone'), byId('picture-file'), () => phase === 'trained', nameOwnPicture);
+byId('test-file').addEventListener('change', (event) => {
+  const file = event.target.files[0];
+  if (file) evaluateTestFile(file);
+});
+
+// Once trained the own picture and the test file can be given. The kernels need the
+// module's drawing of them, which it does not export yet: the section says so.
 function enableAfterTraining() {
-  byId('own-state').textContent = 'Not in this build: the module names no picture of your own yet.';
-  byId('evaluation-state').textContent = 'Not in this build: the module evaluates no test file yet.';
-  byId('kernels-note').textContent = 'Not in this build: the module gives no kernels yet.';
+  byId('picture-file').disabled = false;
+  byId('test-file').disabled = false;
+  byId('own-state').textContent = 'Any picture: it is scaled to 32 × 32 as the training pictures are.';
+  byId('evaluation-state').textContent = 'Choose a test file to see how often the networks are right.';
+  byId('kernels-note').textContent = 'Not in this build: the module does not give the kernels yet.';
 }
 
 // For tests and curious users: the log, as the native program prints it.
@@ -302,10 +375,12 @@ window.cnnDemo = {
   notes: () => notes.slice(),
   phase: () => phase,
   chartPoints: () => chart.points(),
+  ownResult: () => ownResult,
+  evaluation: () => evaluation,
   problem: () => problemElement.textContent,
   bankFile: () => Array.from(bankFile()),
   makeSynthetic,
-  figures: () => pageModule(demo),  // web/page-module.js
+  figures: () => figures,  // web/page-module.js
 };
 
 const synthScript = document.createElement('script');

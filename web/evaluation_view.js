@@ -50,8 +50,8 @@ function drawHeatMap(canvas, matrix, names) {
     const total = matrix[t].reduce((a, b) => a + b, 0);
     for (let p = 0; p < n; ++p) {
       const share = total === 0 ? 0 : matrix[t][p] / total;
-      const level = Math.round(255 * (1 - share));
-      context.fillStyle = `rgb(${level}, ${Math.round(level * 0.9 + 25 * share)}, 255)`;
+      const level = Math.round(255 - 225 * share);  // white for none, dark blue for all
+      context.fillStyle = `rgb(${level}, ${level}, ${255 - Math.round(90 * share)})`;
       context.fillRect(x0 + cell * p, y0 + cell * t, cell, cell);
       if (t === p) {
         context.strokeStyle = '#d26b00';

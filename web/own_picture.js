@@ -85,7 +85,8 @@ function acceptPictures(zone, input, accepting, take) {
   });
 }
 
-// `entries` ({ name, percent }) as a list of labelled bars, the percentage with one decimal.
+// `entries` ({ name, percent }) as a list of labelled bars, the percentage with one decimal
+// as classify prints it.
 function showBars(list, entries) {
   list.replaceChildren(...entries.map(({ name, percent }) => {
     const item = document.createElement('li');
@@ -100,7 +101,7 @@ function showBars(list, entries) {
     bar.append(fill);
     const value = document.createElement('span');
     value.className = 'value';
-    value.textContent = `${percent.toFixed(1)} %`;
+    value.textContent = percentText(percent);
     item.append(label, bar, value);
     return item;
   }));

@@ -48,7 +48,7 @@ function pageModule(demo) {
     const classes = [];
     for (let k = 0; k < count; ++k) {
       const index = figures[at + 1 + 2 * k];
-      classes.push({ class: index, name: className(coarse, coarse < 0 ? -1 : index),
+      classes.push({ class: index, name: coarse < 0 ? className(index, -1) : className(coarse, index),
                      percent: figures[at + 2 + 2 * k] });
     }
     return { classes, next: at + 1 + 2 * count };

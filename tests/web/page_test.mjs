@@ -283,7 +283,7 @@ async function checkOwnPictures(page, bank) {
     if (run.status !== 0) throw new Error(`cnn-data classify failed: ${run.stderr}`);
     const native = JSON.parse(run.stdout);
     await (await page.$('#picture-file')).uploadFile(file);
-    await page.waitForFunction((n) => window.cnnDemo.ownResult()?.name === n, { timeout: 30000 }, name);
+    await page.waitForFunction((n) => window.cnnDemo.ownResult()?.file === n, { timeout: 30000 }, name);
     const shown = await page.evaluate(() => window.cnnDemo.ownResult());
     const same = (a, b) => a.length === b.length && a.every((entry, k) =>
       entry.class === b[k].class && entry.name === b[k].name && entry.percent === Math.fround(b[k].percent));

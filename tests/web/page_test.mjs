@@ -445,6 +445,15 @@ async function main() {
       const tabPage = result.notes.filter((line) => line.startsWith('Tab: ')).map((line) => line.trimEnd());
       check(JSON.stringify(tabPage) === JSON.stringify(tabNative),
             `${c.name}: Tab showed the records the native program showed: ${tabPage.join(' | ')}`);
+      if (c.name === 'empty') {
+        // The file's warning stays through the keys until dismissed.
+        const warnings = await result.page.$$eval('#warnings .warning p', (ps) => ps.map((p) => p.textContent));
+        check(warnings.length > 0 && warnings[0].startsWith('The training file: '),
+              `${c.name}: the file's warning stays in view after training and the keys: ${warnings.join(' | ')}`);
+        await result.page.click('#warnings .warning button');
+        check((await result.page.$$('#warnings .warning')).length === warnings.length - 1,
+              `${c.name}: the warning goes when dismissed`);
+      }
       if (c.name === 'one-class') {
         const shown = Number(/^Tab: record (\d+) of/.exec(tabNative[0])[1]);
         check(await showsRecord(result.page, c.bytes, shown), `${c.name}: the canvas shows record ${shown}`);

@@ -18,6 +18,7 @@
 #include "classifier/build_network.h"
 #include "classifier/coarse_names.h"
 #include "classifier/evaluation.h"
+#include "classifier/kernel_colours.h"
 #include "classifier/label_table.h"
 #include "classifier/ordered_output.h"
 #include "classifier/parallel_schedule.h"
@@ -27,6 +28,7 @@
 #include "classifier/verdict.h"
 #include "dataset/file_warnings.h"
 #include "dataset/record_samples.h"
+#include "net/conv.h"
 #include "net/random.h"
 #include "picture/picture_scale.h"
 
@@ -145,6 +147,7 @@ std::array<double, 3> tally_figures{};
 RgbaPicture own_picture;
 std::vector<uint8_t> chosen_file;
 std::vector<double> record_numbers;
+std::vector<uint8_t> kernel_pixels;
 std::vector<uint8_t> worker_records;  // a test file, or any file to warn about
 std::vector<double> evaluation_figures;
 std::string warnings_text;
@@ -373,6 +376,32 @@ EMSCRIPTEN_KEEPALIVE const double* web_evaluate() {
     for (int64_t count : row) evaluation_figures.push_back(static_cast<double>(count));
   for (int64_t count : e.no_coarse_answer) evaluation_figures.push_back(static_cast<double>(count));
   return evaluation_figures.data();
+}
+
+// The learned kernels of the 21 networks as RGBA pixels, with kernels.png's colours
+// (kernel_colours.h): network 0 to 20, each its 8 kernels in order, each 5 rows of 5 pixels
+// from the top left, 4 bytes a pixel (alpha 255): 21 × 8 × 25 × 4 bytes. Grey before the
+// networks are built.
+EMSCRIPTEN_KEEPALIVE const uint8_t* web_kernels() {
+  kernel_pixels.clear();
+  for (const Network& network : app.bank) {
+    const float largest = largest_kernel_weight(network);
+    for (int32_t k = 0; k < CONV_KERNELS; ++k)
+      for (int32_t j = 0; j < CONV_WINDOW; ++j)
+        for (int32_t i = 0; i < CONV_WINDOW; ++i) {
+          std::array<uint8_t, 3> colour{128, 128, 128};
+          if (!network.layers.empty())
+            colour = kernel_colour(static_cast<const ConvLayer&>(*network.layers.front()).kernels[k],
+                                   i, j, largest);
+          kernel_pixels.insert(kernel_pixels.end(), {colour[0], colour[1], colour[2], 255});
+        }
+  }
+  return kernel_pixels.data();
+}
+
+// The largest |weight| of network `index`'s kernels, the M that full colour stands for.
+EMSCRIPTEN_KEEPALIVE float web_kernel_largest(int32_t index) {
+  return largest_kernel_weight(app.bank[index]);
 }
 
 // A key-down (0 Tab, 1 Enter, 2 Space, anything else another key), then the paint it asks for.

@@ -25,6 +25,7 @@ let logText = '';
 let statusText = '';
 const notes = [];
 const keysDuringTraining = [];
+const progressFigures = [];  // every training report's figures, as they came
 
 function appendLog(text) {
   if (text === '') return;
@@ -212,6 +213,9 @@ function train(bytes) {
   training.on('progress', ({ network, steps, error }) => { if (network >= 0) chart.add(network, steps, error); });
   training.on('network', showProgress);
   training.on('log', appendLog);
+  training.on('progress', ({ network, steps, error }) => {
+    if (network >= 0) progressFigures.push({ network, steps, error });
+  });
   training.on('done', ({ problem }) => trained(problem));
   training.start(bytes, Number(document.getElementById('jobs').value));
 }
@@ -381,6 +385,7 @@ window.cnnDemo = {
   bankFile: () => Array.from(bankFile()),
   makeSynthetic,
   figures: () => figures,  // web/page-module.js
+  progressFigures: () => progressFigures.slice(),
 };
 
 const synthScript = document.createElement('script');

@@ -30,6 +30,16 @@
 //         confusion,          20 rows (true coarse class) of 20 counts (predicted)
 //         noCoarseAnswer,     20 counts: pictures of each class with no coarse class chosen
 //         coarseNames }       the 20 coarse class names, the rows' and columns' names
+//   figures.paintWords(text)
+//     Paints the screen as the handler does with `text` in its status text's place, without
+//     a status line in the log: the page's words before a file is chosen (call it after the
+//     module has started). The handler's next paint, when training starts, replaces them.
+//   figures.kernels()                       after training (grey before)
+//     Returns 21 entries, network 0 to 20 (20 the coarse network), each
+//       { network, largest, kernels }   largest: the M that full colour stands for;
+//       kernels: 8 ImageData-ready Uint8ClampedArrays of 5 × 5 RGBA pixels in kernels.png's
+//       colours (red, green, blue: the weights on the red, green and blue input planes,
+//       128 + 127.5 × weight / M).
 'use strict';
 
 function pageModule(demo) {
@@ -42,7 +52,8 @@ function pageModule(demo) {
     demo.HEAPU8.set(bytes, pointer);
   }
 
-  // Doubles written by the module: the count first, then class and percent pairs.
+  // Doubles written by the module: the count first, then class and percent pairs; `coarse`
+  // the coarse class whose fine classes they are, −1 for the coarse classes themselves.
   function ranked(figures, at, coarse) {
     const count = figures[at];
     const classes = [];
@@ -103,5 +114,25 @@ function pageModule(demo) {
     };
   }
 
-  return { namePicture, fileWarnings, evaluate };
+  function kernels() {
+    const KERNELS = 8, PIXELS = 25;
+    const at = demo._web_kernels();
+    const all = demo.HEAPU8.slice(at, at + 21 * KERNELS * PIXELS * 4);
+    const networks = [];
+    for (let network = 0; network < 21; ++network) {
+      const list = [];
+      for (let k = 0; k < KERNELS; ++k) {
+        const start = ((network * KERNELS + k) * PIXELS) * 4;
+        list.push(new Uint8ClampedArray(all.buffer, start, PIXELS * 4));
+      }
+      networks.push({ network, largest: demo._web_kernel_largest(network), kernels: list });
+    }
+    return networks;
+  }
+
+  function paintWords(text) {
+    demo.ccall('web_paint_words', null, ['string'], [text]);
+  }
+
+  return { namePicture, fileWarnings, evaluate, kernels, paintWords };
 }

@@ -7,7 +7,7 @@
 importScripts('cnn-demo.js');
 
 onmessage = async (event) => {
-  const { module, records, index } = event.data;
+  const { module, index } = event.data;
   const demo = await createCnnDemo({
     instantiateWasm(imports, receive) {
       WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module));
@@ -17,8 +17,10 @@ onmessage = async (event) => {
       postMessage({ kind: 'progress', step, error });
     },
   });
-  const at = demo._web_worker_records(records.length);  // memory may grow here
-  demo.HEAPU8.set(records, at);
+  // Into the module's memory; the message's copy is dropped before training starts.
+  const at = demo._web_worker_records(event.data.records.length);  // memory may grow here
+  demo.HEAPU8.set(event.data.records, at);
+  event.data.records = null;
   const pointer = demo._web_train_network(index);
   const bank = demo.HEAPU8.slice(pointer, pointer + demo._web_bank_size());
   postMessage({ kind: 'done', bank }, [bank.buffer]);

@@ -80,7 +80,11 @@ function createTraining(demo, compiled) {
 
     function launch() {
       const index = demo._web_schedule_claim();
-      if (index < 0) return;
+      if (index < 0) {
+        bytes = null;  // every network has its worker and its records: the file can go
+        return;
+      }
+      const records = networkRecords(index);
       const worker = new Worker('train-worker.js');
       worker.onmessage = (event) => {
         const message = event.data;
@@ -103,7 +107,6 @@ function createTraining(demo, compiled) {
         failed = true;
         emit('done', { problem: `Training network ${index} failed: ${event.message}` });
       };
-      const records = networkRecords(index);
       worker.postMessage({ module: compiled, records, index }, [records.buffer]);
     }
 

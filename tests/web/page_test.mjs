@@ -445,6 +445,16 @@ async function main() {
       const tabPage = result.notes.filter((line) => line.startsWith('Tab: ')).map((line) => line.trimEnd());
       check(JSON.stringify(tabPage) === JSON.stringify(tabNative),
             `${c.name}: Tab showed the records the native program showed: ${tabPage.join(' | ')}`);
+      // The training's figures, network by network, are the figures of the log's lines.
+      const figures = await result.page.evaluate(() => window.cnnDemo.progressFigures());
+      const fromFigures = [];
+      for (let network = 0; network < 21; ++network)
+        for (const f of figures.filter((g) => g.network === network))
+          fromFigures.push(`case ${f.steps} err=${f.error.toFixed(6)}`);
+      const printed = native.stdout.split('\n').filter((line) => line.startsWith('case '));
+      check(fromFigures.length > 0 || printed.length === 0, `${c.name}: the page reports progress figures`);
+      check(JSON.stringify(fromFigures) === JSON.stringify(printed),
+            `${c.name}: the ${fromFigures.length} progress figures are the ${printed.length} progress lines'`);
       if (c.name === 'empty') {
         // The file's warning stays through the keys until dismissed.
         const warnings = await result.page.$$eval('#warnings .warning p', (ps) => ps.map((p) => p.textContent));

@@ -289,8 +289,8 @@ async function start() {
     ...painter,
   });
   demo._web_start();
-  demo.ccall('web_paint_words', null, ['string'], ['Choose a training file above']);
   figures = pageModule(demo);
+  figures.paintWords('Choose a training file above');
   chart = createErrorChart(byId('chart-coarse'), byId('chart-fine'), byId('chart-legend'), coarseName);
 }
 
@@ -363,14 +363,31 @@ byId('test-file').addEventListener('change', (event) => {
   if (file) evaluateTestFile(file);
 });
 
-// Once trained the own picture and the test file can be given. The kernels need the
-// module's drawing of them, which it does not export yet: the section says so.
+// The 8 first-layer kernels of each network side by side, in kernels.png's colours.
+function kernelPictures() {
+  const GAP = 1, SIDE = 5;
+  return figures.kernels().map(({ network, largest, kernels }) => {
+    const width = kernels.length * (SIDE + GAP) - GAP;
+    const rgba = new Uint8ClampedArray(width * SIDE * 4).fill(255);
+    kernels.forEach((pixels, k) => {
+      for (let y = 0; y < SIDE; ++y)
+        rgba.set(pixels.subarray(y * SIDE * 4, (y + 1) * SIDE * 4), (y * width + k * (SIDE + GAP)) * 4);
+    });
+    const name = network === 20 ? 'coarse network' : coarseName(network);
+    return { name: `${name} (full colour ±${largest.toPrecision(2)})`, width, height: SIDE, rgba };
+  });
+}
+
+// Once trained the own picture and the test file can be given, and the kernels are shown.
 function enableAfterTraining() {
   byId('picture-file').disabled = false;
   byId('test-file').disabled = false;
   byId('own-state').textContent = 'Any picture: it is scaled to 32 × 32 as the training pictures are.';
   byId('evaluation-state').textContent = 'Choose a test file to see how often the networks are right.';
-  byId('kernels-note').textContent = 'Not in this build: the module does not give the kernels yet.';
+  byId('kernels-note').textContent = "Each network's 8 first-layer kernels, 5 × 5 each: red, green " +
+    'and blue show the weights on the red, green and blue input, mid grey is 0, full colour the ' +
+    'largest weight of that network.';
+  showKernels(byId('kernels'), kernelPictures(), 6);
 }
 
 // For tests and curious users: the log, as the native program prints it.

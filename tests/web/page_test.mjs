@@ -168,6 +168,40 @@ async function screenshotTraining(browser, url, synthetic) {
   await page.close();
 }
 
+// With a bank cnn-data train made from all 100 classes loaded in the page: a test record
+// enlarged to 96 × 96 as an own picture, and a test file of another seed evaluated.
+// Pictures, not checks: the checks above run on a smaller bank.
+async function screenshotBankStates(browser, url, synthetic) {
+  const training = path.join(work, 'all-classes.bin');
+  fs.writeFileSync(training, synthetic);
+  const bank = path.join(work, 'all-classes-bank.bin');
+  const train = spawnSync(dataProgram, ['train', training, bank, '--jobs', '6']);
+  if (train.status !== 0) throw new Error(`cnn-data train failed: ${train.stderr}`);
+  const test = path.join(work, 'other-seed.bin');
+  const synth = spawnSync(dataProgram, ['synth', test, '--records', '100', '--seed', '2']);
+  if (synth.status !== 0) throw new Error(`cnn-data synth failed: ${synth.stderr}`);
+  const record = fs.readFileSync(test).subarray(7 * RECORD_BYTES, 8 * RECORD_BYTES);
+  const own = path.join(work, 'own-picture.png');
+  fs.writeFileSync(own, picture(96, 96, (x, y) => {
+    const p = Math.floor(y / 3) * 32 + Math.floor(x / 3);
+    return [record[2 + p], record[1026 + p], record[2050 + p], 255];
+  }));
+  const page = await browser.newPage();
+  await page.setViewport({ width: 960, height: 900 });
+  await page.goto(url);
+  await page.waitForFunction(() => window.cnnDemo && window.cnnDemo.logText() !== '');
+  await (await page.$('#bank-file')).uploadFile(bank);
+  await (await page.$('#training-file')).uploadFile(training);
+  await page.waitForFunction(() => window.cnnDemo.phase() === 'trained', { timeout: TRAINING_LIMIT_MS });
+  await (await page.$('#picture-file')).uploadFile(own);
+  await page.waitForFunction(() => window.cnnDemo.ownResult() !== null);
+  await screenshot(page, 'own-picture', '#own', '#own');
+  await (await page.$('#test-file')).uploadFile(test);
+  await page.waitForFunction(() => window.cnnDemo.evaluation() !== null, { timeout: 60000 });
+  await screenshot(page, 'evaluation', '#evaluation', '#evaluation');
+  await page.close();
+}
+
 // Outside the screen the keyboard does what it does in any page: Tab walks the controls to
 // the screen, where Tab is the demo's key, Shift+Tab leaves it, Enter on a file input opens
 // the picker. Before a file the key buttons are disabled and the keys change nothing; the
@@ -293,7 +327,6 @@ async function checkOwnPictures(page, bank) {
     const expected = [...native.coarse, ...native.fine].map((entry) => `${Math.fround(entry.percent).toFixed(1)} %`);
     check(JSON.stringify(bars) === JSON.stringify(expected), `${name}: the bars show ${bars.join(', ')}`);
   }
-  await screenshot(page, 'own-picture', '#own', '#own');
 }
 
 // The rows of the Markdown table under the line `heading` of `report`, as arrays of cells.
@@ -340,7 +373,6 @@ async function checkEvaluation(page, bank) {
   const confusions = markdownTable(report, '## Most frequent confusions');
   check(confusions.every((row) => confusion[Number(row[0].split(' ')[0])][Number(row[1].split(' ')[0])] === Number(row[2])),
         `the confusion matrix holds the report's ${confusions.length} most frequent confusions`);
-  await screenshot(page, 'evaluation', '#evaluation', '#evaluation');
 }
 
 // The page's trained bank is the file cnn-data train writes; the native bank loaded in the
@@ -408,6 +440,7 @@ async function main() {
     await probe.close();
     await checkKeyboard(browser, url);
     if (screenshotDir) await screenshotTraining(browser, url, synthetic);
+    if (screenshotDir) await screenshotBankStates(browser, url, synthetic);
 
     const twenty = ['Tab', 'Enter', 'Space', 'Enter', 'Tab', 'x', 'Tab', 'Enter', 'Space', 'Space',
                     'Tab', 'Tab', 'Enter', 'Escape', 'Enter', 'Tab', 'Space', 'Enter', '7', 'Tab'];

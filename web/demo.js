@@ -290,7 +290,10 @@ async function start() {
   });
   demo._web_start();
   figures = pageModule(demo);
-  figures.paintWords('Choose a training file above');
+  // The page's words stand on the screen, and beside it, until training starts.
+  const words = 'Choose a training file above';
+  figures.paintWords(words);
+  byId('status-text').textContent = words;
   chart = createErrorChart(byId('chart-coarse'), byId('chart-fine'), byId('chart-legend'), coarseName);
 }
 

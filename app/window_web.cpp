@@ -94,8 +94,9 @@ void install_ready_bank(NetworkBank& bank, const std::function<void(int32_t inde
 }
 
 // Each worker returns a whole bank in which only its own network is trained; the bank
-// installed takes network i from worker i's. All share the training file and, having built
-// every network in index order, the generator state.
+// installed takes network i from worker i's. All, having built every network in index
+// order, share the generator state; the bank file names the page's training file
+// (web_bank_file), as the workers see only their records.
 std::optional<SavedBank> gather_returned_banks() {
   SavedBank gathered;
   for (int32_t index = 0; index < NETWORK_COUNT; ++index) {
@@ -144,14 +145,14 @@ std::unique_ptr<PageSchedule> schedule;
 std::string released_text;
 std::array<double, 3> tally_figures{};
 
-RgbaPicture own_picture;
-std::vector<uint8_t> chosen_file;
-std::vector<double> record_numbers;
-std::vector<uint8_t> kernel_pixels;
-std::vector<uint8_t> worker_records;  // a test file, or any file to warn about
+RgbaPicture own_picture;            // the page's picture, until it is named
+std::vector<double> picture_figures;
+std::vector<uint8_t> chosen_file;   // a test file, or any file to warn about
 std::vector<double> evaluation_figures;
 std::string warnings_text;
-std::vector<double> picture_figures;
+std::vector<uint8_t> kernel_pixels;
+std::vector<double> record_numbers;   // of one network's records, for its worker
+std::vector<uint8_t> worker_records;  // in a worker: its network's records
 
 // Figures of a ranked stage: how many, then class and percent of each, best first.
 void append_ranked(std::vector<double>& figures, const std::vector<RankedClass>& classes) {

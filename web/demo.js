@@ -186,7 +186,7 @@ async function begin(bytes) {
   document.getElementById('start').disabled = true;
   screen.focus();  // the controls are disabled now; keys go to the demo
   demo.FS.mkdir('/data');
-  demo.FS.writeFile('/data/train.bin', bytes);
+  demo.FS.writeFile('/data/train.bin', bytes, { canOwn: true });  // the file system keeps these very bytes
   figures.fileWarnings(null).forEach((warning) => showWarning(`The training file: ${warning}.`));
   if (!bankFile) {
     train(bytes);

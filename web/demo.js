@@ -212,11 +212,13 @@ function train(bytes) {
   training.on('progress', showProgress);
   training.on('progress', ({ network, steps, error }) => { if (network >= 0) chart.add(network, steps, error); });
   training.on('network', showProgress);
+  training.on('network', ({ tally }) => showWords(`Training: ${tally.networksDone} of 21 networks done`));
   training.on('log', appendLog);
   training.on('progress', ({ network, steps, error }) => {
     if (network >= 0) progressFigures.push({ network, steps, error });
   });
   training.on('done', ({ problem }) => trained(problem));
+  showWords('Training: 0 of 21 networks done');
   training.start(bytes, Number(document.getElementById('jobs').value));
 }
 
@@ -290,14 +292,18 @@ async function start() {
   });
   demo._web_start();
   figures = pageModule(demo);
-  // The page's words stand on the screen, and beside it, until training starts.
-  const words = 'Choose a training file above';
-  figures.paintWords(words);
-  byId('status-text').textContent = words;
+  showWords('Choose a training file above');
   chart = createErrorChart(byId('chart-coarse'), byId('chart-fine'), byId('chart-legend'), coarseName);
 }
 
 let figures = null;  // the module's figures for the page (web/page-module.js)
+
+// The page's words on the screen and beside it, with no status line in the log: before a
+// file, and while training, when the handler paints nothing until every network is back.
+function showWords(words) {
+  figures.paintWords(words);
+  byId('status-text').textContent = words;
+}
 const coarseName = (index) => demo.UTF8ToString(demo._web_class_name(index, -1));
 let chart = null;
 let ownResult = null;

@@ -145,12 +145,15 @@ TEST(EvaluateLong, SyntheticTrainingSetNamedRightWhenTestedOnItself) {
                         static_cast<int32_t>(chart_y(layout.coarse, coarse.error))),
               CHART_COARSE_COLOUR)
         << "coarse network, step " << coarse.step;
-    // The last fine network's curve is dashed: its colour within a gap's length of the point.
+    // The last fine network's curve is dashed: its colour within a gap's length of the point
+    // (and, where the curve is steep, a line's width above or below it).
     const ErrorPoint& fine = curves[19][k];
     bool near = false;
     for (int32_t dx = -static_cast<int32_t>(CHART_DASH[1]) - 2; dx <= CHART_DASH[1] + 2; ++dx)
-      near |= colour_at(chart, static_cast<int32_t>(chart_x(layout.fine, fine.step)) + dx,
-                        static_cast<int32_t>(chart_y(layout.fine, fine.error))) == FINE_COLOURS[19];
+      for (int32_t dy = -2; dy <= 2; ++dy)
+        near |= colour_at(chart, static_cast<int32_t>(chart_x(layout.fine, fine.step)) + dx,
+                          static_cast<int32_t>(chart_y(layout.fine, fine.error)) + dy) ==
+                FINE_COLOURS[19];
     EXPECT_TRUE(near) << "fine network 19, step " << fine.step;
   }
   std::printf("synthetic set tested on itself: coarse %lld, end to end %lld of %lld\n",

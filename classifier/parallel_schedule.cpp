@@ -1,7 +1,6 @@
 #include "classifier/parallel_schedule.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <exception>
 #include <thread>
@@ -10,25 +9,16 @@
 #include "classifier/build_network.h"
 #include "classifier/ordered_output.h"
 #include "classifier/run_training.h"
-#include "classifier/training_steps.h"
 #include "host/usable_cores.h"
 
-namespace {
-
-// Networks in the order workers take them: the coarse network has the most samples and
-// the most outputs, so it starts first and does not become the tail of the schedule.
-constexpr std::array<int32_t, NETWORK_COUNT> CLAIM_ORDER = {20, 0,  1,  2,  3,  4,  5,
-                                                            6,  7,  8,  9,  10, 11, 12,
-                                                            13, 14, 15, 16, 17, 18, 19};
-
-}  // namespace
-
-int32_t schedule_jobs(int32_t requested) {
-  return std::clamp(requested == 0 ? usable_cores() : requested, 1, NETWORK_COUNT);
+int32_t jobs_for(int32_t requested, int32_t cores) {
+  return std::clamp(requested == 0 ? cores : requested, 1, NETWORK_COUNT);
 }
 
+int32_t schedule_jobs(int32_t requested) { return jobs_for(requested, usable_cores()); }
+
 void train_schedule_parallel(NetworkBank& bank, const std::function<void(int32_t index)>& after_each,
-                             std::span<const uint8_t> file, int32_t jobs, const StepWatch& watch,
+                             std::span<const uint8_t> file, int32_t jobs, const ProgressWatch& watch,
                              const ProgressSink& progress) {
   build_bank(bank);
 
@@ -51,8 +41,7 @@ void train_schedule_parallel(NetworkBank& bank, const std::function<void(int32_t
             if (failed) throw Abandoned{};
             output.line(index, line);
           };
-          run_training(bank[index], samples, watched_progress(to_output, index, watch));
-          if (watch) watch(index, training_steps(sample_count(samples)), true);
+          run_training(bank[index], index, samples, with_progress_lines(watch, to_output));
         }
         output.finish(index);
       }

@@ -2,18 +2,24 @@
 
 #include <cstdio>
 
+std::string progress_line_of(const ProgressReport& report) {
+  char line[64];
+  const int length = std::snprintf(line, sizeof line, "case %d err=%f\n", report.step,
+                                   static_cast<double>(report.error));
+  return std::string(line, static_cast<std::size_t>(length));
+}
+
 // fwrite then fflush: the line reaches the pipe or terminal before the next step begins.
 void print_progress(std::string_view line) {
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fflush(stdout);
 }
 
-// The line count is the step count over 1,000: lines come every 1,000th step.
-ProgressSink watched_progress(const ProgressSink& out, int32_t index, const StepWatch& watch) {
-  if (!watch) return out;
-  return [out, index, watch, lines = int64_t{0}](std::string_view line) mutable {
-    out(line);
-    lines += 1;
-    watch(index, lines * STEPS_PER_PROGRESS_LINE, false);
+// The line first: a sink that abandons the schedule throws before the watch hears of a step
+// whose line never went anywhere.
+ProgressWatch with_progress_lines(const ProgressWatch& watch, const ProgressSink& lines) {
+  return [watch, lines](const ProgressReport& report) {
+    if (!report.done) lines(progress_line_of(report));
+    if (watch) watch(report);
   };
 }

@@ -1,25 +1,40 @@
-// Training's progress: a line every 1,000 steps, where it goes, and who is told of the
-// steps taken.
+// Training's progress as figures: every 1,000 steps a network reports its steps and running
+// error, and once more when it is done. The progress lines, the displays, the training
+// curves and the page are all made from the reports, never from the text.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 constexpr int32_t STEPS_PER_PROGRESS_LINE = 1000;
 
-// Receives each progress line, "case %d err=%f\n", as it is formatted.
+// At every 1,000th step of network `network`: the steps taken and the mean error since its
+// first step (the single-precision sum over the step count, as its progress line prints
+// it). Then once more with `done` when it is trained: all its steps and the mean of its
+// last line (0 and 0 when it had no sample).
+struct ProgressReport {
+  int32_t network = 0;
+  int32_t step = 0;
+  float error = 0.0f;
+  bool done = false;
+};
+
+// Told of every report on the thread that trains the network, a network's reports in the
+// order it makes them (whether its lines go out at once or wait for their turn).
+using ProgressWatch = std::function<void(const ProgressReport& report)>;
+
+// Receives progress lines, one or more whole lines a call.
 using ProgressSink = std::function<void(std::string_view line)>;
 
-// Told, on the thread that trains network `index`, of the steps it has taken: at each of its
-// progress lines as the line is made (whether it goes out at once or waits for its turn),
-// then once more with `done` when the network is trained. For displays only: what goes to
-// standard output does not depend on it.
-using StepWatch = std::function<void(int32_t index, int64_t steps, bool done)>;
+// The progress line of a report that is not `done`: "case %d err=%f\n", the error widened
+// to double.
+std::string progress_line_of(const ProgressReport& report);
 
-// Writes one progress line to standard output and flushes it, so a pipe shows it live.
+// Writes progress lines to standard output and flushes them, so a pipe shows them live.
 void print_progress(std::string_view line);
 
-// Wraps `out` so that each line also tells `watch` of network `index`'s steps, 1,000 a line;
-// `out` alone when there is no watch.
-ProgressSink watched_progress(const ProgressSink& out, int32_t index, const StepWatch& watch);
+// A watch that tells `watch` (when there is one) of every report and gives `lines` the
+// progress line of each report but the last, `done`, one.
+ProgressWatch with_progress_lines(const ProgressWatch& watch, const ProgressSink& lines);

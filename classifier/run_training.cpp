@@ -1,7 +1,5 @@
 #include "classifier/run_training.h"
 
-#include <cstdio>
-
 #include "dataset/record_samples.h"
 #include "net/train.h"
 
@@ -10,10 +8,18 @@ namespace {
 // Whole passes over samples 0 .. count − 1 in order until at least 100,000 steps are done;
 // the limit is tested only between passes. Every 1,000th step reports the mean error since
 // the first step: the single-precision error sum over the step count as a float. The
-// network keeps its step count and the mean of its last line. `step(k)` trains on sample k.
+// network keeps its step count and the mean of its last report. `step(k)` trains on
+// sample k.
 template <class Step>
-void run_passes(Network& network, int64_t count, const Step& step, const ProgressSink& progress) {
-  if (count == 0) return;  // passes over nothing would never reach the limit
+void run_passes(Network& network, int32_t index, int64_t count, const Step& step,
+                const ProgressWatch& watch) {
+  const auto report = [&watch](const ProgressReport& figures) {
+    if (watch) watch(figures);
+  };
+  if (count == 0) {  // passes over nothing would never reach the limit
+    report({index, 0, 0.0f, true});
+    return;
+  }
   int32_t step_count = 0;
   float error_sum = 0.0f;
   do {
@@ -23,33 +29,32 @@ void run_passes(Network& network, int64_t count, const Step& step, const Progres
       error_sum = error_sum + error;
       if (step_count % STEPS_PER_PROGRESS_LINE == 0) {
         const float mean = error_sum / static_cast<float>(step_count);
-        char line[64];
-        const int length = std::snprintf(line, sizeof line, "case %d err=%f\n", step_count,
-                                         static_cast<double>(mean));
         network.last_error = mean;
-        progress(std::string_view(line, static_cast<std::size_t>(length)));
+        report({index, step_count, mean, false});
       }
     }
   } while (step_count < MIN_TRAINING_STEPS);
   network.steps_taken = step_count;
+  report({index, step_count, network.last_error, true});
 }
 
 }  // namespace
 
-void run_training(Network& network, const std::vector<Sample>& samples,
-                  const ProgressSink& progress) {
+void run_training(Network& network, int32_t index, const std::vector<Sample>& samples,
+                  const ProgressWatch& watch) {
   const auto step = [&](int64_t k) {
     return train_sample(network, samples[k].input, samples[k].target);
   };
-  run_passes(network, static_cast<int64_t>(samples.size()), step, progress);
+  run_passes(network, index, static_cast<int64_t>(samples.size()), step, watch);
 }
 
 // One input and one target, refilled from the record as each step starts.
-void run_training(Network& network, const RecordSamples& samples, const ProgressSink& progress) {
+void run_training(Network& network, int32_t index, const RecordSamples& samples,
+                  const ProgressWatch& watch) {
   Sample sample = make_sample(samples.target_length);
   const auto step = [&](int64_t k) {
     fill_sample(samples, k, sample.input, sample.target);
     return train_sample(network, sample.input, sample.target);
   };
-  run_passes(network, sample_count(samples), step, progress);
+  run_passes(network, index, sample_count(samples), step, watch);
 }

@@ -11,11 +11,13 @@
 
 constexpr int32_t MIN_TRAINING_STEPS = 100000;
 
-// Trains a built network online over `samples`, in whole passes until at least
-// 100,000 steps are done, passing a progress line to `progress` every 1,000 steps.
-// An empty list takes no step.
-void run_training(Network& network, const std::vector<Sample>& samples, const ProgressSink& progress);
+// Trains built network `index` online over `samples`, in whole passes until at least
+// 100,000 steps are done, reporting to `watch` every 1,000 steps and once done. An empty
+// list takes no step.
+void run_training(Network& network, int32_t index, const std::vector<Sample>& samples,
+                  const ProgressWatch& watch);
 
-// The same on samples kept as records: the same steps, errors and progress lines as
-// run_training on load_samples' list of the same file.
-void run_training(Network& network, const RecordSamples& samples, const ProgressSink& progress);
+// The same on samples kept as records: the same steps, errors and reports as run_training
+// on load_samples' list of the same file.
+void run_training(Network& network, int32_t index, const RecordSamples& samples,
+                  const ProgressWatch& watch);

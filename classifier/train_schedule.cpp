@@ -6,7 +6,7 @@
 // The file is read once, before the first network, and every network takes its samples
 // from that one copy; a file that cannot be read gives no samples.
 void train_schedule(NetworkBank& bank, const std::function<void(int32_t index)>& after_each,
-                    const std::filesystem::path& file, int32_t jobs, const StepWatch& watch,
+                    const std::filesystem::path& file, int32_t jobs, const ProgressWatch& watch,
                     const ProgressSink& progress) {
   const std::optional<TrainingFile> records = read_training_file(file);
   train_schedule_on(bank, after_each,
@@ -18,7 +18,7 @@ void train_schedule(NetworkBank& bank, const std::function<void(int32_t index)>&
 // built, so the weight draws follow the index order. More jobs give the same networks and
 // the same output (parallel_schedule.h).
 void train_schedule_on(NetworkBank& bank, const std::function<void(int32_t index)>& after_each,
-                       std::span<const uint8_t> file, int32_t jobs, const StepWatch& watch,
+                       std::span<const uint8_t> file, int32_t jobs, const ProgressWatch& watch,
                        const ProgressSink& progress) {
   const int32_t threads = schedule_jobs(jobs);
   if (threads > 1) {

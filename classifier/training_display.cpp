@@ -113,13 +113,13 @@ void TrainingDisplay::show() {
 void train_schedule_shown(NetworkBank& bank, const std::function<void(int32_t index)>& after_each,
                           const std::filesystem::path& file, int32_t jobs, ProgressMode mode,
                           std::ostream& err, const ProgressSink& progress,
-                          std::span<const uint8_t> contents) {
+                          std::span<const uint8_t> contents, const ProgressWatch& watch) {
   const bool held = !contents.empty();
-  const auto train = [&](const StepWatch& watch) {
+  const auto train = [&](const ProgressWatch& watched) {
     if (held)
-      train_schedule_on(bank, after_each, contents, jobs, watch, progress);
+      train_schedule_on(bank, after_each, contents, jobs, watched, progress);
     else
-      train_schedule(bank, after_each, file, jobs, watch, progress);
+      train_schedule(bank, after_each, file, jobs, watched, progress);
   };
   std::array<int64_t, NETWORK_COUNT> steps{};
   if (mode != ProgressMode::Off)
@@ -128,7 +128,7 @@ void train_schedule_shown(NetworkBank& bank, const std::function<void(int32_t in
   int64_t total = 0;
   for (int64_t n : steps) total += n;
   if (total == 0) {
-    train({});
+    train(watch);
     return;
   }
   const int32_t threads = schedule_jobs(jobs);
@@ -136,5 +136,8 @@ void train_schedule_shown(NetworkBank& bank, const std::function<void(int32_t in
       << total << " steps, " << threads << (threads == 1 ? " job" : " jobs") << " at once\n"
       << std::flush;
   TrainingDisplay display(mode, steps, err);
-  train([&display](int32_t index, int64_t taken, bool done) { display.watch(index, taken, done); });
+  train([&display, &watch](const ProgressReport& report) {
+    display.watch(report.network, report.step, report.done);
+    if (watch) watch(report);
+  });
 }

@@ -45,15 +45,15 @@ struct TrainingTally {
   std::array<bool, NETWORK_COUNT> done{};
 };
 
-// A StepWatch report: network `index` has taken `steps` (no more than its total), or all
+// A report's figures: network `index` has taken `steps` (no more than its total), or all
 // of them when `done`.
 void record_steps(TrainingTally& tally, int32_t index, int64_t steps, bool done);
 
 // progress_text of the tally after `seconds_taken`.
 std::string tally_text(const TrainingTally& tally, double seconds_taken);
 
-// Shows the display while it lives; its watch is the schedule's StepWatch, safe from any
-// thread.
+// Shows the display while it lives; its watch takes the figures of the schedule's reports,
+// safe from any thread.
 class TrainingDisplay {
  public:
   TrainingDisplay(ProgressMode mode, const std::array<int64_t, NETWORK_COUNT>& steps,
@@ -81,10 +81,10 @@ class TrainingDisplay {
 // train_schedule with the display on `err`: first a line with the file, the steps of the
 // whole schedule (counted from the file) and the jobs that train at once, then the display.
 // Nothing is shown when the file gives no step to take. The progress lines go to
-// `progress`, as train_schedule passes them.
+// `progress` and the reports to `watch` too, as train_schedule passes them.
 // `contents`: the file's bytes when the caller holds them already; the training then takes
 // its samples from them and reads nothing (empty: it reads `file`).
 void train_schedule_shown(NetworkBank& bank, const std::function<void(int32_t index)>& after_each,
                           const std::filesystem::path& file, int32_t jobs, ProgressMode mode,
                           std::ostream& err, const ProgressSink& progress = print_progress,
-                          std::span<const uint8_t> contents = {});
+                          std::span<const uint8_t> contents = {}, const ProgressWatch& watch = {});

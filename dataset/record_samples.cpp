@@ -1,6 +1,7 @@
 #include "dataset/record_samples.h"
 
 #include <array>
+#include <fstream>
 
 #include "dataset/label_hierarchy.h"
 #include "dataset/training_file.h"
@@ -22,6 +23,10 @@ const std::array<float, 256>& byte_values() {
 
 // The coarse network takes every whole record, labelled by its coarse class; network
 // c < COARSE_NETWORK the records of coarse class c, labelled by their fine position.
+bool takes_record(int32_t index, const uint8_t* record) {
+  return index == COARSE_NETWORK || record[0] == index;
+}
+
 RecordSamples record_samples(int32_t index, std::span<const uint8_t> file) {
   RecordSamples samples;
   const bool every_record = index == COARSE_NETWORK;
@@ -30,12 +35,12 @@ RecordSamples record_samples(int32_t index, std::span<const uint8_t> file) {
   samples.bytes = file.data();
   const int64_t count = static_cast<int64_t>(file.size()) / RECORD_BYTES;
   for (int64_t r = 0; r < count; ++r)
-    if (every_record || samples.bytes[r * RECORD_BYTES] == index) samples.records.push_back(r);
+    if (takes_record(index, samples.bytes + r * RECORD_BYTES)) samples.records.push_back(r);
   return samples;
 }
 
-// input(x, y, z) = byte y × PICTURE_SIDE + x of plane z (red, green, blue), so the input's storage
-// order is the planes' own; a label at or past target_length makes an all-zero target.
+// input(x, y, z) = byte y × PICTURE_SIDE + x of plane z (red, green, blue), so the input's
+// storage order is the planes' own; a label at or past target_length makes an all-zero target.
 void fill_sample(const RecordSamples& samples, int64_t k, Tensor& input, Tensor& target) {
   const uint8_t* record = samples.bytes + samples.records[k] * RECORD_BYTES;
   const std::array<float, 256>& value = byte_values();
@@ -43,4 +48,22 @@ void fill_sample(const RecordSamples& samples, int64_t k, Tensor& input, Tensor&
   for (int64_t e = 0; e < PICTURE_DEPTH * PLANE_BYTES; ++e) input.data[e] = value[picture[e]];
   const int32_t label = record[samples.label_offset];
   for (int32_t n = 0; n < samples.target_length; ++n) target.data[n] = n == label ? 1.0f : 0.0f;
+}
+
+// Blocks of whole records, so trailing bytes short of a record are never taken.
+std::vector<int64_t> network_record_numbers(int32_t index, const std::filesystem::path& file) {
+  std::vector<int64_t> numbers;
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error)) return numbers;
+  std::ifstream in(file, std::ios::binary);
+  std::vector<uint8_t> block(static_cast<std::size_t>(RECORD_BYTES) * 256);
+  int64_t first = 0;
+  while (in) {
+    in.read(reinterpret_cast<char*>(block.data()), static_cast<std::streamsize>(block.size()));
+    const int64_t records = in.gcount() / RECORD_BYTES;
+    for (int64_t r = 0; r < records; ++r)
+      if (takes_record(index, block.data() + r * RECORD_BYTES)) numbers.push_back(first + r);
+    first += records;
+  }
+  return numbers;
 }

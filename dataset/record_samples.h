@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <vector>
 
@@ -16,9 +17,19 @@ struct RecordSamples {
   int32_t label_offset = 0;        // the label's byte: 0 the coarse class, 1 the fine position
 };
 
+// Whether network `index` takes the whole record at `record`: the coarse network every
+// one, fine network c those of coarse class c.
+bool takes_record(int32_t index, const uint8_t* record);
+
 // The samples of network `index` (as load_samples takes them) in the whole records of
 // `file`, the bytes of a training file, which must outlive the result.
 RecordSamples record_samples(int32_t index, std::span<const uint8_t> file);
+
+// The numbers of the whole records of `file` that network `index` takes, in file order, read
+// a block at a time: record_samples' list without holding the file. Those records back to
+// back are a training file on which record_samples gives network `index` the same samples.
+// Empty when the file cannot be read.
+std::vector<int64_t> network_record_numbers(int32_t index, const std::filesystem::path& file);
 
 inline int64_t sample_count(const RecordSamples& samples) {
   return static_cast<int64_t>(samples.records.size());

@@ -46,10 +46,8 @@ Image kernel_image(const ConvLayer& conv, int32_t k, float largest) {
   Image image = make_image(kernel.width, kernel.height);
   for (int32_t j = 0; j < kernel.height; ++j)
     for (int32_t i = 0; i < kernel.width; ++i) {
-      Rgb colour{128, 128, 128};
-      for (int32_t z = 0; z < std::min(kernel.depth, 3); ++z)
-        colour[z] = kernel_channel(at(kernel, i, j, z), largest);
-      image.pixels[static_cast<std::size_t>(j * kernel.width + i)] = pixel_value(colour);
+      image.pixels[static_cast<std::size_t>(j * kernel.width + i)] =
+          pixel_value(kernel_colour(kernel, i, j, largest));
     }
   return image;
 }
@@ -102,22 +100,6 @@ void draw_row(cairo_t* cr, const Network& network, int32_t index) {
 }
 
 }  // namespace
-
-uint8_t kernel_channel(float weight, float largest) {
-  if (!(largest > 0.0f)) return 128;
-  const double value = 127.5 + 127.5 * static_cast<double>(weight) / static_cast<double>(largest);
-  return static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L));
-}
-
-float largest_kernel_weight(const Network& network) {
-  const ConvLayer* conv = conv_of(network);
-  if (conv == nullptr) return 0.0f;
-  float largest = 0.0f;
-  for (const Tensor& kernel : conv->kernels)
-    for (int64_t e = 0; e < kernel.data.size(); ++e)
-      largest = std::max(largest, std::fabs(kernel.data[e]));
-  return largest;
-}
 
 int32_t kernel_row(int32_t index) { return index == COARSE_NETWORK ? 0 : index + 1; }
 

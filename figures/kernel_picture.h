@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "classifier/bank.h"
+#include "classifier/kernel_colours.h"
 #include "draw/image.h"
 
 constexpr int32_t KERNEL_SCALE = 8;                // picture pixels per weight, each way
@@ -15,13 +16,6 @@ constexpr int32_t KERNEL_CELL = 5 * KERNEL_SCALE;  // a kernel's side
 constexpr int32_t KERNEL_GAP = 6;                  // between kernels and rows
 constexpr double KERNEL_TEXT_SIZE = 13.0;
 constexpr Rgb KERNEL_BACKGROUND = {255, 255, 255};
-
-// One channel of a kernel pixel: 128 + 127.5 × weight / largest, rounded, in 0..255, where
-// `largest` is the largest weight magnitude of the network's kernels; 128 when all are 0.
-uint8_t kernel_channel(float weight, float largest);
-
-// The largest |weight| of the network's convolution kernels; 0 for an empty network.
-float largest_kernel_weight(const Network& network);
 
 // The row of network `index`: 0 for the coarse network, then coarse class c at c + 1.
 int32_t kernel_row(int32_t index);

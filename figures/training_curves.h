@@ -1,15 +1,14 @@
-// The figures of the progress lines, kept per network while the schedule trains: each
+// The figures of the schedule's progress reports, kept per network while it trains: each
 // network's running mean error against its steps, for the training-error picture.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <mutex>
-#include <string>
-#include <string_view>
 #include <vector>
 
 #include "classifier/bank.h"
+#include "classifier/progress.h"
 
 struct ErrorPoint {
   int32_t step = 0;
@@ -18,22 +17,14 @@ struct ErrorPoint {
 
 using TrainingCurves = std::array<std::vector<ErrorPoint>, NETWORK_COUNT>;
 
-// The figures of one progress line, "case N err=E" (newline or not); false for anything
-// else.
-bool parse_progress_line(std::string_view line, ErrorPoint& point);
-
-// Fed from the schedule's progress sink and its after_each: lines arrive in network order,
-// all of a network's before its after_each, so the network a line belongs to is the first
-// one not yet done. The sink may hand over several lines at once, or a line in pieces.
+// Fed from the schedule's watch, from any thread: every report but a network's last (done)
+// one is a point of that network's curve, in the order the network made them.
 class CurveRecorder {
  public:
-  void take(std::string_view text);
-  void network_done(int32_t index);
+  void record(const ProgressReport& report);
   TrainingCurves curves() const;
 
  private:
   mutable std::mutex mutex_;
-  int32_t network_ = 0;  // the network whose lines arrive now
-  std::string partial_;  // a line not yet ended
   TrainingCurves curves_;
 };

@@ -21,18 +21,6 @@
 
 namespace {
 
-// Output i × 100 in single precision for i < count, best first, ties in index order.
-std::vector<RankedClass> ranked(const Network& network, int32_t count, int32_t top) {
-  const Tensor& output = network.layers.back()->output;
-  std::vector<RankedClass> classes;
-  for (int32_t i = 0; i < count; ++i) classes.push_back({i, output.data[i] * 100.0f});
-  std::stable_sort(classes.begin(), classes.end(), [](const RankedClass& a, const RankedClass& b) {
-    return a.percent > b.percent || (!std::isnan(a.percent) && std::isnan(b.percent));
-  });
-  classes.resize(static_cast<std::size_t>(std::min(top, count)));
-  return classes;
-}
-
 // The published fine label 0..99 of (coarse, position); −1 when either is out of range.
 int32_t published_label(int32_t coarse, int32_t position) {
   if (coarse < 0 || coarse >= COARSE_CLASSES || position < 0 || position >= FINE_PER_COARSE) return -1;
@@ -159,14 +147,6 @@ std::string json_report(const ClassifyItem& item, const Verdict& verdict, const 
 }
 
 }  // namespace
-
-Verdict classify_canvas(NetworkBank& bank, const Canvas& canvas, int32_t top) {
-  Verdict verdict;
-  verdict.result = classify_two_stage(bank, canvas, verdict.table);
-  verdict.coarse = ranked(bank[COARSE_NETWORK], COARSE_CLASSES, top);
-  if (verdict.result.coarse != -1) verdict.fine = ranked(bank[verdict.result.coarse], FINE_PER_COARSE, top);
-  return verdict;
-}
 
 // A record goes onto a cleared canvas as Tab copies it; a picture is decoded and scaled.
 // Only regular files are read, so a FIFO never holds the batch up; a training file only up

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "classifier/classify.h"
+#include "classifier/verdict.h"
 
 constexpr int32_t CLASSIFY_DEFAULT_TOP = 3;
 
@@ -24,23 +25,6 @@ struct ClassifyOptions {
   int32_t top = CLASSIFY_DEFAULT_TOP;
   bool json = false;
 };
-
-// A class and its network's output in percent, as the confidence table holds it.
-struct RankedClass {
-  int32_t index;
-  float percent;
-};
-
-struct Verdict {
-  ClassResult result;
-  ConfidenceTable table{};
-  std::vector<RankedClass> coarse;  // the coarse network's highest `top`, best first
-  std::vector<RankedClass> fine;    // the chosen coarse class's fine network's; empty if none
-};
-
-// Enter's classification of `canvas`, with the best `top` outputs of each stage that ran
-// (ties in index order).
-Verdict classify_canvas(NetworkBank& bank, const Canvas& canvas, int32_t top);
 
 // The canvas of one item: the picture decoded and scaled, or the record as Tab puts it,
 // with the record's labels.

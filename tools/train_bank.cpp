@@ -20,13 +20,9 @@ TrainedNetworks train_bank(const std::filesystem::path& train, const std::vector
   TrainedNetworks trained{std::make_unique<NetworkBank>(), {}};
   CurveRecorder recorder;
   train_schedule_shown(
-      *trained.bank, [&recorder](int32_t index) { recorder.network_done(index); }, train, jobs,
-      progress, err,
-      [&recorder, &lines](std::string_view line) {
-        write_progress_line(lines, line);
-        recorder.take(line);
-      },
-      bytes);
+      *trained.bank, [](int32_t) {}, train, jobs, progress, err,
+      [&lines](std::string_view line) { write_progress_line(lines, line); }, bytes,
+      [&recorder](const ProgressReport& report) { recorder.record(report); });
   trained.curves = recorder.curves();
   return trained;
 }

@@ -13,7 +13,7 @@
 #include "figures/training_curves.h"
 #include "tools/progress_lines.h"
 
-// The trained networks and the figures of their progress lines.
+// The trained networks and the figures of their progress reports.
 struct TrainedNetworks {
   std::unique_ptr<NetworkBank> bank;
   TrainingCurves curves;
@@ -21,7 +21,7 @@ struct TrainedNetworks {
 
 // `bytes`: the file's contents, already checked (whole records, labels in range). Warns on
 // `err` about coarse classes without a picture, whose fine networks learn nothing. The
-// progress lines go to `lines` as they come; their figures are kept beside.
+// progress lines go to `lines` as they come; the reports' figures are kept beside.
 TrainedNetworks train_bank(const std::filesystem::path& train, const std::vector<uint8_t>& bytes,
                            int32_t jobs, ProgressMode progress, std::ostream& err,
                            ProgressLines& lines);

@@ -1,11 +1,9 @@
-// The page's side of cnn-demo: draws what the window's handler paints, turns keys and buttons
-// into key-downs, trains the 21 networks in web workers (one network each) and keeps the log
-// of what the native program prints on standard output with --headless.
+// The page's side of cnn-demo: draws what the window's handler paints, turns keys on the
+// screen and its buttons into key-downs, has the 21 networks trained (web/training.js) while
+// showing their progress and errors, keeps the log of what the native program prints on
+// standard output with --headless, and says at every moment what the visitor can do.
 'use strict';
 
-const NETWORK_COUNT = 21;
-// The native schedule's order of taking networks: the coarse one, the longest, first.
-const CLAIM_ORDER = [20, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19];
 const KEY_CODES = { Tab: 0, Enter: 1, ' ': 2 };  // anything else is another key (3)
 
 const screen = document.getElementById('screen');
@@ -15,14 +13,19 @@ const logElement = document.getElementById('log');
 const progressElement = document.getElementById('progress');
 const problemElement = document.getElementById('problem');
 const notesElement = document.getElementById('notes');
+const byId = (id) => document.getElementById(id);
+const keyButtons = ['key-tab', 'key-enter', 'key-space'].map(byId);
+const KEY_NAMES = ['Tab', 'Enter', 'Space', 'another key'];
 
 let demo = null;          // the module running the handler
-let compiled = null;      // the compiled WebAssembly, handed to every worker
-let phase = 'waiting';    // waiting for data, then training, then trained
+let compiled = null;      // the compiled WebAssembly, handed to the training's workers
+let phase = 'waiting';    // waiting for data, then training, then trained, or failed
+let trainedHere = false;  // trained in the page, not loaded from a bank file
 let logText = '';
 let statusText = '';
 const notes = [];
 const keysDuringTraining = [];
+const progressFigures = [];  // every training report's figures, as they came
 
 function appendLog(text) {
   if (text === '') return;
@@ -34,7 +37,7 @@ function showProblem(text) {
   problemElement.textContent = text;
 }
 
-// The window services the handler calls while painting (app/web_main.cpp).
+// The window services the handler calls while painting (app/window_web.cpp).
 const painter = {
   // Blue, green, red and a fourth byte per pixel, stretched nearest-neighbour as StretchBlt.
   drawCanvas(pointer, width, height, destWidth, destHeight) {
@@ -69,76 +72,124 @@ const painter = {
   },
   endPaint() {
     appendLog('status: ' + statusText + '\n');
+    byId('status-text').textContent = statusText;
   },
-  // What the native program says on standard error about training and the keys.
+  // What the native program says on standard error about training and the keys. Tab's and
+  // Enter's lines also go beside the screen; the key hint speaks of the native window, so the
+  // page's own help beside the screen stands for it.
   tell(line) {
     notes.push(line);
-    notesElement.textContent = notes.slice(-3).join('\n');
+    if (line.startsWith('Tab: ')) byId('shown-text').textContent = line.slice(5);
+    if (line.startsWith('Enter: ')) byId('named-text').textContent = line.slice(7);
+    notesElement.textContent = notes.filter((note) => !note.startsWith('keys: ')).slice(-3).join('\n');
   },
 };
 
-// Keys reach the handler once trained; pressed during training they wait, in order, as in
-// the window; before any data is chosen they do nothing.
-function pressKey(code) {
-  if (phase === 'training') keysDuringTraining.push(code);
-  else if (phase === 'trained') demo._web_key(code);
+// What the visitor can do now, beside the screen, and which controls can act.
+function setPhase(next) {
+  phase = next;
+  const texts = {
+    waiting: 'To start, choose a training file or make the synthetic set above: the page ' +
+             'then trains the 21 networks, which takes a while.',
+    training: 'Training. Keys pressed on the screen now are kept and handled, in order, ' +
+              'once it is done.',
+    trained: 'Trained. Put a training picture on the screen with Tab and name it with ' +
+             'Enter, name your own picture, or see how good the networks are on a test file.',
+    failed: 'Nothing more can happen with this training file: start again.',
+  };
+  byId('phase-text').textContent = texts[next];
+  for (const button of keyButtons) button.disabled = next !== 'training' && next !== 'trained';
+  byId('start-again').disabled = next === 'waiting';
+  byId('progress-box').hidden = next === 'waiting' || (next === 'trained' && !trainedHere);
 }
 
-document.addEventListener('keydown', (event) => {
+// A warning about the files stays until the visitor dismisses it.
+function showWarning(text) {
+  const box = document.createElement('div');
+  box.className = 'warning';
+  box.setAttribute('role', 'alert');
+  const words = document.createElement('p');
+  words.textContent = text;
+  const dismiss = document.createElement('button');
+  dismiss.type = 'button';
+  dismiss.textContent = 'Dismiss';
+  dismiss.setAttribute('aria-label', `Dismiss the warning: ${text}`);
+  dismiss.addEventListener('click', () => box.remove());
+  box.append(words, dismiss);
+  byId('warnings').append(box);
+}
+
+function showKeysWaiting() {
+  const count = keysDuringTraining.length;
+  byId('keys-waiting').textContent = count === 0 ? '' :
+    `${count} ${count === 1 ? 'key' : 'keys'} taken (${keysDuringTraining.map((code) => KEY_NAMES[code]).join(', ')}), ` +
+    'handled once the training is done.';
+}
+
+// Keys reach the handler once trained; pressed during training they wait, in order, as in
+// the window, and the page says how many wait; before any data is chosen they do nothing.
+function pressKey(code) {
+  if (phase === 'training') {
+    keysDuringTraining.push(code);
+    showKeysWaiting();
+  } else if (phase === 'trained') {
+    sendKey(code);
+  }
+}
+
+// Space clears the canvas without a repaint, as in the window: the screen keeps the picture
+// until its next paint, so the page says what the canvas holds.
+function sendKey(code) {
+  demo._web_key(code);
+  if (code === KEY_CODES[' ']) {
+    byId('shown-text').textContent = 'nothing: Space cleared the canvas (the screen shows it at its next repaint)';
+    byId('named-text').textContent = '';
+  }
+}
+
+// Only the focused screen takes keys for the demo; everywhere else Tab, Enter and Space do
+// what they do in any page. Shift+Tab leaves the screen, so focus is never trapped there;
+// modifier keys alone are not keys of the demo.
+screen.addEventListener('keydown', (event) => {
   if (event.ctrlKey || event.altKey || event.metaKey) return;
-  if (event.target instanceof HTMLInputElement && event.target.type !== 'file') return;
+  if (event.key === 'Tab' && event.shiftKey) return;
+  if (['Shift', 'Control', 'Alt', 'Meta', 'CapsLock'].includes(event.key)) return;
   const code = event.key in KEY_CODES ? KEY_CODES[event.key] : 3;
-  if (code !== 3) event.preventDefault();  // no focus moves, no scrolling
+  if (code !== 3) event.preventDefault();  // no focus move, no scrolling
   pressKey(code);
 });
-for (const [id, code] of [['key-tab', 0], ['key-enter', 1], ['key-space', 2]]) {
-  const button = document.getElementById(id);
-  button.addEventListener('mousedown', (event) => event.preventDefault());  // keeps no focus
+screen.addEventListener('mousedown', () => screen.focus());
+// Chromium opens a file input's picker on Space only; Enter opens it too, as in Firefox, on
+// its release as Space does (a picker opened on the key-down does not open).
+for (const input of document.querySelectorAll('input[type=file]')) {
+  let enterDown = false;
+  input.addEventListener('keydown', (event) => {
+    enterDown = event.key === 'Enter' && !event.ctrlKey && !event.altKey && !event.metaKey;
+    if (enterDown) event.preventDefault();
+  });
+  input.addEventListener('keyup', (event) => {
+    if (event.key !== 'Enter' || !enterDown) return;
+    enterDown = false;
+    input.click();
+  });
+}
+keyButtons.forEach((button, code) => {
+  button.addEventListener('mousedown', (event) => event.preventDefault());  // focus stays put
   button.addEventListener('click', () => pressKey(code));
-}
+});
+byId('start-again').addEventListener('click', () => location.reload());
 
-function jobCount() {
-  const chosen = Number(document.getElementById('jobs').value);
-  const cores = navigator.hardwareConcurrency || 1;
-  return Math.min(NETWORK_COUNT, Math.max(1, chosen > 0 ? Math.floor(chosen) : cores));
-}
-
-// The progress lines of networks trained at once come out in network order, as natively:
-// the lowest unfinished network's lines go straight to the log, the others' wait their turn.
-function orderedLog() {
-  const held = new Array(NETWORK_COUNT).fill('');
-  const done = new Array(NETWORK_COUNT).fill(false);
-  let streaming = 0;
-  return {
-    line(index, text) {
-      if (index === streaming) appendLog(text);
-      else held[index] += text;
-    },
-    finish(index) {
-      done[index] = true;
-      while (streaming < NETWORK_COUNT && done[streaming]) {
-        streaming += 1;
-        if (streaming < NETWORK_COUNT) {
-          appendLog(held[streaming]);
-          held[streaming] = '';
-        }
-      }
-    },
-  };
-}
-
-// Every network in its own worker, up to jobCount() at once; their states come back to the
-// handler's module at the first timer tick.
 // With a bank file chosen, as cnn-demo --bank: it is installed instead of training, when it
-// was trained on this training file; otherwise the networks are trained.
-async function begin(bytes, blob) {
+// was trained on this training file; otherwise the networks are trained (web/training.js).
+async function begin(bytes) {
   const bankFile = document.getElementById('bank-file').files[0];
   document.getElementById('start').disabled = true;
-  document.activeElement.blur();  // keys go to the page, not to the disabled controls
+  screen.focus();  // the controls are disabled now; keys go to the demo
   demo.FS.mkdir('/data');
-  demo.FS.writeFile('/data/train.bin', bytes);
+  demo.FS.writeFile('/data/train.bin', bytes, { canOwn: true });  // the file system keeps these very bytes
+  figures.fileWarnings(null).forEach((warning) => showWarning(`The training file: ${warning}.`));
   if (!bankFile) {
-    train(blob);
+    train(bytes);
     return;
   }
   const bank = new Uint8Array(await bankFile.arrayBuffer());
@@ -147,76 +198,43 @@ async function begin(bytes, blob) {
   trained(demo.UTF8ToString(demo._web_start_from_bank()));
 }
 
-// The workers read the file from `blob` as they need it: a blob is handed over without a copy.
-function train(blob) {
-  phase = 'training';
-
-  const stepsAt = demo._web_schedule_steps() >> 3;  // memory may grow during the call
-  const planned = Array.from(demo.HEAPF64.subarray(stepsAt, stepsAt + NETWORK_COUNT));
-  const totalSteps = planned.reduce((a, b) => a + b, 0);
-  const stepsDone = new Array(NETWORK_COUNT).fill(0);
-  const banks = new Array(NETWORK_COUNT).fill(null);
-  const output = orderedLog();
-  const started = performance.now();
-  const queue = CLAIM_ORDER.slice();
-  let finished = 0;
-
-  // The native display's line, "training: 5/21 networks, 500000/2100000 steps, ...".
-  function showProgress() {
-    const done = stepsDone.reduce((a, b) => a + b, 0);
-    const seconds = (performance.now() - started) / 1000;
-    progressElement.textContent =
-      demo.UTF8ToString(demo._web_progress_text(finished, done, totalSteps, seconds));
-  }
-
-  function launch() {
-    const index = queue.shift();
-    if (index === undefined) return;
-    const worker = new Worker('train-worker.js');
-    worker.onmessage = (event) => {
-      const message = event.data;
-      if (message.kind === 'line') {
-        output.line(index, message.text);
-        stepsDone[index] = Number(message.text.split(' ')[1]);
-      } else {
-        worker.terminate();
-        banks[index] = message.bank;
-        stepsDone[index] = planned[index];
-        finished += 1;
-        output.finish(index);
-        if (finished === NETWORK_COUNT) install(banks);
-        else launch();
-      }
-      showProgress();
-    };
-    worker.onerror = (event) => {
-      showProblem(`Training network ${index} failed: ${event.message}`);
-    };
-    worker.postMessage({ module: compiled, file: blob, index });
-  }
-
-  showProgress();
-  for (let k = 0; k < jobCount(); ++k) launch();
-}
-
-function install(banks) {
-  banks.forEach((bank, index) => {
-    const pointer = demo._web_returned_bank(index, bank.length);  // memory may grow here
-    demo.HEAPU8.set(bank, pointer);
+function train(bytes) {
+  trainedHere = true;
+  setPhase('training');
+  const training = createTraining(demo, compiled);
+  const showProgress = ({ tally }) => {
+    progressElement.textContent = tally.text;
+    const bar = byId('progress-bar');
+    bar.max = Math.max(1, tally.stepsTotal);
+    bar.value = tally.stepsDone;
+    byId('progress-figures').textContent = `${tally.networksDone} of 21 networks trained`;
+  };
+  training.on('progress', showProgress);
+  training.on('progress', ({ network, steps, error }) => { if (network >= 0) chart.add(network, steps, error); });
+  training.on('network', showProgress);
+  training.on('network', ({ tally }) => showWords(`Training: ${tally.networksDone} of 21 networks done`));
+  training.on('log', appendLog);
+  training.on('progress', ({ network, steps, error }) => {
+    if (network >= 0) progressFigures.push({ network, steps, error });
   });
-  trained(demo.UTF8ToString(demo._web_finish_training()));
+  training.on('done', ({ problem }) => trained(problem));
+  showWords('Training: 0 of 21 networks done');
+  training.start(bytes, Number(document.getElementById('jobs').value));
 }
 
 // Training is over (or was not needed): keys pressed meanwhile are handled in order, and the
 // bank can be downloaded.
 function trained(problem) {
   if (problem !== '') {
-    showProblem(`${problem}. Reload the page to start again.`);
+    showProblem(`${problem}. "Start again" reloads the page.`);
+    setPhase('failed');
     return;
   }
-  phase = 'trained';
-  for (const code of keysDuringTraining.splice(0)) demo._web_key(code);
+  setPhase('trained');
+  for (const code of keysDuringTraining.splice(0)) sendKey(code);
+  showKeysWaiting();
   offerDownload(bankFile(), 'bank.bin', 'Download the trained bank');
+  enableAfterTraining();
 }
 
 function bankFile() {
@@ -234,7 +252,7 @@ function offerDownload(bytes, name, label) {
 
 document.getElementById('training-file').addEventListener('change', async (event) => {
   const file = event.target.files[0];
-  if (file) begin(new Uint8Array(await file.arrayBuffer()), file);
+  if (file) begin(new Uint8Array(await file.arrayBuffer()));
 });
 
 // The bytes `cnn-data synth --records N --seed S` writes, made by the same generator.
@@ -259,7 +277,7 @@ document.getElementById('synth-train').addEventListener('click', async () => {
   }
   showProblem('');
   offerDownload(bytes, 'train.bin', 'Download this training file');
-  begin(bytes, new Blob([bytes]));
+  begin(bytes);
 });
 
 async function start() {
@@ -273,6 +291,112 @@ async function start() {
     ...painter,
   });
   demo._web_start();
+  figures = pageModule(demo);
+  showWords('Choose a training file above');
+  chart = createErrorChart(byId('chart-coarse'), byId('chart-fine'), byId('chart-legend'), coarseName);
+}
+
+let figures = null;  // the module's figures for the page (web/page-module.js)
+
+// The page's words on the screen and beside it, with no status line in the log: before a
+// file, and while training, when the handler paints nothing until every network is back.
+function showWords(words) {
+  figures.paintWords(words);
+  byId('status-text').textContent = words;
+}
+const coarseName = (index) => demo.UTF8ToString(demo._web_class_name(index, -1));
+let chart = null;
+let ownResult = null;
+let evaluation = null;
+
+// A visitor's picture, decoded by the browser, goes onto the screen's canvas through the
+// project's scaling and is named as Enter names it; the bars show both networks' top five.
+async function nameOwnPicture(blob, name) {
+  const state = byId('own-state');
+  state.textContent = `Reading ${name}…`;
+  let decoded;
+  try {
+    decoded = await decodePicture(blob);
+  } catch (error) {
+    state.textContent = `${name}: this browser cannot read it as a picture (${error.message}).`;
+    return;
+  }
+  const result = figures.namePicture(decoded.rgba, decoded.width, decoded.height);
+  byId('shown-text').textContent = `your picture ${name} (${decoded.width} × ${decoded.height}), no true class`;
+  state.textContent = `${name}, ${decoded.width} × ${decoded.height} pixels` +
+    (decoded.exact ? '.' : ': without WebGL, partly transparent pixels were put over white by the browser.');
+  const own = byId('own-canvas');
+  own.getContext('2d').imageSmoothingEnabled = false;
+  own.getContext('2d').drawImage(picture, 0, 0, own.width, own.height);
+  byId('own-name').textContent = result.name === null
+    ? 'The networks chose no class.'
+    : `Named ${result.name}, of ${coarseName(result.coarseClass)}.`;
+  showBars(byId('coarse-bars'), result.coarse);
+  byId('fine-title').textContent = result.coarseClass >= 0
+    ? `Fine network of ${coarseName(result.coarseClass)}: its five classes`
+    : 'Fine network: none, as no coarse class was chosen';
+  showBars(byId('fine-bars'), result.fine);
+  byId('own-result').hidden = false;
+  ownResult = { file: name, ...result };
+}
+
+// A test file evaluated as cnn-data evaluate does: the accuracies beside chance, and the
+// coarse confusion matrix.
+async function evaluateTestFile(file) {
+  const state = byId('evaluation-state');
+  state.textContent = `Evaluating ${file.name}…`;
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  figures.fileWarnings(bytes).forEach((warning) => showWarning(`The test file ${file.name}: ${warning}.`));
+  const result = figures.evaluate(bytes);
+  if (result.problem) {
+    state.textContent = `${file.name} is not evaluated: ${result.problem}.`;
+    return;
+  }
+  state.textContent = `${file.name}: ${result.pictures} pictures, each named as Tab and Enter would name it.`;
+  showAccuracies(byId('accuracy').tBodies[0], [
+    ['coarse class (20 classes)', result.coarseRight, result.pictures, result.accuracy.coarse, result.chance.coarse],
+    ['fine class, given the right coarse class (5 classes)', result.fineRight, result.coarseRight,
+     result.accuracy.fineGivenCoarse, result.chance.fineGivenCoarse],
+    ['fine class, end to end (100 classes)', result.fineRight, result.pictures, result.accuracy.endToEnd,
+     result.chance.endToEnd],
+  ].map(([question, right, of, accuracy, chance]) =>
+    [question, String(right), String(of), percentText(accuracy), percentText(chance)]));
+  byId('evaluation-result').hidden = false;
+  drawHeatMap(byId('confusion'), result.confusion, result.coarseNames);
+  evaluation = { confusion: result.confusion, names: result.coarseNames };
+}
+
+acceptPictures(byId('drop-zone'), byId('picture-file'), () => phase === 'trained', nameOwnPicture);
+byId('test-file').addEventListener('change', (event) => {
+  const file = event.target.files[0];
+  if (file) evaluateTestFile(file);
+});
+
+// The 8 first-layer kernels of each network side by side, in kernels.png's colours.
+function kernelPictures() {
+  const GAP = 1, SIDE = 5;
+  return figures.kernels().map(({ network, largest, kernels }) => {
+    const width = kernels.length * (SIDE + GAP) - GAP;
+    const rgba = new Uint8ClampedArray(width * SIDE * 4).fill(255);
+    kernels.forEach((pixels, k) => {
+      for (let y = 0; y < SIDE; ++y)
+        rgba.set(pixels.subarray(y * SIDE * 4, (y + 1) * SIDE * 4), (y * width + k * (SIDE + GAP)) * 4);
+    });
+    const name = network === 20 ? 'coarse network' : coarseName(network);
+    return { name: `${name} (full colour ±${largest.toPrecision(2)})`, width, height: SIDE, rgba };
+  });
+}
+
+// Once trained the own picture and the test file can be given, and the kernels are shown.
+function enableAfterTraining() {
+  byId('picture-file').disabled = false;
+  byId('test-file').disabled = false;
+  byId('own-state').textContent = 'Any picture: it is scaled to 32 × 32 as the training pictures are.';
+  byId('evaluation-state').textContent = 'Choose a test file to see how often the networks are right.';
+  byId('kernels-note').textContent = "Each network's 8 first-layer kernels, 5 × 5 each: red, green " +
+    'and blue show the weights on the red, green and blue input, mid grey is 0, full colour the ' +
+    'largest weight of that network.';
+  showKernels(byId('kernels'), kernelPictures(), 6);
 }
 
 // For tests and curious users: the log, as the native program prints it.
@@ -280,12 +404,18 @@ window.cnnDemo = {
   logText: () => logText,
   notes: () => notes.slice(),
   phase: () => phase,
+  chartPoints: () => chart.points(),
+  ownResult: () => ownResult,
+  evaluation: () => evaluation,
   problem: () => problemElement.textContent,
   bankFile: () => Array.from(bankFile()),
   makeSynthetic,
+  figures: () => figures,  // web/page-module.js
+  progressFigures: () => progressFigures.slice(),
 };
 
 const synthScript = document.createElement('script');
 synthScript.src = 'cnn-synth.js';
 document.head.append(synthScript);
+setPhase('waiting');
 start().catch((error) => showProblem(`The page could not start: ${error}`));

@@ -1,24 +1,26 @@
-// Trains one network in a web worker. The page sends the compiled module, the training file
-// (a blob) and the network's index; the worker sends back each progress line as it comes and, at the
-// end, a bank file in which that network is trained.
+// Trains one network in a web worker. The page (web/training.js) sends the compiled module,
+// the records of the training file that network trains on and its index; the worker sends
+// back the figures of each progress report as it comes, { kind: 'progress', step, error },
+// and at the end { kind: 'done', bank }, a bank file in which that network is trained.
 'use strict';
 
 importScripts('cnn-demo.js');
 
 onmessage = async (event) => {
-  const { module, file, index } = event.data;
+  const { module, index } = event.data;
   const demo = await createCnnDemo({
     instantiateWasm(imports, receive) {
       WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module));
       return {};
     },
-    progressLine(text) {
-      postMessage({ kind: 'line', text });
+    progress(step, error) {
+      postMessage({ kind: 'progress', step, error });
     },
   });
-  // Read through the blob where the program reads, not copied into the module's memory first.
-  demo.FS.mkdir('/data');
-  demo.FS.mount(demo.FS.filesystems.WORKERFS, { blobs: [{ name: 'train.bin', data: file }] }, '/data');
+  // Into the module's memory; the message's copy is dropped before training starts.
+  const at = demo._web_worker_records(event.data.records.length);  // memory may grow here
+  demo.HEAPU8.set(event.data.records, at);
+  event.data.records = null;
   const pointer = demo._web_train_network(index);
   const bank = demo.HEAPU8.slice(pointer, pointer + demo._web_bank_size());
   postMessage({ kind: 'done', bank }, [bank.buffer]);

@@ -57,7 +57,7 @@ class Handler : public ::testing::Test {
       log.jobs = jobs;
       log.trained_during_run = app.state.trained;
       for (int32_t index = 0; index < NETWORK_COUNT; ++index) {
-        build_network(bank[index], index, CANVAS_SIDE, CANVAS_SIDE, 3);
+        build_network(bank[index], index, PICTURE_SIDE, PICTURE_SIDE, PICTURE_DEPTH);
         after_each(index);
         log.counts_after_each.push_back(app.state.trained_count);
         log.calls_after_each.push_back(recording.calls.size());
@@ -282,7 +282,7 @@ TEST_F(Handler, EnterClassifiesTheCanvasAndInvalidatesTextRectWithoutErasing) {
   random_reset();
   NetworkBank reference;
   for (int32_t index = 0; index < NETWORK_COUNT; ++index)
-    build_network(reference[index], index, CANVAS_SIDE, CANVAS_SIDE, 3);
+    build_network(reference[index], index, PICTURE_SIDE, PICTURE_SIDE, PICTURE_DEPTH);
   ConfidenceTable table{};
   const ClassResult expected = classify_two_stage(reference, shown, table);
   ASSERT_GE(expected.coarse, 0);

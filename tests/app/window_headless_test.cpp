@@ -35,7 +35,7 @@ class Headless : public ::testing::Test {
       training_runs += 1;
       temporary_during_training = files_in(folder) != 1;  // train.bin alone
       for (int32_t index = 0; index < NETWORK_COUNT; ++index) {
-        build_network(bank[index], index, CANVAS_SIDE, CANVAS_SIDE, 3);
+        build_network(bank[index], index, PICTURE_SIDE, PICTURE_SIDE, PICTURE_DEPTH);
         after_each(index);
       }
     };

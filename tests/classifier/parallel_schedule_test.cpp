@@ -13,6 +13,13 @@ TEST(ScheduleJobs, ZeroMeansOnePerCoreAndNeverMoreThanTheNetworks) {
   EXPECT_EQ(schedule_jobs(100), NETWORK_COUNT);
   EXPECT_GE(schedule_jobs(0), 1);
   EXPECT_LE(schedule_jobs(0), NETWORK_COUNT);
+  struct Case {
+    int32_t requested, cores, jobs;
+  };
+  const Case cases[] = {{0, 6, 6}, {0, 40, NETWORK_COUNT}, {0, 0, 1}, {-3, 8, 1},
+                        {5, 2, 5}, {21, 1, 21},          {22, 1, NETWORK_COUNT}};
+  for (const Case& c : cases)
+    EXPECT_EQ(jobs_for(c.requested, c.cores), c.jobs) << c.requested << " on " << c.cores;
 }
 
 // Without a file no network takes a step, which shows the building and calling order alone:

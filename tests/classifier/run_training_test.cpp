@@ -10,10 +10,17 @@
 
 namespace {
 
+// The reports' progress lines, and the last report apart.
 struct Progress {
   std::vector<std::string> lines;
-  ProgressSink sink() {
-    return [this](std::string_view line) { lines.emplace_back(line); };
+  std::vector<ProgressReport> last;  // the done reports
+  ProgressWatch watch() {
+    return [this](const ProgressReport& report) {
+      if (report.done)
+        last.push_back(report);
+      else
+        lines.push_back(progress_line_of(report));
+    };
   }
 };
 
@@ -47,7 +54,7 @@ TEST(RunTraining, TakesWholePassesUntil100000Steps) {
     const std::vector<Sample> samples = varied_samples(c.length);
     Network trained = tiny_network(0.25f);
     Progress progress;
-    run_training(trained, samples, progress.sink());
+    run_training(trained, 0, samples, progress.watch());
 
     Network replayed = tiny_network(0.25f);
     float before_last = 0.0f;
@@ -62,6 +69,8 @@ TEST(RunTraining, TakesWholePassesUntil100000Steps) {
 
     const int64_t steps = int64_t{c.length} * c.passes;
     ASSERT_EQ(progress.lines.size(), static_cast<std::size_t>(steps / 1000)) << what;
+    ASSERT_EQ(progress.last.size(), 1u) << what;
+    EXPECT_EQ(progress.last[0].step, steps) << what;
     for (std::size_t k = 0; k < progress.lines.size(); ++k)
       ASSERT_EQ(progress.lines[k].rfind("case " + std::to_string((k + 1) * 1000) + " err=", 0), 0u)
           << what << ": " << progress.lines[k];
@@ -72,7 +81,7 @@ TEST(RunTraining, Length3000Gives102LinesTheLastAt102000) {
   const std::vector<Sample> samples = varied_samples(3000);
   Network network = tiny_network(0.25f);
   Progress progress;
-  run_training(network, samples, progress.sink());
+  run_training(network, 0, samples, progress.watch());
   ASSERT_EQ(progress.lines.size(), 102u);
   EXPECT_EQ(progress.lines.back().rfind("case 102000 err=", 0), 0u) << progress.lines.back();
 }
@@ -85,7 +94,7 @@ TEST(RunTraining, MeanCoversEveryStepSinceTheStartAcrossPasses) {
   for (int network_number = 0; network_number < 2; ++network_number) {
     Network network = tiny_network(0.0f);
     Progress progress;
-    run_training(network, samples, progress.sink());
+    run_training(network, 0, samples, progress.watch());
     ASSERT_EQ(progress.lines.size(), 102u);
     for (std::size_t k = 0; k < progress.lines.size(); ++k)
       ASSERT_EQ(progress.lines[k], progress_line(static_cast<int32_t>((k + 1) * 1000), 50.0));
@@ -97,7 +106,7 @@ TEST(RunTraining, MeanIsTheSinglePrecisionSumOverTheCount) {
   const std::vector<Sample> samples = varied_samples(7);
   Network network = tiny_network(0.25f);
   Progress progress;
-  run_training(network, samples, progress.sink());
+  run_training(network, 0, samples, progress.watch());
 
   Network replayed = tiny_network(0.25f);
   std::vector<std::string> expected, in_double;
@@ -121,17 +130,23 @@ TEST(RunTraining, MeanIsTheSinglePrecisionSumOverTheCount) {
   EXPECT_EQ(network.steps_taken, step);
   EXPECT_EQ(progress_line(step - step % 1000, static_cast<double>(network.last_error)),
             expected.back());
+  ASSERT_EQ(progress.last.size(), 1u);
+  EXPECT_EQ(progress.last[0].step, step);
+  EXPECT_SAME_BITS(progress.last[0].error, network.last_error);
 }
 
-TEST(RunTraining, EmptyListTakesNoStepAndReportsNothing) {
+TEST(RunTraining, EmptyListTakesNoStepAndReportsOnlyThatItIsDone) {
   for (const bool as_records : {false, true}) {
     Network network = tiny_network(0.25f);
     Progress progress;
     if (as_records)
-      run_training(network, RecordSamples{}, progress.sink());
+      run_training(network, 0, RecordSamples{}, progress.watch());
     else
-      run_training(network, std::vector<Sample>{}, progress.sink());
+      run_training(network, 0, std::vector<Sample>{}, progress.watch());
     EXPECT_TRUE(progress.lines.empty());
+    ASSERT_EQ(progress.last.size(), 1u);
+    EXPECT_EQ(progress.last[0].step, 0);
+    EXPECT_SAME_BITS(progress.last[0].error, 0.0f);
     EXPECT_EQ(network.steps_taken, 0);
     EXPECT_SAME_BITS(network.last_error, 0.0f);
     EXPECT_SAME_BITS(fc_of(network).weights.data[0], 0.25f);
@@ -158,7 +173,7 @@ TEST(RunTraining, FourLayerNetworkLearnsItsSamples) {
   Network network;
   build_network(network, 0, 8, 8, 1);
   Progress progress;
-  run_training(network, samples, progress.sink());
+  run_training(network, 0, samples, progress.watch());
   ASSERT_EQ(progress.lines.size(), 100u);
   float first = 0.0f, last = 0.0f;
   ASSERT_EQ(std::sscanf(progress.lines.front().c_str(), "case 1000 err=%f", &first), 1);

@@ -128,7 +128,8 @@ TEST_F(LoadSamplesTest, RecordSamplesFillTheSameBitsAsLoadSamples) {
       fill_sample(records, k, filled.input, filled.target);
       const Sample& expected = loaded[static_cast<std::size_t>(k)];
       ASSERT_EQ(element_count(filled.target), element_count(expected.target));
-      EXPECT_TRUE(same_bits(filled.input.data.get(), expected.input.data.get(), 3072));
+      EXPECT_TRUE(same_bits(filled.input.data.get(), expected.input.data.get(),
+                            element_count(expected.input)));
       EXPECT_TRUE(same_bits(filled.target.data.get(), expected.target.data.get(),
                             element_count(expected.target)));
     }
@@ -151,4 +152,37 @@ TEST(RecordSamples, EveryByteValueBecomesItsQuotientBy255) {
   for (int64_t e = 0; e < PICTURE_DEPTH * PLANE_BYTES; ++e)
     ASSERT_SAME_BITS(sample.input.data[e], static_cast<float>(static_cast<uint8_t>(e * 7)) / divisor)
         << "element " << e;
+}
+
+// The numbers read a block at a time are record_samples' list of the whole file, across the
+// reader's blocks (600 records) and with bytes short of a record at the end; those records
+// alone give every network the samples load_samples gives it from the whole file.
+TEST(NetworkRecordNumbers, AreRecordSamplesListAndTheirRecordsGiveTheSameSamples) {
+  TempFolder folder;
+  std::vector<Labels> labels;
+  for (int32_t k = 0; k < 60; ++k) labels.insert(labels.end(), MIXED.begin(), MIXED.end());
+  const std::vector<uint8_t> bytes = test_records(labels, 100);
+  write_bytes(folder / "train.bin", bytes);
+  for (int32_t index = 0; index < NETWORK_COUNT; ++index) {
+    const std::vector<int64_t> numbers = network_record_numbers(index, folder / "train.bin");
+    EXPECT_EQ(numbers, record_samples(index, bytes).records) << "network " << index;
+    std::vector<uint8_t> own;
+    for (int64_t r : numbers)
+      own.insert(own.end(), bytes.begin() + r * RECORD_BYTES, bytes.begin() + (r + 1) * RECORD_BYTES);
+    const std::vector<Sample> loaded = load_samples(index, folder / "train.bin");
+    const RecordSamples records = record_samples(index, own);
+    ASSERT_EQ(sample_count(records), static_cast<int64_t>(loaded.size())) << "network " << index;
+    Sample filled = make_sample(records.target_length);
+    for (int64_t k = 0; k < sample_count(records); ++k) {
+      fill_sample(records, k, filled.input, filled.target);
+      const Sample& expected = loaded[static_cast<std::size_t>(k)];
+      ASSERT_TRUE(same_bits(filled.input.data.get(), expected.input.data.get(),
+                            element_count(expected.input)))
+          << "network " << index << ", sample " << k;
+      ASSERT_TRUE(same_bits(filled.target.data.get(), expected.target.data.get(),
+                            element_count(expected.target)))
+          << "network " << index << ", sample " << k;
+    }
+  }
+  EXPECT_TRUE(network_record_numbers(COARSE_NETWORK, folder / "missing.bin").empty());
 }

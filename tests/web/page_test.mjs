@@ -1,15 +1,19 @@
 // The web page in the system's Chromium, headless, driven through its DevTools protocol,
 // against the native program: on small training files the page's log (progress lines and
 // status lines) is byte for byte what `cnn-demo --headless` prints for the same file and
-// keys, keys pressed during training included; the canvas shows the record Tab chose; the
-// page's synthetic set is the bytes of `cnn-data synth`.
-//   node page_test.mjs --demo CNN_DEMO --data CNN_DATA --web WEB_DIR [--screenshot FILE.png]
+// keys, keys pressed during training included and counted on the page; the chart's points
+// are the progress lines' figures; the canvas shows the record Tab chose; the page's
+// synthetic set is the bytes of `cnn-data synth`; Tab, Shift+Tab and Enter do what they do
+// in any page outside the screen, and the page fits 390 pixels.
+// With --screenshots, the page in each of its states is saved into DIR as web-*.png.
+//   node page_test.mjs --demo CNN_DEMO --data CNN_DATA --web WEB_DIR [--screenshots DIR]
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
+import { pngFile } from './png_write.mjs';
 
 const RECORD_BYTES = 3074;
 const TRAINING_LIMIT_MS = 600000;
@@ -26,7 +30,7 @@ function option(name, required = true) {
 const demoProgram = option('--demo');
 const dataProgram = option('--data');
 const webDir = option('--web');
-const screenshotFile = option('--screenshot', false);
+const screenshotDir = option('--screenshots', false);
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'cnn-web-test-'));
 let failures = 0;
 
@@ -46,7 +50,7 @@ function firstDifference(a, b) {
 
 // Files only from the page's folder, as any static host would serve them.
 function serve(dir) {
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+  const types = { '.html': 'text/html', '.css': 'text/css', '.js': 'text/javascript', '.wasm': 'application/wasm' };
   const server = http.createServer((request, response) => {
     const name = new URL(request.url, 'http://localhost').pathname;
     const file = path.join(dir, name === '/' ? 'index.html' : path.normalize(name));
@@ -74,6 +78,40 @@ function runNative(name, bytes, keys, bank = null) {
   return { stdout: run.stdout, stderr: run.stderr };
 }
 
+// The page from the top of the element `from` to the bottom of `to`, as DIR/web-NAME.png.
+async function screenshot(page, name, from, to) {
+  if (!screenshotDir) return;
+  const box = await page.evaluate((a, b) => {
+    const top = document.querySelector(a).getBoundingClientRect().top + window.scrollY;
+    const bottom = document.querySelector(b).getBoundingClientRect().bottom + window.scrollY;
+    return { x: 0, y: Math.max(0, top - 8), width: document.documentElement.clientWidth, height: bottom - top + 16 };
+  }, from, to);
+  await page.screenshot({ path: path.join(screenshotDir, `web-${name}.png`), clip: box, captureBeyondViewport: true });
+}
+
+// The progress lines of `log` as each network's [steps, mean error] figures, the networks
+// that printed lines in order: a network's run starts where the step count falls back.
+function progressRuns(log) {
+  const runs = [];
+  for (const line of log.split('\n')) {
+    const match = /^case (\d+) err=(\S+)$/.exec(line);
+    if (!match) continue;
+    const point = [Number(match[1]), Number(match[2])];
+    const run = runs[runs.length - 1];
+    if (run && point[0] > run[run.length - 1][0]) run.push(point);
+    else runs.push([point]);
+  }
+  return runs;
+}
+
+// The chart's [steps, error] runs against the lines' figures: the same steps, and errors
+// that the lines' six decimals round to.
+function sameFigures(charted, runs) {
+  return charted.length === runs.length && charted.every((points, n) =>
+    points.length === runs[n].length && points.every(([steps, error], k) =>
+      steps === runs[n][k][0] && Math.abs(error - runs[n][k][1]) <= 5e-7));
+}
+
 // The native key names as the page's keyboard sends them.
 const PAGE_KEYS = { Tab: 'Tab', Enter: 'Enter', Space: 'Space', Escape: 'Escape' };
 const pageKey = (key) => PAGE_KEYS[key] || (/^[0-9]$/.test(key) ? `Digit${key}` : `Key${key.toUpperCase()}`);
@@ -85,6 +123,7 @@ async function runPage(browser, url, name, bytes, duringTraining, afterTraining,
   const file = path.join(work, `${name}.bin`);
   fs.writeFileSync(file, bytes);
   const page = await browser.newPage();
+  await page.setViewport({ width: 960, height: 900 });
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   await page.goto(url);
@@ -94,6 +133,11 @@ async function runPage(browser, url, name, bytes, duringTraining, afterTraining,
   await (await page.$('#training-file')).uploadFile(file);
   await page.waitForFunction(() => window.cnnDemo.phase() !== 'waiting' || window.cnnDemo.problem() !== '');
   for (const key of duringTraining) await page.keyboard.press(pageKey(key));
+  const during = await page.evaluate(() => ({
+    phase: window.cnnDemo.phase(),
+    keysWaiting: document.getElementById('keys-waiting').textContent,
+    focused: document.activeElement.id,
+  }));
   const progressDuring = await page.$eval('#progress', (element) => element.textContent);
   await page.waitForFunction(() => window.cnnDemo.phase() === 'trained' || window.cnnDemo.problem() !== '',
                              { timeout: TRAINING_LIMIT_MS, polling: 250 });
@@ -102,7 +146,110 @@ async function runPage(browser, url, name, bytes, duringTraining, afterTraining,
   const log = await page.evaluate(() => window.cnnDemo.logText());
   const notes = await page.evaluate(() => window.cnnDemo.notes());
   const problem = await page.evaluate(() => window.cnnDemo.problem());
-  return { page, log, notes, errors, seconds, progressDuring, problem };
+  const chartPoints = await page.evaluate(() => window.cnnDemo.chartPoints());
+  return { page, log, notes, errors, seconds, progressDuring, during, problem, chartPoints };
+}
+
+// The page training on all 100 classes, every network at once, once each has a few points
+// on the chart; the page is closed before the training ends. A picture, not a check.
+async function screenshotTraining(browser, url, synthetic) {
+  const file = path.join(work, 'all-classes.bin');
+  fs.writeFileSync(file, synthetic);
+  const page = await browser.newPage();
+  await page.setViewport({ width: 960, height: 900 });
+  await page.goto(url);
+  await page.waitForFunction(() => window.cnnDemo && window.cnnDemo.logText() !== '');
+  await page.$eval('#jobs', (input) => { input.value = '21'; });
+  await (await page.$('#training-file')).uploadFile(file);
+  await page.waitForFunction(() => window.cnnDemo.chartPoints().every((points) => points.length >= 12),
+                             { timeout: TRAINING_LIMIT_MS, polling: 200 });
+  for (const key of ['Tab', 'Enter']) await page.keyboard.press(key);
+  await screenshot(page, 'training', '#demo', '#learning');
+  await page.close();
+}
+
+// With a bank cnn-data train made from all 100 classes loaded in the page: a test record
+// enlarged to 96 × 96 as an own picture, and a test file of another seed evaluated.
+// Pictures, not checks: the checks above run on a smaller bank.
+async function screenshotBankStates(browser, url, synthetic) {
+  const training = path.join(work, 'all-classes.bin');
+  fs.writeFileSync(training, synthetic);
+  const bank = path.join(work, 'all-classes-bank.bin');
+  const train = spawnSync(dataProgram, ['train', training, bank, '--jobs', '6']);
+  if (train.status !== 0) throw new Error(`cnn-data train failed: ${train.stderr}`);
+  const test = path.join(work, 'other-seed.bin');
+  const synth = spawnSync(dataProgram, ['synth', test, '--records', '100', '--seed', '2']);
+  if (synth.status !== 0) throw new Error(`cnn-data synth failed: ${synth.stderr}`);
+  const record = fs.readFileSync(test).subarray(7 * RECORD_BYTES, 8 * RECORD_BYTES);
+  const own = path.join(work, 'own-picture.png');
+  fs.writeFileSync(own, picture(96, 96, (x, y) => {
+    const p = Math.floor(y / 3) * 32 + Math.floor(x / 3);
+    return [record[2 + p], record[1026 + p], record[2050 + p], 255];
+  }));
+  const page = await browser.newPage();
+  await page.setViewport({ width: 960, height: 900 });
+  await page.goto(url);
+  await page.waitForFunction(() => window.cnnDemo && window.cnnDemo.logText() !== '');
+  await (await page.$('#bank-file')).uploadFile(bank);
+  await (await page.$('#training-file')).uploadFile(training);
+  await page.waitForFunction(() => window.cnnDemo.phase() === 'trained', { timeout: TRAINING_LIMIT_MS });
+  await (await page.$('#picture-file')).uploadFile(own);
+  await page.waitForFunction(() => window.cnnDemo.ownResult() !== null);
+  await screenshot(page, 'own-picture', '#own', '#own');
+  await (await page.$('#test-file')).uploadFile(test);
+  await page.waitForFunction(() => window.cnnDemo.evaluation() !== null, { timeout: 60000 });
+  await screenshot(page, 'evaluation', '#evaluation', '#evaluation');
+  await page.close();
+}
+
+// Outside the screen the keyboard does what it does in any page: Tab walks the controls to
+// the screen, where Tab is the demo's key, Shift+Tab leaves it, Enter on a file input opens
+// the picker. Before a file the key buttons are disabled and the keys change nothing; the
+// page has no horizontal scrolling at 390 pixels.
+async function checkKeyboard(browser, url) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 960, height: 900 });
+  await page.goto(url);
+  await page.waitForFunction(() => window.cnnDemo && window.cnnDemo.logText() !== '');
+  await screenshot(page, 'before', 'header', '#demo');
+  const logBefore = await page.evaluate(() => window.cnnDemo.logText());
+  const focused = () => page.evaluate(() => document.activeElement.id || document.activeElement.tagName);
+  const walked = [];
+  for (let k = 0; k < 15 && walked[walked.length - 1] !== 'screen'; ++k) {
+    await page.keyboard.press('Tab');
+    walked.push(await focused());
+  }
+  check(walked[0] === 'bank-file' && walked.includes('training-file') && walked[walked.length - 1] === 'screen',
+        `Tab walks the controls to the screen: ${walked.join(', ')}`);
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Enter');
+  check((await focused()) === 'screen', 'on the screen Tab and Enter are the demo\'s keys: the focus stays');
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('Tab');
+  await page.keyboard.up('Shift');
+  check((await focused()) === walked[walked.length - 2],
+        `Shift+Tab leaves the screen for the control before it: ${await focused()}`);
+  const ringWidth = await page.$eval('#screen', (canvas) => {
+    canvas.focus();
+    return getComputedStyle(canvas).outlineWidth;
+  });
+  check(parseFloat(ringWidth) >= 2, `the focused screen shows a focus ring (${ringWidth})`);
+  for (const key of ['Enter', 'Space']) {
+    await page.focus('#training-file');
+    const chooser = await Promise.all([page.waitForFileChooser({ timeout: 5000 }), page.keyboard.press(key)])
+      .then(([opened]) => opened, () => null);
+    check(chooser !== null, `${key} on the training file input opens the file picker`);
+    if (chooser) await chooser.cancel();
+  }
+  const disabled = await page.$$eval('.keys button', (buttons) => buttons.map((b) => b.disabled));
+  check(disabled.length === 3 && disabled.every(Boolean), 'before a file the key buttons are disabled');
+  check((await page.evaluate(() => window.cnnDemo.logText())) === logBefore,
+        'before a file the keys change nothing in the log');
+  await page.setViewport({ width: 390, height: 844 });
+  const wide = await page.evaluate(() => document.documentElement.scrollWidth);
+  check(wide <= 390, `at 390 pixels the page needs no horizontal scrolling (it is ${wide} wide)`);
+  await screenshot(page, 'narrow', '#demo', '#demo');
+  await page.close();
 }
 
 // The synthetic set of 100 records, one of every class, cut into files whose records come
@@ -141,6 +288,93 @@ async function showsRecord(page, bytes, index) {
   return wrong === 0;
 }
 
+// Pictures of width × height whose pixel (x, y) has the colour `pixel(x, y)` ([r, g, b, a]).
+function picture(width, height, pixel) {
+  const rgba = new Uint8Array(width * height * 4);
+  for (let y = 0; y < height; ++y)
+    for (let x = 0; x < width; ++x) rgba.set(pixel(x, y), 4 * (y * width + x));
+  return pngFile(width, height, rgba);
+}
+
+// A visitor's own pictures, given to the page's picture input, are named as `cnn-data classify
+// --json --top 5` names them with the same bank: the same classes in the same order with the
+// same single-precision percentages, and the bars show those to one decimal. One picture is
+// enlarged, one partly transparent (every alpha value), one large and shrunk.
+async function checkOwnPictures(page, bank) {
+  if (await page.$eval('#picture-file', (input) => input.disabled)) {
+    console.log('skipped: own pictures; the page names none (its module has no export for them)');
+    return;
+  }
+  const files = {
+    'small.png': picture(20, 14, (x, y) => [x * 12, y * 18, (x * y * 5) & 255, 255]),
+    'transparent.png': picture(64, 48, (x, y) => [(x * 37) & 255, (y * 53) & 255, ((x + y) * 11) & 255, (x * 4 + y * 64) & 255]),
+    'large.png': picture(1500, 1000, (x, y) => [(x >> 3) & 255, (y >> 2) & 255, ((x ^ y) >> 4) & 255, 255]),
+  };
+  for (const [name, bytes] of Object.entries(files)) {
+    const file = path.join(work, name);
+    fs.writeFileSync(file, bytes);
+    const run = spawnSync(dataProgram, ['classify', bank, file, '--json', '--top', '5'], { encoding: 'utf8' });
+    if (run.status !== 0) throw new Error(`cnn-data classify failed: ${run.stderr}`);
+    const native = JSON.parse(run.stdout);
+    await (await page.$('#picture-file')).uploadFile(file);
+    await page.waitForFunction((n) => window.cnnDemo.ownResult()?.file === n, { timeout: 30000 }, name);
+    const shown = await page.evaluate(() => window.cnnDemo.ownResult());
+    const same = (a, b) => a.length === b.length && a.every((entry, k) =>
+      entry.class === b[k].class && entry.name === b[k].name && entry.percent === Math.fround(b[k].percent));
+    check(same(shown.coarse, native.coarse) && same(shown.fine, native.fine),
+          `${name}: the page names it as cnn-data classify --json does (${native.status})`);
+    const bars = await page.$$eval('#coarse-bars .value, #fine-bars .value', (values) => values.map((v) => v.textContent));
+    const expected = [...native.coarse, ...native.fine].map((entry) => `${Math.fround(entry.percent).toFixed(1)} %`);
+    check(JSON.stringify(bars) === JSON.stringify(expected), `${name}: the bars show ${bars.join(', ')}`);
+  }
+}
+
+// The rows of the Markdown table under the line `heading` of `report`, as arrays of cells.
+function markdownTable(report, heading) {
+  const lines = report.split('\n');
+  let at = lines.findIndex((line) => line.startsWith(heading));
+  while (at < lines.length && !lines[at].startsWith('|')) at += 1;
+  const rows = [];
+  for (at += 2; at < lines.length && lines[at].startsWith('|'); ++at)
+    rows.push(lines[at].slice(1, -1).split('|').map((cell) => cell.trim()));
+  return rows;
+}
+
+// A test file given to the page's test-file input is evaluated as `cnn-data evaluate --bank`
+// evaluates it: the accuracy table's rows are the report's, and the confusion matrix the page
+// draws gives the report's per-class pictures and right answers (its row sums and diagonal)
+// and its most frequent confusions.
+async function checkEvaluation(page, bank) {
+  if (await page.$eval('#test-file', (input) => input.disabled)) {
+    console.log('skipped: the evaluation; the page evaluates no test file (its module has no export for it)');
+    return;
+  }
+  const test = path.join(work, 'test.bin');  // pictures the networks never trained on
+  const synth = spawnSync(dataProgram, ['synth', test, '--records', '60', '--seed', '2']);
+  if (synth.status !== 0) throw new Error(`cnn-data synth failed: ${synth.stderr}`);
+  const reportFile = path.join(work, 'report.md');
+  const run = spawnSync(dataProgram, ['evaluate', '--bank', bank, test, '--report', reportFile]);
+  if (run.status !== 0) throw new Error(`cnn-data evaluate failed: ${run.stderr}`);
+  const report = fs.readFileSync(reportFile, 'utf8');
+  await (await page.$('#test-file')).uploadFile(test);
+  await page.waitForFunction(() => window.cnnDemo.evaluation() !== null, { timeout: 60000 });
+  const shown = await page.$$eval('#accuracy tbody tr', (rows) =>
+    rows.map((row) => [...row.children].map((cell) => cell.textContent)));
+  const summary = markdownTable(report, '| question');
+  check(shown.length === 3 && summary.length === 3 &&
+        shown.every((row, k) => JSON.stringify(row.slice(1)) === JSON.stringify(summary[k].slice(1))),
+        `the evaluation's accuracies and chances are cnn-data evaluate's: ${shown.map((row) => row.slice(1).join(' ')).join('; ')}`);
+  const { confusion, names } = await page.evaluate(() => window.cnnDemo.evaluation());
+  const perClass = markdownTable(report, '## Per coarse class').filter((row) => row[0] !== '');
+  check(perClass.length === 20 && perClass.every((row, c) =>
+          row[1] === names[c] && Number(row[2]) === confusion[c].reduce((a, b) => a + b, 0) &&
+          Number(row[3]) === confusion[c][c]),
+        'the confusion matrix\'s rows give the report\'s pictures and right answers per coarse class');
+  const confusions = markdownTable(report, '## Most frequent confusions');
+  check(confusions.every((row) => confusion[Number(row[0].split(' ')[0])][Number(row[1].split(' ')[0])] === Number(row[2])),
+        `the confusion matrix holds the report's ${confusions.length} most frequent confusions`);
+}
+
 // The page's trained bank is the file cnn-data train writes; the native bank loaded in the
 // page gives what cnn-demo --bank gives, with no training; a broken bank is refused.
 async function checkBank(browser, url, c, trainedPage) {
@@ -150,6 +384,8 @@ async function checkBank(browser, url, c, trainedPage) {
   const pageBank = Buffer.from(await trainedPage.evaluate(() => window.cnnDemo.bankFile()));
   check(pageBank.equals(fs.readFileSync(nativeBank)),
         `${c.name}: the page's bank file is cnn-data train's (${pageBank.length} bytes)`);
+  await checkOwnPictures(trainedPage, nativeBank);
+  await checkEvaluation(trainedPage, nativeBank);
 
   const keys = ['Tab', 'Enter', 'Space', 'Tab', 'Enter'];
   const native = runNative(`${c.name}-with-bank`, c.bytes, keys, nativeBank);
@@ -202,6 +438,9 @@ async function main() {
     const refusal = await probe.evaluate(() => window.cnnDemo.makeSynthetic(0, '1').then(() => '', (e) => e.message));
     check(refusal.includes('1 to 1000000'), `a record count of 0 is refused: "${refusal}"`);
     await probe.close();
+    await checkKeyboard(browser, url);
+    if (screenshotDir) await screenshotTraining(browser, url, synthetic);
+    if (screenshotDir) await screenshotBankStates(browser, url, synthetic);
 
     const twenty = ['Tab', 'Enter', 'Space', 'Enter', 'Tab', 'x', 'Tab', 'Enter', 'Space', 'Space',
                     'Tab', 'Tab', 'Enter', 'Escape', 'Enter', 'Tab', 'Space', 'Enter', '7', 'Tab'];
@@ -225,14 +464,43 @@ async function main() {
       check(result.log === native.stdout,
             `${c.name}, keys ${keys.join(',')}: the log is cnn-demo --headless's output ` +
             `(${native.stdout.length} bytes; first difference: ${firstDifference(result.log, native.stdout)})`);
+      const runs = progressRuns(native.stdout);
+      const charted = result.chartPoints.filter((points) => points.length > 0);
+      check(sameFigures(charted, runs),
+            `${c.name}: the chart's points are the progress lines' figures (${runs.map((r) => r.length).join(', ')} points)`);
+      if (c.during.length > 0 && result.during.phase === 'training') {
+        const names = c.during.join(', ');
+        check(result.during.keysWaiting.startsWith(`${c.during.length} keys taken (${names})`) &&
+              result.during.focused === 'screen',
+              `${c.name}: keys pressed during training are counted beside the screen: "${result.during.keysWaiting}"`);
+      }
       const tabNative = native.stderr.split('\n').filter((line) => line.startsWith('Tab: '));
       const tabPage = result.notes.filter((line) => line.startsWith('Tab: ')).map((line) => line.trimEnd());
       check(JSON.stringify(tabPage) === JSON.stringify(tabNative),
             `${c.name}: Tab showed the records the native program showed: ${tabPage.join(' | ')}`);
+      // The training's figures, network by network, are the figures of the log's lines.
+      const figures = await result.page.evaluate(() => window.cnnDemo.progressFigures());
+      const fromFigures = [];
+      for (let network = 0; network < 21; ++network)
+        for (const f of figures.filter((g) => g.network === network))
+          fromFigures.push(`case ${f.steps} err=${f.error.toFixed(6)}`);
+      const printed = native.stdout.split('\n').filter((line) => line.startsWith('case '));
+      check(fromFigures.length > 0 || printed.length === 0, `${c.name}: the page reports progress figures`);
+      check(JSON.stringify(fromFigures) === JSON.stringify(printed),
+            `${c.name}: the ${fromFigures.length} progress figures are the ${printed.length} progress lines'`);
+      if (c.name === 'empty') {
+        // The file's warning stays through the keys until dismissed.
+        const warnings = await result.page.$$eval('#warnings .warning p', (ps) => ps.map((p) => p.textContent));
+        check(warnings.length > 0 && warnings[0].startsWith('The training file: '),
+              `${c.name}: the file's warning stays in view after training and the keys: ${warnings.join(' | ')}`);
+        await result.page.click('#warnings .warning button');
+        check((await result.page.$$('#warnings .warning')).length === warnings.length - 1,
+              `${c.name}: the warning goes when dismissed`);
+      }
       if (c.name === 'one-class') {
         const shown = Number(/^Tab: record (\d+) of/.exec(tabNative[0])[1]);
         check(await showsRecord(result.page, c.bytes, shown), `${c.name}: the canvas shows record ${shown}`);
-        if (screenshotFile) await result.page.screenshot({ path: screenshotFile, fullPage: true });
+        await screenshot(result.page, 'trained', '#demo', '#learning');
         await checkBank(browser, url, c, result.page);
       }
       await result.page.close();

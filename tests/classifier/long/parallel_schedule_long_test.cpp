@@ -1,8 +1,12 @@
 // The whole schedule twice on one small file, with one job and with four: the same bytes on
 // standard output, the bytes recorded once from the reference loops, and the same trained
-// weights. Two full trainings: labelled long. The four-job run passes its lines through a
-// sink that prints them and keeps them too.
+// weights; the watch's reports, network by network, are the figures of those very lines.
+// Two full trainings: labelled long. The four-job run passes its lines through a sink that
+// prints them and keeps them too.
 #include <gtest/gtest.h>
+
+#include <array>
+#include <mutex>
 
 #include "bank_fixture.h"
 #include "classifier/bank.h"
@@ -25,11 +29,12 @@ struct ScheduleRun {
   std::vector<std::size_t> printed_at_call;  // bytes out when after_each(index) ran
   std::string sunk;                          // what the sink was given, when there was one
   std::vector<std::size_t> sunk_at_call;
+  std::mutex watch_mutex;  // the watch is told from every worker
+  std::array<std::vector<ProgressReport>, NETWORK_COUNT> reports;
 };
 
-ScheduleRun run_schedule(NetworkBank& bank, const std::filesystem::path& folder, int32_t jobs,
-                         bool through_sink) {
-  ScheduleRun run;
+void run_schedule(ScheduleRun& run, NetworkBank& bank, const std::filesystem::path& folder,
+                  int32_t jobs, bool through_sink) {
   random_reset();
   StdoutToFile out(folder / "stdout.txt");
   std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);  // only the schedule's own flushes count
@@ -38,16 +43,45 @@ ScheduleRun run_schedule(NetworkBank& bank, const std::filesystem::path& folder,
     run.printed_at_call.push_back(read_bytes(folder / "stdout.txt").size());
     run.sunk_at_call.push_back(run.sunk.size());
   };
+  const ProgressWatch watch = [&run](const ProgressReport& report) {
+    const std::lock_guard lock(run.watch_mutex);
+    run.reports[report.network].push_back(report);
+  };
   if (through_sink)
-    train_schedule(bank, after_each, folder / "train.bin", jobs, {}, [&run](std::string_view line) {
+    train_schedule(bank, after_each, folder / "train.bin", jobs, watch, [&run](std::string_view line) {
       run.sunk.append(line);
       print_progress(line);
     });
   else
-    train_schedule(bank, after_each, folder / "train.bin", jobs);
+    train_schedule(bank, after_each, folder / "train.bin", jobs, watch);
   std::fflush(stdout);
   run.printed = read_bytes(folder / "stdout.txt");
-  return run;
+}
+
+// The lines of every report but each network's last, network by network; the last's steps
+// are the network's whole training.
+::testing::AssertionResult reports_make(const ScheduleRun& run, const std::vector<uint8_t>& printed,
+                                        const std::filesystem::path& file) {
+  std::string lines;
+  for (int32_t index = 0; index < NETWORK_COUNT; ++index) {
+    const std::vector<ProgressReport>& reports = run.reports[index];
+    if (reports.empty() || !reports.back().done)
+      return ::testing::AssertionFailure() << "network " << index << " did not report its end";
+    const int64_t samples = static_cast<int64_t>(load_samples(index, file).size());
+    const int64_t steps =
+        samples == 0 ? 0 : samples * ((MIN_TRAINING_STEPS + samples - 1) / samples);
+    if (reports.back().step != steps)
+      return ::testing::AssertionFailure() << "network " << index << " ended at "
+                                           << reports.back().step << ", not " << steps;
+    for (std::size_t k = 0; k + 1 < reports.size(); ++k) {
+      if (reports[k].done || reports[k].network != index)
+        return ::testing::AssertionFailure() << "network " << index << ", report " << k;
+      lines += progress_line_of(reports[k]);
+    }
+  }
+  if (lines != std::string(printed.begin(), printed.end()))
+    return ::testing::AssertionFailure() << "the reports' lines are not the printed ones";
+  return ::testing::AssertionSuccess();
 }
 
 // Where each network's lines end in the one-job output: after the last line of network i.
@@ -78,8 +112,9 @@ TEST(ParallelScheduleLong, SameOutputAndWeightsAsOneJob) {
 
   auto serial = std::make_unique<NetworkBank>();
   auto parallel = std::make_unique<NetworkBank>();
-  const ScheduleRun one = run_schedule(*serial, folder.path(), 1, false);
-  const ScheduleRun four = run_schedule(*parallel, folder.path(), 4, true);
+  ScheduleRun one, four;
+  run_schedule(one, *serial, folder.path(), 1, false);
+  run_schedule(four, *parallel, folder.path(), 4, true);
 
   EXPECT_FALSE(one.printed.empty());
   Digest printed;
@@ -95,6 +130,8 @@ TEST(ParallelScheduleLong, SameOutputAndWeightsAsOneJob) {
   EXPECT_EQ(four.printed_at_call, ends);
   EXPECT_EQ(four.sunk, std::string(one.printed.begin(), one.printed.end()));
   EXPECT_EQ(four.sunk_at_call, ends);
+  EXPECT_TRUE(reports_make(one, one.printed, folder / "train.bin"));
+  EXPECT_TRUE(reports_make(four, one.printed, folder / "train.bin"));
   for (int32_t index = 0; index < NETWORK_COUNT; ++index)
     EXPECT_TRUE(same_weights((*parallel)[index], (*serial)[index])) << "network " << index;
 }

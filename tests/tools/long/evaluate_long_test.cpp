@@ -2,6 +2,8 @@
 // each, so labelled long.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
@@ -75,14 +77,16 @@ std::string without_display(const std::string& text) {
   return kept;
 }
 
-// The curves the progress lines draw, 100 lines a network in network order.
+// The figures of the printed progress lines, 100 lines a network in network order, read
+// back here to check the chart against what the program printed.
 TrainingCurves curves_of(const std::vector<std::string>& lines) {
-  CurveRecorder recorder;
+  TrainingCurves curves;
   for (std::size_t k = 0; k < lines.size(); ++k) {
-    recorder.take(lines[k] + "\n");
-    if (k % 100 == 99) recorder.network_done(static_cast<int32_t>(k / 100));
+    ErrorPoint point;
+    if (std::sscanf(lines[k].c_str(), "case %d err=%lf", &point.step, &point.error) == 2)
+      curves[k / 100].push_back(point);
   }
-  return recorder.curves();
+  return curves;
 }
 
 }  // namespace
@@ -141,12 +145,15 @@ TEST(EvaluateLong, SyntheticTrainingSetNamedRightWhenTestedOnItself) {
                         static_cast<int32_t>(chart_y(layout.coarse, coarse.error))),
               CHART_COARSE_COLOUR)
         << "coarse network, step " << coarse.step;
-    // The last fine network's curve is dashed: its colour within a gap's length of the point.
+    // The last fine network's curve is dashed: its colour within a gap's length of the point
+    // (and, where the curve is steep, a line's width above or below it).
     const ErrorPoint& fine = curves[19][k];
     bool near = false;
     for (int32_t dx = -static_cast<int32_t>(CHART_DASH[1]) - 2; dx <= CHART_DASH[1] + 2; ++dx)
-      near |= colour_at(chart, static_cast<int32_t>(chart_x(layout.fine, fine.step)) + dx,
-                        static_cast<int32_t>(chart_y(layout.fine, fine.error))) == FINE_COLOURS[19];
+      for (int32_t dy = -2; dy <= 2; ++dy)
+        near |= colour_at(chart, static_cast<int32_t>(chart_x(layout.fine, fine.step)) + dx,
+                          static_cast<int32_t>(chart_y(layout.fine, fine.error)) + dy) ==
+                FINE_COLOURS[19];
     EXPECT_TRUE(near) << "fine network 19, step " << fine.step;
   }
   std::printf("synthetic set tested on itself: coarse %lld, end to end %lld of %lld\n",

@@ -1,0 +1,28 @@
+#include "classifier/verdict.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Output i × 100 in single precision for i < count, best first, ties in index order.
+std::vector<RankedClass> ranked(const Network& network, int32_t count, int32_t top) {
+  const Tensor& output = network.layers.back()->output;
+  std::vector<RankedClass> classes;
+  for (int32_t i = 0; i < count; ++i) classes.push_back({i, output.data[i] * 100.0f});
+  std::stable_sort(classes.begin(), classes.end(), [](const RankedClass& a, const RankedClass& b) {
+    return a.percent > b.percent || (!std::isnan(a.percent) && std::isnan(b.percent));
+  });
+  classes.resize(static_cast<std::size_t>(std::min(top, count)));
+  return classes;
+}
+
+}  // namespace
+
+Verdict classify_canvas(NetworkBank& bank, const Canvas& canvas, int32_t top) {
+  Verdict verdict;
+  verdict.result = classify_two_stage(bank, canvas, verdict.table);
+  verdict.coarse = ranked(bank[COARSE_NETWORK], COARSE_CLASSES, top);
+  if (verdict.result.coarse != -1) verdict.fine = ranked(bank[verdict.result.coarse], FINE_PER_COARSE, top);
+  return verdict;
+}

@@ -1,0 +1,292 @@
+// The module's figures for the page, in the system's headless Chromium, against the native
+// programs, with a bank trained by cnn-data train and loaded in the page (no training in the
+// browser): an own picture's figures are `cnn-data classify --top 5 --json`'s for the same
+// PNG (an opaque one, one with transparency, a large one); a test file's evaluation is
+// `cnn-data evaluate --bank`'s report; every learned kernel is drawn in kernels.png in the
+// page's colours; a file's warnings name what is wrong with it.
+//   node exports_test.mjs --data CNN_DATA --web WEB_DIR
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import puppeteer from 'puppeteer-core';
+
+const RECORD_BYTES = 3074;
+
+function option(name) {
+  const at = process.argv.indexOf(name);
+  if (at < 0 || at + 1 >= process.argv.length) throw new Error(`missing ${name}`);
+  return path.resolve(process.argv[at + 1]);
+}
+
+const dataProgram = option('--data');
+const webDir = option('--web');
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'cnn-web-exports-'));
+let failures = 0;
+
+function check(condition, what) {
+  console.log(`${condition ? 'ok' : 'FAIL'}: ${what}`);
+  if (!condition) failures += 1;
+}
+
+function run(args) {
+  const result = spawnSync(dataProgram, args, { encoding: 'utf8', maxBuffer: 1 << 26 });
+  if (result.status !== 0) throw new Error(`cnn-data ${args.join(' ')}: ${result.stderr}`);
+  return result.stdout;
+}
+
+function serve(dir) {
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+  const server = http.createServer((request, response) => {
+    const name = new URL(request.url, 'http://localhost').pathname;
+    const file = path.join(dir, name === '/' ? 'index.html' : path.normalize(name));
+    if (!file.startsWith(dir + path.sep)) return response.writeHead(403).end();
+    fs.readFile(file, (error, bytes) => {
+      if (error) response.writeHead(404).end();
+      else response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' }).end(bytes);
+    });
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// An 8-bit RGBA PNG of the pixels, unfiltered rows.
+function pngOf(width, height, rgba) {
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const crc = (bytes) => {
+    let c = 0xffffffff;
+    for (const b of bytes) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+  };
+  const chunk = (type, data) => {
+    const out = Buffer.alloc(12 + data.length);
+    out.writeUInt32BE(data.length, 0);
+    out.write(type, 4, 'latin1');
+    data.copy(out, 8);
+    out.writeUInt32BE(crc(out.subarray(4, 8 + data.length)), 8 + data.length);
+    return out;
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 8;  // bit depth
+  header[9] = 6;  // RGBA
+  const raw = Buffer.alloc(height * (1 + width * 4));
+  for (let y = 0; y < height; ++y)
+    Buffer.from(rgba.buffer, rgba.byteOffset + y * width * 4, width * 4).copy(raw, y * (1 + width * 4) + 1);
+  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk('IHDR', header),
+                        chunk('IDAT', zlib.deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]);
+}
+
+// The pixels of an 8-bit RGB or RGBA PNG (as cairo writes them), as rows of RGB.
+function pngPixels(file) {
+  const bytes = fs.readFileSync(file);
+  let at = 8, width = 0, height = 0, channels = 0;
+  const data = [];
+  while (at < bytes.length) {
+    const length = bytes.readUInt32BE(at);
+    const type = bytes.toString('latin1', at + 4, at + 8);
+    const body = bytes.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      channels = body[9] === 6 ? 4 : 3;
+    } else if (type === 'IDAT') data.push(body);
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const out = new Uint8Array(height * stride);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    for (let x = 0; x < stride; ++x) {
+      const value = raw[y * (stride + 1) + 1 + x];
+      const a = x >= channels ? out[y * stride + x - channels] : 0;
+      const b = y > 0 ? out[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? out[(y - 1) * stride + x - channels] : 0;
+      const paeth = () => {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      };
+      const predicted = [0, a, b, (a + b) >> 1, paeth()][filter];
+      out[y * stride + x] = (value + predicted) & 255;
+    }
+  }
+  return { width, height, rgb: (x, y) => Array.from(out.subarray(y * stride + x * channels, y * stride + x * channels + 3)) };
+}
+
+// Whether kernels.png holds the kernel's 5 × 5 colours as a block of `scale`-pixel squares.
+function holdsKernel(image, kernel, scale) {
+  const first = [kernel[0], kernel[1], kernel[2]];
+  for (let y = 0; y + 5 * scale <= image.height; ++y)
+    for (let x = 0; x + 5 * scale <= image.width; ++x) {
+      const p = image.rgb(x, y);
+      if (p[0] !== first[0] || p[1] !== first[1] || p[2] !== first[2]) continue;
+      let all = true;
+      for (let e = 0; e < 25 && all; ++e) {
+        const q = image.rgb(x + (e % 5) * scale + (scale >> 1), y + Math.floor(e / 5) * scale + (scale >> 1));
+        all = q[0] === kernel[4 * e] && q[1] === kernel[4 * e + 1] && q[2] === kernel[4 * e + 2];
+      }
+      if (all) return true;
+    }
+  return false;
+}
+
+// Pixels made from a formula, so the pictures need no fixture files.
+function picture(width, height, pixel) {
+  const rgba = new Uint8Array(width * height * 4);
+  for (let y = 0; y < height; ++y)
+    for (let x = 0; x < width; ++x) rgba.set(pixel(x, y), 4 * (y * width + x));
+  return rgba;
+}
+
+const PICTURES = [
+  { name: 'opaque-32', width: 32, height: 32, pixel: (x, y) => [x * 8, y * 8, (x * y) & 255, 255] },
+  { name: 'transparent-50x40', width: 50, height: 40,
+    pixel: (x, y) => [200, (x * 5) & 255, 40, (x + y) % 4 === 0 ? 0 : (x * 7 + y * 3) & 255] },
+  { name: 'large-641x479', width: 641, height: 479,
+    pixel: (x, y) => [(x ^ y) & 255, (x * 3) & 255, (y * 2) & 255, 255] },
+];
+
+// The summary rows of evaluate's report: right, of, accuracy and chance of each question.
+function summaryRows(report) {
+  const rows = {};
+  for (const [key, label] of [['coarse', 'coarse class (20 classes)'],
+                              ['fineGivenCoarse', 'fine class, given the right coarse class (5 classes)'],
+                              ['endToEnd', 'fine class, end to end (100 classes)']]) {
+    const line = report.split('\n').find((l) => l.startsWith(`| ${label} |`));
+    const cells = line.split('|').slice(2, 6).map((cell) => cell.trim());
+    rows[key] = { right: Number(cells[0].replace(/,/g, '')), of: Number(cells[1].replace(/,/g, '')),
+                  accuracy: cells[2], chance: cells[3] };
+  }
+  return rows;
+}
+
+const percentText = (value) => (value === null ? '-' : `${value.toFixed(1)} %`);
+
+async function main() {
+  // One coarse class (two networks learn) trains quickly natively; its bank goes to the page.
+  const synthetic = path.join(work, 'synthetic.bin');
+  run(['synth', synthetic, '--records', '200', '--seed', '1']);
+  const all = fs.readFileSync(synthetic);
+  const records = [];
+  for (let r = 0; r * RECORD_BYTES < all.length; ++r)
+    if (all[r * RECORD_BYTES] === 3) records.push(all.subarray(r * RECORD_BYTES, (r + 1) * RECORD_BYTES));
+  const train = path.join(work, 'train.bin');
+  fs.writeFileSync(train, Buffer.concat(records));
+  const bank = path.join(work, 'bank.bin');
+  const out = path.join(work, 'out');
+  run(['train', train, bank, '--jobs', '2', '--out', out]);
+  const test = path.join(work, 'test.bin');
+  run(['synth', test, '--records', '150', '--seed', '2']);
+
+  const server = await serve(webDir);
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'cnn-web-chromium-'));
+  const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+                                           headless: true, userDataDir: profile, args });
+  try {
+    const page = await browser.newPage();
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(error.message));
+    await page.goto(`http://127.0.0.1:${server.address().port}/`);
+    await page.waitForFunction(() => window.cnnDemo && window.cnnDemo.logText() !== '');
+    const early = await page.evaluate(() => window.cnnDemo.figures().namePicture(new Uint8Array(4), 1, 1));
+    check(early === null, 'before the networks are trained an own picture is not named');
+    await (await page.$('#bank-file')).uploadFile(bank);
+    await (await page.$('#training-file')).uploadFile(train);
+    await page.waitForFunction(() => window.cnnDemo.phase() === 'trained' || window.cnnDemo.problem() !== '');
+    check(await page.evaluate(() => window.cnnDemo.problem()) === '', 'the native bank is installed');
+
+    for (const p of PICTURES) {
+      const rgba = picture(p.width, p.height, p.pixel);
+      const file = path.join(work, `${p.name}.png`);
+      fs.writeFileSync(file, pngOf(p.width, p.height, rgba));
+      const native = JSON.parse(run(['classify', bank, file, '--top', '5', '--json']));
+      const named = await page.evaluate((pixels, w, h) => window.cnnDemo.figures().namePicture(new Uint8Array(pixels), w, h),
+                                        Array.from(rgba), p.width, p.height);
+      // classify prints each percent as the shortest text that reads back as the same float.
+      const same = (a, b) => a.length === b.length &&
+        a.every((c, k) => c.class === b[k].class && c.name === b[k].name && c.percent === Math.fround(b[k].percent));
+      check(named.coarseClass === native.coarse_class && named.fineClass === native.fine_class &&
+            named.name === native.name && same(named.coarse, native.coarse) && same(named.fine, native.fine),
+            `${p.name}: the page's figures are classify --json's (${native.name}, ` +
+            `coarse ${native.coarse.map((c) => `${c.name} ${c.percent}`).join(', ')})`);
+    }
+
+    const report = path.join(work, 'report.md');
+    run(['evaluate', '--bank', bank, test, '--report', report]);
+    const text = fs.readFileSync(report, 'utf8');
+    const rows = summaryRows(text);
+    const e = await page.evaluate((bytes) => window.cnnDemo.figures().evaluate(new Uint8Array(bytes)),
+                                  Array.from(fs.readFileSync(test)));
+    const pairs = [['coarse', e.coarseRight, e.pictures], ['fineGivenCoarse', e.fineRight, e.coarseRight],
+                   ['endToEnd', e.fineRight, e.pictures]];
+    for (const [key, right, of] of pairs)
+      check(rows[key].right === right && rows[key].of === of && rows[key].accuracy === percentText(e.accuracy[key]) &&
+            rows[key].chance === percentText(e.chance[key]),
+            `evaluation, ${key}: ${right} of ${of}, ${percentText(e.accuracy[key])}, chance ` +
+            `${percentText(e.chance[key])}, as the report's row ${JSON.stringify(rows[key])}`);
+    // Every class's row of the report from the confusion matrix: pictures, coarse right and
+    // no coarse class chosen.
+    let rowsAgree = true;
+    for (let c = 0; c < 20; ++c) {
+      const line = text.split('\n').find((l) => l.startsWith(`| ${c} | ${e.coarseNames[c]} |`));
+      const cells = line.split('|').slice(3, 9).map((cell) => Number(cell.trim().replace(/,/g, '').replace(/ %|-/, '')));
+      const pictures = e.confusion[c].reduce((a, b) => a + b, 0) + e.noCoarseAnswer[c];
+      if (cells[0] !== pictures || cells[1] !== e.confusion[c][c] || cells[5] !== e.noCoarseAnswer[c]) rowsAgree = false;
+    }
+    check(rowsAgree, 'evaluation: every coarse class row (pictures, coarse right, none chosen) is the report\'s');
+    const top = /\| (\d+) [^|]+ \| (\d+) [^|]+ \| (\d+) \|/.exec(text.slice(text.indexOf('## Most frequent confusions')));
+    check(top === null ? e.confusion.every((row, t) => row.every((n, p) => p === t || n === 0))
+                       : e.confusion[Number(top[1])][Number(top[2])] === Number(top[3]),
+          `evaluation: the report's most frequent confusion is the matrix's cell ${top ? top.slice(1).join(', ') : 'none'}`);
+
+    // Kernels of the coarse network and of the fine network that learnt, and of one that
+    // learnt nothing (its initial weights).
+    const kernels = await page.evaluate(() => window.cnnDemo.figures().kernels()
+      .map((n) => ({ network: n.network, largest: n.largest, kernels: n.kernels.map((k) => Array.from(k)) })));
+    const image = pngPixels(path.join(out, 'kernels.png'));
+    for (const network of [20, 3, 11]) {
+      const shown = kernels[network].kernels.filter((k) => holdsKernel(image, k, 8)).length;
+      check(kernels[network].largest > 0 && shown === 8,
+            `kernels of network ${network}: all 8 are in kernels.png in the page's colours (${shown} found)`);
+    }
+
+    const cases = [
+      { what: 'no record', bytes: [1, 2, 3], says: 'holds no record' },
+      { what: 'the published layout', bytes: Array.from(fs.readFileSync(test).subarray(0, RECORD_BYTES)).map((b, k) => (k === 1 ? 77 : b)),
+        says: "'cnn-data convert'" },
+      { what: 'a whole record', bytes: Array.from(fs.readFileSync(test).subarray(0, RECORD_BYTES)), says: null },
+    ];
+    for (const c of cases) {
+      const warnings = await page.evaluate((bytes) => window.cnnDemo.figures().fileWarnings(new Uint8Array(bytes)), c.bytes);
+      check(c.says === null ? warnings.length === 0 : warnings.some((w) => w.includes(c.says)),
+            `warnings for ${c.what}: ${JSON.stringify(warnings)}`);
+    }
+    const refused = await page.evaluate(() => window.cnnDemo.figures().evaluate(new Uint8Array([1, 2, 3])));
+    check(typeof refused.problem === 'string' && refused.problem.includes('no record'),
+          `a test file without records is refused: ${refused.problem}`);
+    check(errors.length === 0, `no page errors ${errors.join('; ')}`);
+  } finally {
+    await browser.close();
+    server.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+    fs.rmSync(work, { recursive: true, force: true });
+  }
+  if (failures > 0) {
+    console.log(`${failures} check(s) failed`);
+    process.exit(1);
+  }
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});

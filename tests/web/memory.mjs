@@ -1,0 +1,91 @@
+// The page's memory while it trains: loads the page in the system's headless Chromium, gives
+// it a training file with a number of networks trained at once, and samples the resident
+// memory of the browser and all its processes (renderer, workers' hosts, GPU, utility) every
+// half second until training is done (or for at most SECONDS), then prints the peak, the
+// time taken and the page's progress display.
+//   node memory.mjs --web WEB_DIR --train FILE [--jobs N] [--seconds SECONDS]
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+function option(name, fallback = null) {
+  const at = process.argv.indexOf(name);
+  if (at < 0 || at + 1 >= process.argv.length) {
+    if (fallback === null) throw new Error(`missing ${name}`);
+    return fallback;
+  }
+  return process.argv[at + 1];
+}
+
+const webDir = path.resolve(option('--web'));
+const trainFile = path.resolve(option('--train'));
+const jobs = option('--jobs', '13');
+const limit = Number(option('--seconds', '3600'));
+
+function serve(dir) {
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+  const server = http.createServer((request, response) => {
+    const name = new URL(request.url, 'http://localhost').pathname;
+    const file = path.join(dir, name === '/' ? 'index.html' : path.normalize(name));
+    fs.readFile(file, (error, bytes) => {
+      if (error) response.writeHead(404).end();
+      else response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' }).end(bytes);
+    });
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// Resident kilobytes of `root` and every process below it, from ps.
+function treeResidentKb(root) {
+  const rows = execFileSync('ps', ['-eo', 'pid=,ppid=,rss='], { encoding: 'utf8' })
+    .trim().split('\n').map((line) => line.trim().split(/\s+/).map(Number));
+  const children = new Map();
+  for (const [pid, ppid] of rows) children.set(ppid, [...(children.get(ppid) || []), pid]);
+  const rss = new Map(rows.map(([pid, , kb]) => [pid, kb]));
+  let total = 0;
+  const stack = [root];
+  while (stack.length) {
+    const pid = stack.pop();
+    total += rss.get(pid) || 0;
+    stack.push(...(children.get(pid) || []));
+  }
+  return total;
+}
+
+const server = await serve(webDir);
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'cnn-web-memory-'));
+const args = ['--headless', '--disable-gpu', '--disable-background-networking',
+              '--disable-component-update', '--disable-sync', '--no-first-run'];
+if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+const browser = await puppeteer.launch({
+  executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true, userDataDir: profile, args,
+});
+try {
+  const page = await browser.newPage();
+  await page.goto(`http://127.0.0.1:${server.address().port}/`);
+  await page.waitForFunction(() => window.cnnDemo && window.cnnDemo.logText() !== '');
+  await page.$eval('#jobs', (input, value) => { input.value = value; }, jobs);
+  const root = browser.process().pid;
+  let peak = treeResidentKb(root);
+  const started = Date.now();
+  await (await page.$('#training-file')).uploadFile(trainFile);
+  let state = ['', ''];
+  while ((Date.now() - started) / 1000 < limit) {
+    peak = Math.max(peak, treeResidentKb(root));
+    state = await page.evaluate(() => [window.cnnDemo.phase(), window.cnnDemo.problem()]);
+    if (state[0] === 'trained' || state[1] !== '') break;
+    await new Promise((resolve) => setTimeout(resolve, 500));
+  }
+  const seconds = (Date.now() - started) / 1000;
+  const progress = await page.$eval('#progress', (element) => element.textContent);
+  console.log(`${path.basename(trainFile)}, ${jobs} networks at once, ${seconds.toFixed(1)} s, ` +
+              `${state[0] === 'trained' ? 'trained' : 'not finished'}${state[1] ? `, problem: ${state[1]}` : ''}; ` +
+              `peak resident memory of all Chromium processes ${(peak / 1024).toFixed(0)} MiB; "${progress}"`);
+} finally {
+  await browser.close();
+  server.close();
+  fs.rmSync(profile, { recursive: true, force: true });
+}

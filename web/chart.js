@@ -1,0 +1,122 @@
+// The live chart of training: every network's running mean error against its steps, from the
+// training's 'progress' figures (web/training.js). The coarse network has a chart of its own;
+// the 20 fine networks share one, each in its own colour, named by a legend.
+'use strict';
+
+// Twenty colours far apart in hue and lightness, so that neighbours in the legend differ.
+const FINE_COLOURS = [
+  '#1f77b4', '#ff7f0e', '#2ca02c', '#d62728', '#9467bd', '#8c564b', '#e377c2', '#7f7f7f',
+  '#bcbd22', '#17becf', '#0b3d91', '#ffbb78', '#98df8a', '#ff9896', '#c5b0d5', '#c49c94',
+  '#f7b6d2', '#000000', '#dbdb8d', '#6b6ecf',
+];
+const COARSE_COLOUR = '#1a1a1a';
+
+// A round number of about a fifth of `range` (1, 2 or 5 times a power of ten).
+function tickStep(range) {
+  const raw = range / 5;
+  const power = Math.pow(10, Math.floor(Math.log10(raw)));
+  for (const m of [1, 2, 5]) if (raw <= m * power) return m * power;
+  return 10 * power;
+}
+
+function tickText(value) {
+  if (value >= 1e6) return `${value / 1e6}M`;
+  if (value >= 1e3) return `${value / 1e3}k`;
+  return String(Math.round(value * 1e6) / 1e6);
+}
+
+// Lines of `series` (each { colour, points: [[steps, error], ...] }) on `canvas`, with axes
+// from 0 to the largest figures seen.
+function drawSeries(canvas, series) {
+  const context = canvas.getContext('2d');
+  const { width, height } = canvas;
+  const left = 48, right = 18, top = 10, bottom = 28;
+  context.clearRect(0, 0, width, height);
+  context.fillStyle = '#fff';
+  context.fillRect(0, 0, width, height);
+  let maxSteps = 0, maxError = 0;
+  for (const s of series)
+    for (const [steps, error] of s.points) {
+      maxSteps = Math.max(maxSteps, steps);
+      maxError = Math.max(maxError, error);
+    }
+  context.font = '11px sans-serif';
+  context.fillStyle = '#555';
+  if (maxSteps === 0) {
+    context.fillText('no steps yet', left, top + 20);
+    return;
+  }
+  const xStep = tickStep(maxSteps), yStep = tickStep(maxError || 1);
+  const xMax = Math.ceil(maxSteps / xStep) * xStep, yMax = Math.ceil((maxError || 1) / yStep) * yStep;
+  const x = (steps) => left + ((width - left - right) * steps) / xMax;
+  const y = (error) => height - bottom - ((height - top - bottom) * error) / yMax;
+  context.strokeStyle = '#ddd';
+  context.lineWidth = 1;
+  context.textAlign = 'right';
+  context.textBaseline = 'middle';
+  for (let v = 0; v <= yMax + yStep / 2; v += yStep) {
+    context.beginPath();
+    context.moveTo(left, y(v));
+    context.lineTo(width - right, y(v));
+    context.stroke();
+    context.fillText(tickText(v), left - 4, y(v));
+  }
+  context.textAlign = 'center';
+  context.textBaseline = 'top';
+  for (let v = 0; v <= xMax + xStep / 2; v += xStep) context.fillText(tickText(v), x(v), height - bottom + 4);
+  context.fillText('steps', width - right - 20, height - 12);
+  context.save();
+  context.translate(10, top + (height - top - bottom) / 2);
+  context.rotate(-Math.PI / 2);
+  context.fillText('mean error', 0, -6);
+  context.restore();
+  context.lineWidth = 1.5;
+  for (const s of series) {
+    if (s.points.length === 0) continue;
+    context.strokeStyle = s.colour;
+    context.beginPath();
+    context.moveTo(x(0), y(s.points[0][1]));
+    for (const [steps, error] of s.points) context.lineTo(x(steps), y(error));
+    context.stroke();
+  }
+}
+
+// The chart of networks 0..19 (fine) and 20 (coarse) on two canvases, with the legend's list
+// element; add() takes a 'progress' figure and redraws at the next frame.
+function createErrorChart(coarseCanvas, fineCanvas, legend, fineName) {
+  const COARSE = 20;
+  const points = Array.from({ length: 21 }, () => []);
+  let pending = false;
+
+  legend.replaceChildren(...FINE_COLOURS.map((colour, index) => {
+    const item = document.createElement('li');
+    const swatch = document.createElement('span');
+    swatch.className = 'swatch';
+    swatch.style.background = colour;
+    item.append(swatch, fineName(index));
+    return item;
+  }));
+
+  function draw() {
+    pending = false;
+    drawSeries(coarseCanvas, [{ colour: COARSE_COLOUR, points: points[COARSE] }]);
+    drawSeries(fineCanvas, FINE_COLOURS.map((colour, index) => ({ colour, points: points[index] })));
+  }
+
+  function redrawSoon() {
+    if (pending) return;
+    pending = true;
+    requestAnimationFrame(draw);
+  }
+
+  draw();
+  return {
+    add(network, steps, error) {
+      points[network].push([steps, error]);
+      redrawSoon();
+    },
+    // Every network's points, [steps, error] in the order they came.
+    points: () => points.map((list) => list.map((point) => point.slice())),
+    draw,
+  };
+}

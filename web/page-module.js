@@ -1,0 +1,138 @@
+// The module's figures for the page, beside the handler's screen: an own picture named,
+// a test file evaluated, a file's warnings. Every figure is made by the program's own C++
+// (app/window_web.cpp), the code cnn-data classify and evaluate run.
+//
+// Interface (kept stable for web/demo.js and the tests):
+//   const figures = pageModule(demo);      demo: the page's module (createCnnDemo)
+//   figures.namePicture(rgba, width, height)
+//     rgba: width × height × 4 bytes, red, green, blue, alpha, rows from the top, as the
+//     browser decodes them with premultiplyAlpha 'none' and colorSpaceConversion 'none'
+//     (pixels already over white, alpha 255, give the same). The module puts transparency
+//     over white and scales to 32 × 32 as cnn-data classify does, shows the canvas on the
+//     screen and names it as Enter does (its status line goes to the log as Enter's would).
+//     Returns null before the networks are trained, else
+//       { coarseClass, fineClass, name,          classes chosen (−1: none) and the name
+//         coarse: [{ class, name, percent }],    the coarse network's top five, best first
+//         fine:   [{ class, name, percent }] }   the chosen class's fine network's top five
+//     percent: the network's own sigmoid output × 100 in single precision, as
+//     `cnn-data classify --top 5 --json` prints it (each network's own, so they need not
+//     add up to 100).
+//   figures.fileWarnings(bytes)             bytes: a file's contents (Uint8Array), or null
+//     for the training file the page has chosen. Returns the warnings, sentences without a
+//     full stop: no whole record, trailing bytes, labels out of range, a file that looks
+//     unconverted. [] when there is none.
+//   figures.evaluate(bytes)                 bytes: a test file (Uint8Array), after training.
+//     Returns { problem } (not trained yet, or the file's warnings) or, with evaluate's
+//     own figures,
+//       { pictures, coarseRight, fineRight,
+//         accuracy: { coarse, fineGivenCoarse, endToEnd },   percent, null for 0 of 0
+//         chance:   { coarse, fineGivenCoarse, endToEnd },   percent
+//         confusion,          20 rows (true coarse class) of 20 counts (predicted)
+//         noCoarseAnswer,     20 counts: pictures of each class with no coarse class chosen
+//         coarseNames }       the 20 coarse class names, the rows' and columns' names
+//   figures.paintWords(text)
+//     Paints the screen as the handler does with `text` in its status text's place, without
+//     a status line in the log: the page's words before a file is chosen (call it after the
+//     module has started). The handler's next paint, when training starts, replaces them.
+//   figures.kernels()                       after training (grey before)
+//     Returns 21 entries, network 0 to 20 (20 the coarse network), each
+//       { network, largest, kernels }   largest: the M that full colour stands for;
+//       kernels: 8 ImageData-ready Uint8ClampedArrays of 5 × 5 RGBA pixels in kernels.png's
+//       colours (red, green, blue: the weights on the red, green and blue input planes,
+//       128 + 127.5 × weight / M).
+'use strict';
+
+function pageModule(demo) {
+  const COARSE_CLASSES = 20;
+  const className = (coarse, fine) => demo.UTF8ToString(demo._web_class_name(coarse, fine));
+
+  // The file's bytes into the module's memory, where its checks and evaluation read them.
+  function choose(bytes) {
+    const pointer = demo._web_chosen_file(bytes.length);  // memory may grow here
+    demo.HEAPU8.set(bytes, pointer);
+  }
+
+  // Doubles written by the module: the count first, then class and percent pairs; `coarse`
+  // the coarse class whose fine classes they are, −1 for the coarse classes themselves.
+  function ranked(figures, at, coarse) {
+    const count = figures[at];
+    const classes = [];
+    for (let k = 0; k < count; ++k) {
+      const index = figures[at + 1 + 2 * k];
+      classes.push({ class: index, name: coarse < 0 ? className(index, -1) : className(coarse, index),
+                     percent: figures[at + 2 + 2 * k] });
+    }
+    return { classes, next: at + 1 + 2 * count };
+  }
+
+  function namePicture(rgba, width, height) {
+    const pointer = demo._web_picture_pixels(width, height);  // memory may grow here
+    demo.HEAPU8.set(rgba.subarray(0, width * height * 4), pointer);
+    const at = demo._web_name_picture() >> 3;
+    const figures = demo.HEAPF64.subarray(at, at + 4 + 2 * 2 * 5);
+    const [coarseClass, fineClass] = figures;
+    if (figures[2] === 0) return null;
+    const coarse = ranked(figures, 2, -1);
+    const fine = ranked(figures, coarse.next, coarseClass);
+    return {
+      coarseClass, fineClass,
+      name: coarseClass >= 0 && fineClass >= 0 ? className(coarseClass, fineClass) : null,
+      coarse: coarse.classes, fine: fine.classes,
+    };
+  }
+
+  function fileWarnings(bytes) {
+    if (bytes) choose(bytes);
+    const text = demo.UTF8ToString(demo._web_file_warnings(!bytes));
+    return text === '' ? [] : text.trimEnd().split('\n');
+  }
+
+  function evaluate(bytes) {
+    choose(bytes);
+    const pointer = demo._web_evaluate();
+    if (pointer === 0) {
+      const warnings = fileWarnings(bytes);
+      return { problem: warnings.length ? warnings.join('; ') : 'the networks are not trained yet' };
+    }
+    const count = 6 + COARSE_CLASSES * COARSE_CLASSES + COARSE_CLASSES;
+    const figures = Array.from(demo.HEAPF64.subarray(pointer >> 3, (pointer >> 3) + count));
+    const [pictures, coarseRight, fineRight, chanceCoarse, chanceFine, chanceEnd] = figures;
+    const share = (right, total) => (total === 0 ? null : (100 * right) / total);
+    const confusion = [];
+    for (let row = 0; row < COARSE_CLASSES; ++row)
+      confusion.push(figures.slice(6 + row * COARSE_CLASSES, 6 + (row + 1) * COARSE_CLASSES));
+    const names = [];
+    for (let c = 0; c < COARSE_CLASSES; ++c) names.push(className(c, -1));
+    return {
+      pictures, coarseRight, fineRight,
+      accuracy: { coarse: share(coarseRight, pictures), fineGivenCoarse: share(fineRight, coarseRight),
+                  endToEnd: share(fineRight, pictures) },
+      chance: { coarse: chanceCoarse, fineGivenCoarse: chanceFine, endToEnd: chanceEnd },
+      confusion,
+      noCoarseAnswer: figures.slice(6 + COARSE_CLASSES * COARSE_CLASSES),
+      coarseNames: names,
+    };
+  }
+
+  function kernels() {
+    const KERNELS = 8, PIXELS = 25;
+    const at = demo._web_kernels();
+    const all = demo.HEAPU8.slice(at, at + 21 * KERNELS * PIXELS * 4);
+    const networks = [];
+    for (let network = 0; network < 21; ++network) {
+      const list = [];
+      for (let k = 0; k < KERNELS; ++k) {
+        const start = ((network * KERNELS + k) * PIXELS) * 4;
+        list.push(new Uint8ClampedArray(all.buffer, start, PIXELS * 4));
+      }
+      networks.push({ network, largest: demo._web_kernel_largest(network), kernels: list });
+    }
+    return networks;
+  }
+
+  function paintWords(text) {
+    demo.ccall('web_paint_words', null, ['string'], [text]);
+  }
+
+  return { namePicture, fileWarnings, evaluate, kernels, paintWords };
+}

@@ -26,7 +26,7 @@
 #include "classifier/training_display.h"
 #include "classifier/training_steps.h"
 #include "classifier/verdict.h"
-#include "dataset/file_warnings.h"
+#include "dataset/training_file_warning.h"
 #include "dataset/record_samples.h"
 #include "net/conv.h"
 #include "net/random.h"
@@ -345,17 +345,16 @@ EMSCRIPTEN_KEEPALIVE uint8_t* web_chosen_file(int32_t size) {
   return chosen_file.data();
 }
 
-// The chosen file's warnings (file_warnings), one a line; empty when there is none. The
-// training file is at /data/train.bin: `training` takes it instead of the chosen file.
-EMSCRIPTEN_KEEPALIVE const char* web_file_warnings(bool training) {
-  std::vector<uint8_t> bytes;
-  if (training) {
-    const std::optional<TrainingFile> file = read_training_file(TRAINING_FILE);
-    if (file) bytes.assign(file->bytes.begin(), file->bytes.begin() + file->length);
-  }
+// The chosen file's warnings (training_file_warnings, naming it `name`), one a line; empty
+// when there is none. The training file is at /data/train.bin: `training` takes it instead
+// of the chosen file.
+EMSCRIPTEN_KEEPALIVE const char* web_file_warnings(bool training, const char* name) {
   warnings_text.clear();
-  for (const std::string& warning : file_warnings(training ? bytes : chosen_file))
-    warnings_text += warning + "\n";
+  std::optional<TrainingFile> file;
+  if (training) file = read_training_file(TRAINING_FILE);
+  std::span<const uint8_t> bytes = chosen_file;
+  if (training) bytes = file ? contents_of(*file) : std::span<const uint8_t>();
+  for (const std::string& warning : training_file_warnings(name, bytes)) warnings_text += warning + "\n";
   return warnings_text.c_str();
 }
 
@@ -367,7 +366,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_file_warnings(bool training) {
 // trained or the file has warnings (web_file_warnings(false) says which): evaluate refuses
 // such files too. The screen and the log are left as they were.
 EMSCRIPTEN_KEEPALIVE const double* web_evaluate() {
-  if (!app.state.trained || !file_warnings(chosen_file).empty()) return nullptr;
+  if (!app.state.trained || !training_file_warnings("", chosen_file).empty()) return nullptr;
   ConfidenceTable table{};
   const Evaluation e = evaluate(app.bank, chosen_file, table);
   evaluation_figures = {static_cast<double>(e.pictures), static_cast<double>(coarse_right_total(e)),

@@ -105,3 +105,22 @@ std::string training_file_warning(const std::filesystem::path& path) {
   if (std::ferror(file.get())) return "";
   return training_file_warning(path.string(), {}, counts);
 }
+
+std::vector<std::string> training_file_warnings(const std::string& name,
+                                                std::span<const uint8_t> bytes) {
+  // A picture or an archive is said to be one; its length in records means nothing.
+  if (!known_format_of(bytes).empty()) return {training_file_warning(name, bytes, {})};
+  std::vector<std::string> warnings;
+  const int64_t length = static_cast<int64_t>(bytes.size());
+  if (length < RECORD_BYTES)
+    warnings.push_back(name + " holds no record: " + std::to_string(length) +
+                       " bytes, less than one " + std::to_string(RECORD_BYTES) + "-byte record");
+  else if (length % RECORD_BYTES != 0)
+    warnings.push_back(name + ": " + std::to_string(length % RECORD_BYTES) +
+                       " bytes after the last whole record are left out");
+  LabelCounts counts;
+  count_labels(bytes, counts);
+  const std::string warning = training_file_warning(name, {}, counts);
+  if (!warning.empty()) warnings.push_back(warning);
+  return warnings;
+}

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <vector>
 
 // Counts gathered over a file's records, a piece at a time.
 struct LabelCounts {
@@ -33,3 +34,9 @@ std::string training_file_warning(const std::string& name, std::span<const uint8
 // training_file_warning for the file at `path`, read a few records at a time; "" when it
 // cannot be read (training_file_problem says why).
 std::string training_file_warning(const std::filesystem::path& path);
+
+// Everything to warn of in a file held whole (the page's training and test files), each at
+// most once: a known format alone; otherwise no whole record, or bytes after the last whole
+// record, then training_file_warning's line. Empty when all is well.
+std::vector<std::string> training_file_warnings(const std::string& name,
+                                                std::span<const uint8_t> bytes);

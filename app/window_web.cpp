@@ -350,11 +350,11 @@ EMSCRIPTEN_KEEPALIVE uint8_t* web_chosen_file(int32_t size) {
 // of the chosen file.
 EMSCRIPTEN_KEEPALIVE const char* web_file_warnings(bool training, const char* name) {
   warnings_text.clear();
-  std::optional<TrainingFile> file;
-  if (training) file = read_training_file(TRAINING_FILE);
-  std::span<const uint8_t> bytes = chosen_file;
-  if (training) bytes = file ? contents_of(*file) : std::span<const uint8_t>();
-  for (const std::string& warning : training_file_warnings(name, bytes)) warnings_text += warning + "\n";
+  // The training file is read a piece at a time: the module's memory never shrinks, so a
+  // copy of it here would stay for the page's life.
+  const std::vector<std::string> warnings =
+      training ? training_file_warnings_of(TRAINING_FILE, name) : training_file_warnings(name, chosen_file);
+  for (const std::string& warning : warnings) warnings_text += warning + "\n";
   return warnings_text.c_str();
 }
 
@@ -436,21 +436,13 @@ EMSCRIPTEN_KEEPALIVE uint8_t* web_worker_records(int32_t size) {
 EMSCRIPTEN_KEEPALIVE const uint8_t* web_train_network(int32_t index) {
   build_bank(worker_bank);
   {
-    // As floats before training, as load_samples makes them: in WebAssembly the steps run
-    // several times slower when each refills one sample from its record (measured, not
-    // understood yet), so the worker pays the floats' memory instead.
-    const RecordSamples records = record_samples(index, worker_records);
-    std::vector<Sample> samples;
-    for (int64_t k = 0; k < sample_count(records); ++k) {
-      Sample sample = make_sample(records.target_length);
-      fill_sample(records, k, sample.input, sample.target);
-      samples.push_back(std::move(sample));
-    }
-    worker_records = {};
+    // The records stay bytes: each step makes its one sample from its record, as natively.
+    const RecordSamples samples = record_samples(index, worker_records);
     run_training(worker_bank[index], index, samples, [](const ProgressReport& report) {
       if (!report.done) js_progress(report.step, report.error);
     });
   }
+  worker_records = {};
   trained_bank = encode_bank(save_bank(worker_bank, TrainingIdentity{}, random_state()));
   return trained_bank.data();
 }

@@ -59,6 +59,7 @@ TEST(TrainingFileWarning, NamesTheKindCountsAndFix) {
     // (these files hold whole records, or are of a known format).
     const std::vector<std::string> held = training_file_warnings((folder / c.name).string(), c.bytes);
     EXPECT_EQ(held, warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{warning}) << c.name;
+    EXPECT_EQ(training_file_warnings_of(folder / c.name, (folder / c.name).string()), held) << c.name;
     if (c.parts.empty()) {
       EXPECT_EQ(warning, "") << c.name;
       continue;
@@ -81,7 +82,8 @@ TEST(TrainingFileWarning, SilentWhenTheFileCannotBeRead) {
   EXPECT_EQ(training_file_warning(folder / "a folder"), "");
 }
 
-// What only a file held whole can show comes first, then the line cnn-demo would give.
+// What only the whole file can show comes first, then the line cnn-demo would give; the
+// file read a piece at a time gives the same.
 TEST(TrainingFileWarning, HeldWholeSaysMissingAndTrailingBytes) {
   std::vector<uint8_t> trailing = test_records({{3, 1}, {3, 60}});
   trailing.resize(trailing.size() + 5);
@@ -93,8 +95,11 @@ TEST(TrainingFileWarning, HeldWholeSaysMissingAndTrailingBytes) {
       {{1, 2, 3}, {"f.bin holds no record: 3 bytes"}},
       {trailing, {"f.bin: 5 bytes after the last whole record are left out", "f.bin: 1 of 2 records have labels out of range"}},
   };
+  TempFolder folder;
   for (const auto& c : cases) {
     const std::vector<std::string> warnings = training_file_warnings("f.bin", c.bytes);
+    write_bytes(folder / "f.bin", c.bytes);
+    EXPECT_EQ(training_file_warnings_of(folder / "f.bin", "f.bin"), warnings);
     ASSERT_EQ(warnings.size(), c.starts.size()) << c.starts.front();
     for (std::size_t k = 0; k < warnings.size(); ++k)
       EXPECT_EQ(warnings[k].substr(0, c.starts[k].size()), c.starts[k]);

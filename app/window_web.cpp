@@ -26,6 +26,7 @@
 #include "classifier/training_display.h"
 #include "classifier/training_steps.h"
 #include "classifier/verdict.h"
+#include "dataset/published_labels.h"
 #include "dataset/training_file_warning.h"
 #include "dataset/record_samples.h"
 #include "net/conv.h"
@@ -337,6 +338,12 @@ EMSCRIPTEN_KEEPALIVE const double* web_name_picture() {
 // The name of coarse class `coarse` (fine −1) or of fine class `fine` of it.
 EMSCRIPTEN_KEEPALIVE const char* web_class_name(int32_t coarse, int32_t fine) {
   return fine < 0 ? coarse_name(coarse) : label_name(coarse, fine);
+}
+
+// The published CIFAR-100 fine label (0..99) of fine class `fine` of coarse class `coarse`,
+// as classify --json's fine_label; −1 for none.
+EMSCRIPTEN_KEEPALIVE int32_t web_published_label(int32_t coarse, int32_t fine) {
+  return published_label(coarse, fine);
 }
 
 // Where the page copies a file of `size` bytes for web_file_warnings or web_evaluate.

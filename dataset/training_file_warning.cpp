@@ -6,12 +6,12 @@
 #include <memory>
 #include <vector>
 
+#include "dataset/published_labels.h"
 #include "dataset/training_file.h"
 #include "io/read_file.h"
 
 namespace {
 
-constexpr int32_t PUBLISHED_FINE_LABELS = 100;
 constexpr int64_t READ_RECORDS = 256;  // records read at a time
 
 struct Signature {

@@ -330,7 +330,8 @@ async function nameOwnPicture(blob, name) {
   own.getContext('2d').drawImage(picture, 0, 0, own.width, own.height);
   byId('own-name').textContent = result.name === null
     ? 'The networks chose no class.'
-    : `Named ${result.name}, of ${coarseName(result.coarseClass)}.`;
+    : `Named ${result.name}, of ${coarseName(result.coarseClass)} (CIFAR-100 fine label ` +
+      `${result.fineLabel}, coarse label ${result.coarseLabel}).`;
   showBars(byId('coarse-bars'), result.coarse);
   byId('fine-title').textContent = result.coarseClass >= 0
     ? `Fine network of ${coarseName(result.coarseClass)}: its five classes`

@@ -12,6 +12,9 @@
 //     screen and names it as Enter does (its status line goes to the log as Enter's would).
 //     Returns null before the networks are trained, else
 //       { coarseClass, fineClass, name,          classes chosen (−1: none) and the name
+//         coarseLabel, fineLabel,                the published CIFAR-100 labels of the
+//                                                choice (0..19, 0..99; −1: none), as
+//                                                classify --json's coarse_label, fine_label
 //         coarse: [{ class, name, percent }],    the coarse network's top five, best first
 //         fine:   [{ class, name, percent }] }   the chosen class's fine network's top five
 //     percent: the network's own sigmoid output × 100 in single precision, as
@@ -77,6 +80,7 @@ function pageModule(demo) {
     const fine = ranked(figures, coarse.next, coarseClass);
     return {
       coarseClass, fineClass,
+      coarseLabel: coarseClass, fineLabel: demo._web_published_label(coarseClass, fineClass),
       name: coarseClass >= 0 && fineClass >= 0 ? className(coarseClass, fineClass) : null,
       coarse: coarse.classes, fine: fine.classes,
     };

@@ -215,8 +215,10 @@ async function main() {
       const same = (a, b) => a.length === b.length &&
         a.every((c, k) => c.class === b[k].class && c.name === b[k].name && c.percent === Math.fround(b[k].percent));
       check(named.coarseClass === native.coarse_class && named.fineClass === native.fine_class &&
+            named.coarseLabel === native.coarse_label && named.fineLabel === native.fine_label &&
             named.name === native.name && same(named.coarse, native.coarse) && same(named.fine, native.fine),
-            `${p.name}: the page's figures are classify --json's (${native.name}, ` +
+            `${p.name}: the page's figures are classify --json's (${native.name}, fine label ` +
+            `${native.fine_label}, coarse label ${native.coarse_label}, ` +
             `coarse ${native.coarse.map((c) => `${c.name} ${c.percent}`).join(', ')})`);
     }
 

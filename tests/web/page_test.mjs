@@ -323,6 +323,10 @@ async function checkOwnPictures(page, bank) {
       entry.class === b[k].class && entry.name === b[k].name && entry.percent === Math.fround(b[k].percent));
     check(same(shown.coarse, native.coarse) && same(shown.fine, native.fine),
           `${name}: the page names it as cnn-data classify --json does (${native.status})`);
+    const named = await page.$eval('#own-name', (element) => element.textContent);
+    check(native.fine_label < 0 ||
+          named.includes(`fine label ${native.fine_label}, coarse label ${native.coarse_label})`),
+          `${name}: the published labels are shown beside the names: "${named}"`);
     const bars = await page.$$eval('#coarse-bars .value, #fine-bars .value', (values) => values.map((v) => v.textContent));
     const expected = [...native.coarse, ...native.fine].map((entry) => `${Math.fround(entry.percent).toFixed(1)} %`);
     check(JSON.stringify(bars) === JSON.stringify(expected), `${name}: the bars show ${bars.join(', ')}`);

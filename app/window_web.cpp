@@ -26,7 +26,8 @@
 #include "classifier/training_display.h"
 #include "classifier/training_steps.h"
 #include "classifier/verdict.h"
-#include "dataset/file_warnings.h"
+#include "dataset/published_labels.h"
+#include "dataset/training_file_warning.h"
 #include "dataset/record_samples.h"
 #include "net/conv.h"
 #include "net/random.h"
@@ -339,23 +340,28 @@ EMSCRIPTEN_KEEPALIVE const char* web_class_name(int32_t coarse, int32_t fine) {
   return fine < 0 ? coarse_name(coarse) : label_name(coarse, fine);
 }
 
+// The published CIFAR-100 fine label (0..99) of fine class `fine` of coarse class `coarse`,
+// as classify --json's fine_label; −1 for none.
+EMSCRIPTEN_KEEPALIVE int32_t web_published_label(int32_t coarse, int32_t fine) {
+  return published_label(coarse, fine);
+}
+
 // Where the page copies a file of `size` bytes for web_file_warnings or web_evaluate.
 EMSCRIPTEN_KEEPALIVE uint8_t* web_chosen_file(int32_t size) {
   chosen_file.assign(static_cast<std::size_t>(size), 0);
   return chosen_file.data();
 }
 
-// The chosen file's warnings (file_warnings), one a line; empty when there is none. The
-// training file is at /data/train.bin: `training` takes it instead of the chosen file.
-EMSCRIPTEN_KEEPALIVE const char* web_file_warnings(bool training) {
-  std::vector<uint8_t> bytes;
-  if (training) {
-    const std::optional<TrainingFile> file = read_training_file(TRAINING_FILE);
-    if (file) bytes.assign(file->bytes.begin(), file->bytes.begin() + file->length);
-  }
+// The chosen file's warnings (training_file_warnings, naming it `name`), one a line; empty
+// when there is none. The training file is at /data/train.bin: `training` takes it instead
+// of the chosen file.
+EMSCRIPTEN_KEEPALIVE const char* web_file_warnings(bool training, const char* name) {
   warnings_text.clear();
-  for (const std::string& warning : file_warnings(training ? bytes : chosen_file))
-    warnings_text += warning + "\n";
+  // The training file is read a piece at a time: the module's memory never shrinks, so a
+  // copy of it here would stay for the page's life.
+  const std::vector<std::string> warnings =
+      training ? training_file_warnings_of(TRAINING_FILE, name) : training_file_warnings(name, chosen_file);
+  for (const std::string& warning : warnings) warnings_text += warning + "\n";
   return warnings_text.c_str();
 }
 
@@ -367,7 +373,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_file_warnings(bool training) {
 // trained or the file has warnings (web_file_warnings(false) says which): evaluate refuses
 // such files too. The screen and the log are left as they were.
 EMSCRIPTEN_KEEPALIVE const double* web_evaluate() {
-  if (!app.state.trained || !file_warnings(chosen_file).empty()) return nullptr;
+  if (!app.state.trained || !training_file_warnings("", chosen_file).empty()) return nullptr;
   ConfidenceTable table{};
   const Evaluation e = evaluate(app.bank, chosen_file, table);
   evaluation_figures = {static_cast<double>(e.pictures), static_cast<double>(coarse_right_total(e)),
@@ -437,21 +443,13 @@ EMSCRIPTEN_KEEPALIVE uint8_t* web_worker_records(int32_t size) {
 EMSCRIPTEN_KEEPALIVE const uint8_t* web_train_network(int32_t index) {
   build_bank(worker_bank);
   {
-    // As floats before training, as load_samples makes them: in WebAssembly the steps run
-    // several times slower when each refills one sample from its record (measured, not
-    // understood yet), so the worker pays the floats' memory instead.
-    const RecordSamples records = record_samples(index, worker_records);
-    std::vector<Sample> samples;
-    for (int64_t k = 0; k < sample_count(records); ++k) {
-      Sample sample = make_sample(records.target_length);
-      fill_sample(records, k, sample.input, sample.target);
-      samples.push_back(std::move(sample));
-    }
-    worker_records = {};
+    // The records stay bytes: each step makes its one sample from its record, as natively.
+    const RecordSamples samples = record_samples(index, worker_records);
     run_training(worker_bank[index], index, samples, [](const ProgressReport& report) {
       if (!report.done) js_progress(report.step, report.error);
     });
   }
+  worker_records = {};
   trained_bank = encode_bank(save_bank(worker_bank, TrainingIdentity{}, random_state()));
   return trained_bank.data();
 }

@@ -6,12 +6,12 @@
 #include <memory>
 #include <vector>
 
+#include "dataset/published_labels.h"
 #include "dataset/training_file.h"
 #include "io/read_file.h"
 
 namespace {
 
-constexpr int32_t PUBLISHED_FINE_LABELS = 100;
 constexpr int64_t READ_RECORDS = 256;  // records read at a time
 
 struct Signature {
@@ -50,6 +50,7 @@ void count_labels(std::span<const uint8_t> records, LabelCounts& counts) {
     }
   }
   counts.records += whole;
+  counts.bytes += static_cast<int64_t>(records.size());
 }
 
 // A first byte that is a coarse label never starts a known format, so a training file
@@ -87,21 +88,66 @@ std::string training_file_warning(const std::string& name, std::span<const uint8
          "\"cnn-data convert\"";
 }
 
-std::string training_file_warning(const std::filesystem::path& path) {
+namespace {
+
+// The counts of the file at `path`, read a few records at a time, and its first piece;
+// stops after a first piece of a known format. False when it cannot be read.
+bool read_counts(const std::filesystem::path& path, std::vector<uint8_t>& head, LabelCounts& counts) {
   std::error_code error;
-  if (!std::filesystem::is_regular_file(std::filesystem::status(path, error))) return "";
+  if (!std::filesystem::is_regular_file(std::filesystem::status(path, error))) return false;
   const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.string().c_str(), "rb"));
-  if (!file) return "";
+  if (!file) return false;
   std::vector<uint8_t> buffer(static_cast<std::size_t>(READ_RECORDS * RECORD_BYTES));
-  LabelCounts counts;
   for (bool first = true;; first = false) {
     const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), file.get());
     const std::span<const uint8_t> piece(buffer.data(), got);
-    if (first && !known_format_of(piece).empty())
-      return training_file_warning(path.string(), piece, counts);
+    if (first) {
+      head.assign(piece.begin(), piece.end());
+      if (!known_format_of(piece).empty()) return true;
+    }
     count_labels(piece, counts);
     if (got < buffer.size()) break;
   }
-  if (std::ferror(file.get())) return "";
-  return training_file_warning(path.string(), {}, counts);
+  return !std::ferror(file.get());
+}
+
+}  // namespace
+
+std::string training_file_warning(const std::filesystem::path& path) {
+  std::vector<uint8_t> head;
+  LabelCounts counts;
+  if (!read_counts(path, head, counts)) return "";
+  return training_file_warning(path.string(), head, counts);
+}
+
+std::vector<std::string> training_file_warnings(const std::string& name,
+                                                std::span<const uint8_t> head,
+                                                const LabelCounts& counts) {
+  // A picture or an archive is said to be one; its length in records means nothing.
+  if (!known_format_of(head).empty()) return {training_file_warning(name, head, {})};
+  std::vector<std::string> warnings;
+  if (counts.records == 0)
+    warnings.push_back(name + " holds no record: " + std::to_string(counts.bytes) +
+                       " bytes, less than one " + std::to_string(RECORD_BYTES) + "-byte record");
+  else if (counts.bytes % RECORD_BYTES != 0)
+    warnings.push_back(name + ": " + std::to_string(counts.bytes % RECORD_BYTES) +
+                       " bytes after the last whole record are left out");
+  const std::string warning = training_file_warning(name, {}, counts);
+  if (!warning.empty()) warnings.push_back(warning);
+  return warnings;
+}
+
+std::vector<std::string> training_file_warnings(const std::string& name,
+                                                std::span<const uint8_t> bytes) {
+  LabelCounts counts;
+  count_labels(bytes, counts);
+  return training_file_warnings(name, bytes, counts);
+}
+
+std::vector<std::string> training_file_warnings_of(const std::filesystem::path& path,
+                                                   const std::string& name) {
+  std::vector<uint8_t> head;
+  LabelCounts counts;
+  read_counts(path, head, counts);
+  return training_file_warnings(name, head, counts);
 }

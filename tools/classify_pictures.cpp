@@ -17,15 +17,9 @@
 #include "io/read_file.h"
 #include "picture/picture_decode.h"
 #include "picture/picture_scale.h"
-#include "tools/mapping.h"
+#include "dataset/published_labels.h"
 
 namespace {
-
-// The published fine label 0..99 of (coarse, position); −1 when either is out of range.
-int32_t published_label(int32_t coarse, int32_t position) {
-  if (coarse < 0 || coarse >= COARSE_CLASSES || position < 0 || position >= FINE_PER_COARSE) return -1;
-  return FINE_LABELS_OF_COARSE[coarse][position];
-}
 
 std::string item_name(const ClassifyItem& item) {
   return item.record < 0 ? item.file.string()

@@ -181,13 +181,13 @@ byId('start-again').addEventListener('click', () => location.reload());
 
 // With a bank file chosen, as cnn-demo --bank: it is installed instead of training, when it
 // was trained on this training file; otherwise the networks are trained (web/training.js).
-async function begin(bytes) {
+async function begin(bytes, name) {
   const bankFile = document.getElementById('bank-file').files[0];
   document.getElementById('start').disabled = true;
   screen.focus();  // the controls are disabled now; keys go to the demo
   demo.FS.mkdir('/data');
   demo.FS.writeFile('/data/train.bin', bytes, { canOwn: true });  // the file system keeps these very bytes
-  figures.fileWarnings(null).forEach((warning) => showWarning(`The training file: ${warning}.`));
+  figures.fileWarnings(null, name).forEach((warning) => showWarning(`The training file: ${warning}.`));
   if (!bankFile) {
     train(bytes);
     return;
@@ -252,7 +252,7 @@ function offerDownload(bytes, name, label) {
 
 document.getElementById('training-file').addEventListener('change', async (event) => {
   const file = event.target.files[0];
-  if (file) begin(new Uint8Array(await file.arrayBuffer()));
+  if (file) begin(new Uint8Array(await file.arrayBuffer()), file.name);
 });
 
 // The bytes `cnn-data synth --records N --seed S` writes, made by the same generator.
@@ -277,7 +277,7 @@ document.getElementById('synth-train').addEventListener('click', async () => {
   }
   showProblem('');
   offerDownload(bytes, 'train.bin', 'Download this training file');
-  begin(bytes);
+  begin(bytes, 'train.bin');
 });
 
 async function start() {
@@ -330,7 +330,8 @@ async function nameOwnPicture(blob, name) {
   own.getContext('2d').drawImage(picture, 0, 0, own.width, own.height);
   byId('own-name').textContent = result.name === null
     ? 'The networks chose no class.'
-    : `Named ${result.name}, of ${coarseName(result.coarseClass)}.`;
+    : `Named ${result.name}, of ${coarseName(result.coarseClass)} (CIFAR-100 fine label ` +
+      `${result.fineLabel}, coarse label ${result.coarseLabel}).`;
   showBars(byId('coarse-bars'), result.coarse);
   byId('fine-title').textContent = result.coarseClass >= 0
     ? `Fine network of ${coarseName(result.coarseClass)}: its five classes`
@@ -346,7 +347,7 @@ async function evaluateTestFile(file) {
   const state = byId('evaluation-state');
   state.textContent = `Evaluating ${file.name}…`;
   const bytes = new Uint8Array(await file.arrayBuffer());
-  figures.fileWarnings(bytes).forEach((warning) => showWarning(`The test file ${file.name}: ${warning}.`));
+  figures.fileWarnings(bytes, file.name).forEach((warning) => showWarning(`The test file: ${warning}.`));
   const result = figures.evaluate(bytes);
   if (result.problem) {
     state.textContent = `${file.name} is not evaluated: ${result.problem}.`;

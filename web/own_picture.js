@@ -43,10 +43,44 @@ function pixelsThroughCanvas(bitmap) {
   return new Uint8Array(context.getImageData(0, 0, bitmap.width, bitmap.height).data.buffer);
 }
 
+// The bytes of a JPEG with its EXIF orientation (tag 0x0112 of the first directory) set to 1,
+// "as stored"; any other file as it is.
+function withStoredOrientation(bytes) {
+  if (bytes[0] !== 0xFF || bytes[1] !== 0xD8) return bytes;
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  for (let at = 2; at + 4 <= bytes.length && bytes[at] === 0xFF && bytes[at + 1] !== 0xDA;) {
+    const length = view.getUint16(at + 2);
+    const exif = at + 4;
+    if (bytes[at + 1] === 0xE1 && String.fromCharCode(...bytes.subarray(exif, exif + 4)) === 'Exif' &&
+        exif + 14 <= bytes.length) {
+      const tiff = exif + 6;
+      const little = bytes[tiff] === 0x49;
+      const directory = tiff + view.getUint32(tiff + 4, little);
+      if (directory + 2 > bytes.length) return bytes;
+      const entries = view.getUint16(directory, little);
+      for (let k = 0; k < entries && directory + 2 + 12 * (k + 1) <= bytes.length; ++k) {
+        const entry = directory + 2 + 12 * k;
+        if (view.getUint16(entry, little) !== 0x0112) continue;
+        const copy = bytes.slice();
+        new DataView(copy.buffer).setUint16(entry + 8, 1, little);
+        return copy;
+      }
+      return bytes;
+    }
+    at += 2 + length;
+  }
+  return bytes;
+}
+
 // { width, height, rgba, exact } of any picture the browser decodes (a GIF's first frame);
-// throws with the browser's reason when it cannot.
+// throws with the browser's reason when it cannot. cnn-data classify takes a JPEG's pixels
+// as stored, whatever its EXIF orientation says. createImageBitmap turns them by it by
+// default; 'none' asks it not to, but Chromium (156) still turns them under 'none' and has
+// no value that keeps them, so the orientation is also set to "as stored" in a copy first.
 async function decodePicture(blob) {
-  const bitmap = await createImageBitmap(blob, { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+  const bytes = withStoredOrientation(new Uint8Array(await blob.arrayBuffer()));
+  const bitmap = await createImageBitmap(new Blob([bytes], { type: blob.type }),
+                                         { colorSpaceConversion: 'none', premultiplyAlpha: 'none', imageOrientation: 'none' });
   try {
     const exact = pixelsThroughWebGL(bitmap);
     const rgba = exact || pixelsThroughCanvas(bitmap);

@@ -12,15 +12,19 @@
 //     screen and names it as Enter does (its status line goes to the log as Enter's would).
 //     Returns null before the networks are trained, else
 //       { coarseClass, fineClass, name,          classes chosen (−1: none) and the name
+//         coarseLabel, fineLabel,                the published CIFAR-100 labels of the
+//                                                choice (0..19, 0..99; −1: none), as
+//                                                classify --json's coarse_label, fine_label
 //         coarse: [{ class, name, percent }],    the coarse network's top five, best first
 //         fine:   [{ class, name, percent }] }   the chosen class's fine network's top five
 //     percent: the network's own sigmoid output × 100 in single precision, as
 //     `cnn-data classify --top 5 --json` prints it (each network's own, so they need not
 //     add up to 100).
-//   figures.fileWarnings(bytes)             bytes: a file's contents (Uint8Array), or null
-//     for the training file the page has chosen. Returns the warnings, sentences without a
-//     full stop: no whole record, trailing bytes, labels out of range, a file that looks
-//     unconverted. [] when there is none.
+//   figures.fileWarnings(bytes, name)       bytes: a file's contents (Uint8Array), or null
+//     for the training file the page has chosen; name: the file's name, as the warnings
+//     name it. Returns the warnings, sentences without a full stop, as cnn-demo says them
+//     before training (a picture or an archive, a file that looks unconverted, labels out
+//     of range), after no whole record or trailing bytes. [] when there is none.
 //   figures.evaluate(bytes)                 bytes: a test file (Uint8Array), after training.
 //     Returns { problem } (not trained yet, or the file's warnings) or, with evaluate's
 //     own figures,
@@ -76,14 +80,15 @@ function pageModule(demo) {
     const fine = ranked(figures, coarse.next, coarseClass);
     return {
       coarseClass, fineClass,
+      coarseLabel: coarseClass, fineLabel: demo._web_published_label(coarseClass, fineClass),
       name: coarseClass >= 0 && fineClass >= 0 ? className(coarseClass, fineClass) : null,
       coarse: coarse.classes, fine: fine.classes,
     };
   }
 
-  function fileWarnings(bytes) {
+  function fileWarnings(bytes, name) {
     if (bytes) choose(bytes);
-    const text = demo.UTF8ToString(demo._web_file_warnings(!bytes));
+    const text = demo.ccall('web_file_warnings', 'string', ['boolean', 'string'], [!bytes, name]);
     return text === '' ? [] : text.trimEnd().split('\n');
   }
 
@@ -91,7 +96,7 @@ function pageModule(demo) {
     choose(bytes);
     const pointer = demo._web_evaluate();
     if (pointer === 0) {
-      const warnings = fileWarnings(bytes);
+      const warnings = fileWarnings(bytes, 'the test file');
       return { problem: warnings.length ? warnings.join('; ') : 'the networks are not trained yet' };
     }
     const count = 6 + COARSE_CLASSES * COARSE_CLASSES + COARSE_CLASSES;

@@ -17,9 +17,12 @@ onmessage = async (event) => {
       postMessage({ kind: 'progress', step, error });
     },
   });
-  // Into the module's memory; the message's copy is dropped before training starts.
-  const at = demo._web_worker_records(event.data.records.length);  // memory may grow here
-  demo.HEAPU8.set(event.data.records, at);
+  // Into the module's memory; the message's copy is let go of before training starts, at
+  // once where the browser can detach it (a collection may come much later).
+  const { records } = event.data;
+  const at = demo._web_worker_records(records.length);  // memory may grow here
+  demo.HEAPU8.set(records, at);
+  if (records.buffer.transfer) records.buffer.transfer(0);
   event.data.records = null;
   const pointer = demo._web_train_network(index);
   const bank = demo.HEAPU8.slice(pointer, pointer + demo._web_bank_size());

@@ -55,6 +55,11 @@ TEST(TrainingFileWarning, NamesTheKindCountsAndFix) {
   for (const auto& c : cases) {
     write_bytes(folder / c.name, c.bytes);
     const std::string warning = training_file_warning(folder / c.name);
+    // The page's warnings for the file held whole: the same line, after none of its own
+    // (these files hold whole records, or are of a known format).
+    const std::vector<std::string> held = training_file_warnings((folder / c.name).string(), c.bytes);
+    EXPECT_EQ(held, warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{warning}) << c.name;
+    EXPECT_EQ(training_file_warnings_of(folder / c.name, (folder / c.name).string()), held) << c.name;
     if (c.parts.empty()) {
       EXPECT_EQ(warning, "") << c.name;
       continue;
@@ -75,4 +80,28 @@ TEST(TrainingFileWarning, SilentWhenTheFileCannotBeRead) {
   std::filesystem::create_directory(folder / "a folder");
   EXPECT_EQ(training_file_warning(folder / "absent.bin"), "");
   EXPECT_EQ(training_file_warning(folder / "a folder"), "");
+}
+
+// What only the whole file can show comes first, then the line cnn-demo would give; the
+// file read a piece at a time gives the same.
+TEST(TrainingFileWarning, HeldWholeSaysMissingAndTrailingBytes) {
+  std::vector<uint8_t> trailing = test_records({{3, 1}, {3, 60}});
+  trailing.resize(trailing.size() + 5);
+  const struct {
+    std::vector<uint8_t> bytes;
+    std::vector<std::string> starts;  // each warning's start
+  } cases[] = {
+      {{}, {"f.bin holds no record: 0 bytes, less than one 3074-byte record"}},
+      {{1, 2, 3}, {"f.bin holds no record: 3 bytes"}},
+      {trailing, {"f.bin: 5 bytes after the last whole record are left out", "f.bin: 1 of 2 records have labels out of range"}},
+  };
+  TempFolder folder;
+  for (const auto& c : cases) {
+    const std::vector<std::string> warnings = training_file_warnings("f.bin", c.bytes);
+    write_bytes(folder / "f.bin", c.bytes);
+    EXPECT_EQ(training_file_warnings_of(folder / "f.bin", "f.bin"), warnings);
+    ASSERT_EQ(warnings.size(), c.starts.size()) << c.starts.front();
+    for (std::size_t k = 0; k < warnings.size(); ++k)
+      EXPECT_EQ(warnings[k].substr(0, c.starts[k].size()), c.starts[k]);
+  }
 }

@@ -1,4 +1,4 @@
-#include "tools/mapping.h"
+#include "dataset/published_labels.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "classifier/coarse_names.h"
 #include "io/sha256.h"
 #include "tool_fixture.h"
-#include "tools/mapping.h"
+#include "dataset/published_labels.h"
 
 namespace {
 

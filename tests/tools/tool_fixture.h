@@ -14,7 +14,7 @@
 
 #include "data_files.h"
 #include "real_data.h"
-#include "tools/mapping.h"
+#include "dataset/published_labels.h"
 
 // Rank of `fine` among the fine labels that share its coarse class, counted from the mapping
 // function alone: the number of smaller labels with the same coarse class.

@@ -215,8 +215,10 @@ async function main() {
       const same = (a, b) => a.length === b.length &&
         a.every((c, k) => c.class === b[k].class && c.name === b[k].name && c.percent === Math.fround(b[k].percent));
       check(named.coarseClass === native.coarse_class && named.fineClass === native.fine_class &&
+            named.coarseLabel === native.coarse_label && named.fineLabel === native.fine_label &&
             named.name === native.name && same(named.coarse, native.coarse) && same(named.fine, native.fine),
-            `${p.name}: the page's figures are classify --json's (${native.name}, ` +
+            `${p.name}: the page's figures are classify --json's (${native.name}, fine label ` +
+            `${native.fine_label}, coarse label ${native.coarse_label}, ` +
             `coarse ${native.coarse.map((c) => `${c.name} ${c.percent}`).join(', ')})`);
     }
 
@@ -259,15 +261,23 @@ async function main() {
             `kernels of network ${network}: all 8 are in kernels.png in the page's colours (${shown} found)`);
     }
 
+    // The warnings cnn-demo gives before training, and what only a file held whole can show.
+    const record = Array.from(fs.readFileSync(test).subarray(0, RECORD_BYTES));
     const cases = [
-      { what: 'no record', bytes: [1, 2, 3], says: 'holds no record' },
-      { what: 'the published layout', bytes: Array.from(fs.readFileSync(test).subarray(0, RECORD_BYTES)).map((b, k) => (k === 1 ? 77 : b)),
-        says: "'cnn-data convert'" },
-      { what: 'a whole record', bytes: Array.from(fs.readFileSync(test).subarray(0, RECORD_BYTES)), says: null },
+      { what: 'no record', bytes: [1, 2, 3], says: ['x.bin holds no record: 3 bytes'] },
+      { what: 'trailing bytes', bytes: [...record, 1, 2], says: ['x.bin: 2 bytes after the last whole record'] },
+      { what: 'the published layout', bytes: record.map((b, k) => (k === 1 ? 77 : b)),
+        says: ['x.bin looks unconverted: 1 of 1 records', 'cnn-data convert published.bin x.bin'] },
+      { what: 'a coarse label out of range', bytes: [...record, ...record.map((b, k) => (k === 0 ? 20 : b))],
+        says: ['x.bin: 1 of 2 records have labels out of range (1 a coarse label over 19'] },
+      { what: 'a PNG picture', bytes: Array.from(fs.readFileSync(path.join(out, 'kernels.png'))),
+        says: ['x.bin is a PNG picture, not a training file'], only: true },
+      { what: 'a whole record', bytes: record, says: [] },
     ];
     for (const c of cases) {
-      const warnings = await page.evaluate((bytes) => window.cnnDemo.figures().fileWarnings(new Uint8Array(bytes)), c.bytes);
-      check(c.says === null ? warnings.length === 0 : warnings.some((w) => w.includes(c.says)),
+      const warnings = await page.evaluate((bytes) => window.cnnDemo.figures().fileWarnings(new Uint8Array(bytes), 'x.bin'), c.bytes);
+      check(c.says.every((part) => warnings.some((w) => w.includes(part))) &&
+            (c.says.length > 0 || warnings.length === 0) && (!c.only || warnings.length === 1),
             `warnings for ${c.what}: ${JSON.stringify(warnings)}`);
     }
     const refused = await page.evaluate(() => window.cnnDemo.figures().evaluate(new Uint8Array([1, 2, 3])));

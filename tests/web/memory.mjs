@@ -1,8 +1,9 @@
 // The page's memory while it trains: loads the page in the system's headless Chromium, gives
 // it a training file with a number of networks trained at once, and samples the resident
 // memory of the browser and all its processes (renderer, workers' hosts, GPU, utility) every
-// half second until training is done (or for at most SECONDS), then prints the peak, the
-// time taken and the page's progress display.
+// half second until training is done (or for at most SECONDS), then prints the peaks (the
+// sum of the resident sizes, and the sum of the proportional ones, which counts a shared
+// page once), the time taken and the page's progress display.
 //   node memory.mjs --web WEB_DIR --train FILE [--jobs N] [--seconds SECONDS]
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -38,18 +39,26 @@ function serve(dir) {
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
-// Resident kilobytes of `root` and every process below it, from ps.
-function treeResidentKb(root) {
+// Kilobytes of `root` and every process below it: resident (ps's RSS, which counts a page
+// shared by several processes in each) and proportional (each shared page divided among the
+// processes that share it, from /proc/PID/smaps_rollup; 0 where that cannot be read).
+function treeMemoryKb(root) {
   const rows = execFileSync('ps', ['-eo', 'pid=,ppid=,rss='], { encoding: 'utf8' })
     .trim().split('\n').map((line) => line.trim().split(/\s+/).map(Number));
   const children = new Map();
   for (const [pid, ppid] of rows) children.set(ppid, [...(children.get(ppid) || []), pid]);
   const rss = new Map(rows.map(([pid, , kb]) => [pid, kb]));
-  let total = 0;
+  const total = { resident: 0, proportional: 0 };
   const stack = [root];
   while (stack.length) {
     const pid = stack.pop();
-    total += rss.get(pid) || 0;
+    total.resident += rss.get(pid) || 0;
+    try {
+      const pss = /^Pss:\s+(\d+)/m.exec(fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'));
+      total.proportional += pss ? Number(pss[1]) : 0;
+    } catch {
+      // a process that has just ended
+    }
     stack.push(...(children.get(pid) || []));
   }
   return total;
@@ -69,12 +78,17 @@ try {
   await page.waitForFunction(() => window.cnnDemo && window.cnnDemo.logText() !== '');
   await page.$eval('#jobs', (input, value) => { input.value = value; }, jobs);
   const root = browser.process().pid;
-  let peak = treeResidentKb(root);
+  const peak = treeMemoryKb(root);
+  const sample = () => {
+    const now = treeMemoryKb(root);
+    peak.resident = Math.max(peak.resident, now.resident);
+    peak.proportional = Math.max(peak.proportional, now.proportional);
+  };
   const started = Date.now();
   await (await page.$('#training-file')).uploadFile(trainFile);
   let state = ['', ''];
   while ((Date.now() - started) / 1000 < limit) {
-    peak = Math.max(peak, treeResidentKb(root));
+    sample();
     state = await page.evaluate(() => [window.cnnDemo.phase(), window.cnnDemo.problem()]);
     if (state[0] === 'trained' || state[1] !== '') break;
     await new Promise((resolve) => setTimeout(resolve, 500));
@@ -83,7 +97,8 @@ try {
   const progress = await page.$eval('#progress', (element) => element.textContent);
   console.log(`${path.basename(trainFile)}, ${jobs} networks at once, ${seconds.toFixed(1)} s, ` +
               `${state[0] === 'trained' ? 'trained' : 'not finished'}${state[1] ? `, problem: ${state[1]}` : ''}; ` +
-              `peak resident memory of all Chromium processes ${(peak / 1024).toFixed(0)} MiB; "${progress}"`);
+              `peak memory of all Chromium processes ${(peak.resident / 1024).toFixed(0)} MiB resident (RSS summed), ` +
+              `${(peak.proportional / 1024).toFixed(0)} MiB proportional (PSS summed); "${progress}"`);
 } finally {
   await browser.close();
   server.close();

@@ -323,10 +323,58 @@ async function checkOwnPictures(page, bank) {
       entry.class === b[k].class && entry.name === b[k].name && entry.percent === Math.fround(b[k].percent));
     check(same(shown.coarse, native.coarse) && same(shown.fine, native.fine),
           `${name}: the page names it as cnn-data classify --json does (${native.status})`);
+    const named = await page.$eval('#own-name', (element) => element.textContent);
+    check(native.fine_label < 0 ||
+          named.includes(`fine label ${native.fine_label}, coarse label ${native.coarse_label})`),
+          `${name}: the published labels are shown beside the names: "${named}"`);
     const bars = await page.$$eval('#coarse-bars .value, #fine-bars .value', (values) => values.map((v) => v.textContent));
     const expected = [...native.coarse, ...native.fine].map((entry) => `${Math.fround(entry.percent).toFixed(1)} %`);
     check(JSON.stringify(bars) === JSON.stringify(expected), `${name}: the bars show ${bars.join(', ')}`);
   }
+}
+
+// `jpeg` with an EXIF segment after its start marker whose orientation tag says `orientation`.
+function withExifOrientation(jpeg, orientation) {
+  const tiff = [0x4D, 0x4D, 0, 0x2A, 0, 0, 0, 8,        // big-endian, first directory at 8
+                0, 1,                                    // one entry
+                0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, orientation, 0, 0,
+                0, 0, 0, 0];                             // no next directory
+  const payload = [...Buffer.from('Exif\0\0', 'latin1'), ...tiff];
+  const segment = [0xFF, 0xE1, (payload.length + 2) >> 8, (payload.length + 2) & 255, ...payload];
+  return Buffer.concat([jpeg.subarray(0, 2), Buffer.from(segment), jpeg.subarray(2)]);
+}
+
+// cnn-data classify takes a JPEG's pixels as stored, whatever its EXIF orientation says; so
+// does the page: a wide JPEG named with orientation 6 ("turn right") gives the figures of the
+// same JPEG without it, and cnn-data classify's.
+async function checkJpegOrientation(page, bank) {
+  const jpeg = Buffer.from(await page.evaluate(async () => {
+    const canvas = new OffscreenCanvas(48, 20);
+    const context = canvas.getContext('2d');
+    for (let x = 0; x < 48; ++x) {
+      context.fillStyle = `rgb(${x * 5}, ${255 - x * 5}, ${(x * 40) & 255})`;
+      context.fillRect(x, 0, 1, 20);
+    }
+    const blob = await canvas.convertToBlob({ type: 'image/jpeg', quality: 1 });
+    return [...new Uint8Array(await blob.arrayBuffer())];
+  }));
+  const results = {};
+  for (const [name, bytes] of [['stored.jpg', jpeg], ['turned.jpg', withExifOrientation(jpeg, 6)]]) {
+    const file = path.join(work, name);
+    fs.writeFileSync(file, bytes);
+    await (await page.$('#picture-file')).uploadFile(file);
+    await page.waitForFunction((n) => window.cnnDemo.ownResult()?.file === n, { timeout: 30000 }, name);
+    results[name] = await page.evaluate(() => window.cnnDemo.ownResult());
+  }
+  const run = spawnSync(dataProgram, ['classify', bank, path.join(work, 'turned.jpg'), '--json', '--top', '5'],
+                        { encoding: 'utf8' });
+  if (run.status !== 0) throw new Error(`cnn-data classify failed: ${run.stderr}`);
+  const native = JSON.parse(run.stdout);
+  const figures = (result) => JSON.stringify([...result.coarse, ...result.fine].map((entry) => Math.fround(entry.percent)));
+  check(figures(results['turned.jpg']) === figures(results['stored.jpg']),
+        'a JPEG turned by its EXIF orientation is named as stored: ' + figures(results['turned.jpg']));
+  check(figures(results['turned.jpg']) === figures(native),
+        'a JPEG with an EXIF orientation is named as cnn-data classify --json names it: ' + figures(native));
 }
 
 // The rows of the Markdown table under the line `heading` of `report`, as arrays of cells.
@@ -385,6 +433,7 @@ async function checkBank(browser, url, c, trainedPage) {
   check(pageBank.equals(fs.readFileSync(nativeBank)),
         `${c.name}: the page's bank file is cnn-data train's (${pageBank.length} bytes)`);
   await checkOwnPictures(trainedPage, nativeBank);
+  await checkJpegOrientation(trainedPage, nativeBank);
   await checkEvaluation(trainedPage, nativeBank);
 
   const keys = ['Tab', 'Enter', 'Space', 'Tab', 'Enter'];

@@ -1,4 +1,4 @@
-#include "tools/mapping.h"
+#include "dataset/published_labels.h"
 
 const int32_t FINE_LABELS_OF_COARSE[COARSE_CLASSES][FINE_PER_COARSE] = {
     {4, 30, 55, 72, 95},  {1, 32, 67, 73, 91},  {54, 62, 70, 82, 92}, {9, 10, 16, 28, 61},
@@ -22,4 +22,9 @@ int32_t position_of_fine(int32_t fine) {
     for (int32_t f = 0; f < FINE_PER_COARSE; ++f)
       if (FINE_LABELS_OF_COARSE[c][f] == fine) return f;
   return -1;
+}
+
+int32_t published_label(int32_t coarse, int32_t position) {
+  if (coarse < 0 || coarse >= COARSE_CLASSES || position < 0 || position >= FINE_PER_COARSE) return -1;
+  return FINE_LABELS_OF_COARSE[coarse][position];
 }

@@ -24,7 +24,7 @@
 //                                    failed and why (a sentence without its full stop).
 //   training.start(bytes, jobs)
 //     bytes: the training file's contents (a Uint8Array, the bytes at /data/train.bin); each
-//     worker is handed a copy of only the records its network trains on. jobs: the
+//     worker is handed a copy of only the records its network trains on, a piece at a time. jobs: the
 //     "networks trained at once" figure, 0 for one per core (navigator.hardwareConcurrency).
 //   training.plannedSteps()         after start: the steps each network takes, 21 numbers.
 'use strict';
@@ -32,6 +32,10 @@
 function createTraining(demo, compiled) {
   const NETWORK_COUNT = 21;  // a bank's networks; the module checks every index it is given
   const RECORD_BYTES = 3074;  // the training file's records, which the module numbers
+  // A worker's records go over in pieces of this many, each asked for once the last is in
+  // its module's memory: a message's data stays resident as long as its event lives, however
+  // its buffers are detached, so a whole network's records in one message stayed twice.
+  const CHUNK_RECORDS = 1024;
   const handlers = { progress: [], network: [], log: [], done: [] };
   const emit = (name, value) => handlers[name].forEach((handler) => handler(value));
   let planned = [];
@@ -62,13 +66,17 @@ function createTraining(demo, compiled) {
       return { networksDone: done, stepsDone, stepsTotal, seconds, text };
     }
 
-    // The records network `index` trains on (the module's list), copied out of the file one
-    // by one: each worker holds only its own, the coarse network's all of them.
-    function networkRecords(index) {
+    // The numbers of the records network `index` trains on (the module's list).
+    function recordNumbers(index) {
       const at = demo._web_network_records(index) >> 3;
-      const numbers = demo.HEAPF64.slice(at, at + demo._web_record_count());
-      const records = new Uint8Array(numbers.length * RECORD_BYTES);
-      numbers.forEach((r, k) => records.set(bytes.subarray(r * RECORD_BYTES, (r + 1) * RECORD_BYTES), k * RECORD_BYTES));
+      return demo.HEAPF64.slice(at, at + demo._web_record_count());
+    }
+
+    // Records `first` on of `numbers`, at most CHUNK_RECORDS of them, copied out of the file.
+    function recordChunk(numbers, first) {
+      const chosen = numbers.subarray(first, first + CHUNK_RECORDS);
+      const records = new Uint8Array(chosen.length * RECORD_BYTES);
+      chosen.forEach((r, k) => records.set(bytes.subarray(r * RECORD_BYTES, (r + 1) * RECORD_BYTES), k * RECORD_BYTES));
       return records;
     }
 
@@ -80,15 +88,19 @@ function createTraining(demo, compiled) {
 
     function launch() {
       const index = demo._web_schedule_claim();
-      if (index < 0) {
-        bytes = null;  // every network has its worker and its records: the file can go
-        return;
-      }
-      const records = networkRecords(index);
+      if (index < 0) return;
+      const numbers = recordNumbers(index);
+      let sent = 0;
       const worker = new Worker('train-worker.js');
       worker.onmessage = (event) => {
         const message = event.data;
         if (failed) return;
+        if (message.kind === 'records') {
+          const records = recordChunk(numbers, sent);
+          sent += records.length / RECORD_BYTES;
+          worker.postMessage({ records }, [records.buffer]);
+          return;
+        }
         if (message.kind === 'progress') {
           report(index, message.step, message.error, false);
           emit('progress', { network: index, steps: message.step, error: message.error, tally: tally() });
@@ -107,7 +119,7 @@ function createTraining(demo, compiled) {
         failed = true;
         emit('done', { problem: `Training network ${index} failed: ${event.message}` });
       };
-      worker.postMessage({ module: compiled, records, index }, [records.buffer]);
+      worker.postMessage({ module: compiled, index, size: numbers.length * RECORD_BYTES });
     }
 
     emit('progress', { network: -1, steps: 0, error: 0, tally: tally() });

@@ -3,7 +3,8 @@
 // memory of the browser and all its processes (renderer, workers' hosts, GPU, utility) every
 // half second until training is done (or for at most SECONDS), then prints the peaks (the
 // sum of the resident sizes, and the sum of the proportional ones, which counts a shared
-// page once), the time taken and the page's progress display.
+// page once), the same sums before the file was chosen, the time taken and the page's
+// progress display.
 //   node memory.mjs --web WEB_DIR --train FILE [--jobs N] [--seconds SECONDS]
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -73,12 +74,13 @@ const browser = await puppeteer.launch({
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true, userDataDir: profile, args,
 });
 try {
-  const page = await browser.newPage();
+  const [page] = await browser.pages();  // the one tab a visitor has, not a second one
   await page.goto(`http://127.0.0.1:${server.address().port}/`);
   await page.waitForFunction(() => window.cnnDemo && window.cnnDemo.logText() !== '');
   await page.$eval('#jobs', (input, value) => { input.value = value; }, jobs);
   const root = browser.process().pid;
-  const peak = treeMemoryKb(root);
+  const resting = treeMemoryKb(root);  // the page loaded, no file chosen yet
+  const peak = { ...resting };
   const sample = () => {
     const now = treeMemoryKb(root);
     peak.resident = Math.max(peak.resident, now.resident);
@@ -98,7 +100,9 @@ try {
   console.log(`${path.basename(trainFile)}, ${jobs} networks at once, ${seconds.toFixed(1)} s, ` +
               `${state[0] === 'trained' ? 'trained' : 'not finished'}${state[1] ? `, problem: ${state[1]}` : ''}; ` +
               `peak memory of all Chromium processes ${(peak.resident / 1024).toFixed(0)} MiB resident (RSS summed), ` +
-              `${(peak.proportional / 1024).toFixed(0)} MiB proportional (PSS summed); "${progress}"`);
+              `${(peak.proportional / 1024).toFixed(0)} MiB proportional (PSS summed); before the file was chosen ` +
+              `${(resting.resident / 1024).toFixed(0)} MiB resident, ${(resting.proportional / 1024).toFixed(0)} MiB ` +
+              `proportional; "${progress}"`);
 } finally {
   await browser.close();
   server.close();

@@ -1,14 +1,23 @@
 #include "classifier/bank_store.h"
 
 #include <stdexcept>
+#include <vector>
 
 #include "io/atomic_file.h"
 #include "io/read_file.h"
+#include "io/sha256.h"
 
 namespace fs = std::filesystem;
 
+// A piece at a time, so naming a file takes no copy of it; in WebAssembly this also lets the
+// hash run optimised, as a long single call stays in its first, quick compilation.
 TrainingIdentity identify_training_file(const fs::path& path) {
-  return identify_training_bytes(read_whole_file(path));
+  InputFile input = open_input(path);
+  std::vector<uint8_t> piece(std::size_t{1} << 20);
+  Sha256 hash;
+  while (const std::size_t got = read_some(input, piece.data(), piece.size()))
+    hash.update({piece.data(), got});
+  return {input.consumed, hash.finish()};
 }
 
 // A bank has one length: a longer file is read no further, and named by what its first

@@ -383,3 +383,27 @@ TEST(BankStore, TrainedOnAnotherFileNamesBothAndTheDifference) {
     }
   }
 }
+
+// A file is named by its length and digest as its bytes are, read in 1 MiB pieces: around a
+// piece's end, where a lost or repeated piece would show.
+TEST(BankStore, TrainingFileIsNamedAsItsBytes) {
+  TempFolder folder;
+  constexpr std::size_t PIECE = std::size_t{1} << 20;
+  for (const std::size_t size :
+       {std::size_t{0}, std::size_t{1}, PIECE - 1, PIECE, PIECE + 1, 2 * PIECE + 3074}) {
+    std::vector<uint8_t> bytes(size);
+    for (std::size_t k = 0; k < size; ++k) bytes[k] = static_cast<uint8_t>(k * 7 + k / 251);
+    write_bytes(folder / "train.bin", bytes);
+    const TrainingIdentity named = identify_training_file(folder / "train.bin");
+    const TrainingIdentity expected = identify_training_bytes(bytes);
+    EXPECT_EQ(named.size, expected.size) << size;
+    EXPECT_EQ(named.sha256, expected.sha256) << size;
+  }
+  try {
+    identify_training_file(folder / "missing.bin");
+    ADD_FAILURE() << "a missing file was named";
+  } catch (const std::runtime_error& error) {
+    EXPECT_NE(std::string(error.what()).find("missing.bin: no such file"), std::string::npos)
+        << error.what();
+  }
+}

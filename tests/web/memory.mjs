@@ -3,8 +3,8 @@
 // memory of the browser and all its processes (renderer, workers' hosts, GPU, utility) every
 // half second until training is done (or for at most SECONDS), then prints the peaks (the
 // sum of the resident sizes, and the sum of the proportional ones, which counts a shared
-// page once), the same sums before the file was chosen, the time taken and the page's
-// progress display.
+// page once), the same sums before the file was chosen, the time from the file's choice to
+// the trained networks and the page's progress display.
 //   node memory.mjs --web WEB_DIR --train FILE [--jobs N] [--seconds SECONDS]
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -86,6 +86,17 @@ try {
     peak.resident = Math.max(peak.resident, now.resident);
     peak.proportional = Math.max(peak.proportional, now.proportional);
   };
+  // Timed in the page, from the file's choice to the trained networks: the sampling here
+  // comes every half second.
+  await page.evaluate(() => {
+    window.memoryTiming = {};
+    document.getElementById('training-file').addEventListener('change', () => { window.memoryTiming.chosen = performance.now(); });
+    const poll = setInterval(() => {
+      if (window.cnnDemo.phase() !== 'trained') return;
+      window.memoryTiming.trained = performance.now();
+      clearInterval(poll);
+    }, 20);
+  });
   const started = Date.now();
   await (await page.$('#training-file')).uploadFile(trainFile);
   let state = ['', ''];
@@ -95,9 +106,10 @@ try {
     if (state[0] === 'trained' || state[1] !== '') break;
     await new Promise((resolve) => setTimeout(resolve, 500));
   }
-  const seconds = (Date.now() - started) / 1000;
+  const timing = await page.evaluate(() => window.memoryTiming);
+  const seconds = timing.trained ? (timing.trained - timing.chosen) / 1000 : (Date.now() - started) / 1000;
   const progress = await page.$eval('#progress', (element) => element.textContent);
-  console.log(`${path.basename(trainFile)}, ${jobs} networks at once, ${seconds.toFixed(1)} s, ` +
+  console.log(`${path.basename(trainFile)}, ${jobs} networks at once, ${seconds.toFixed(1)} s from the file's choice, ` +
               `${state[0] === 'trained' ? 'trained' : 'not finished'}${state[1] ? `, problem: ${state[1]}` : ''}; ` +
               `peak memory of all Chromium processes ${(peak.resident / 1024).toFixed(0)} MiB resident (RSS summed), ` +
               `${(peak.proportional / 1024).toFixed(0)} MiB proportional (PSS summed); before the file was chosen ` +

@@ -12,6 +12,7 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import puppeteer from 'puppeteer-core';
+import { pngFile } from './png_write.mjs';
 
 const RECORD_BYTES = 3074;
 
@@ -49,38 +50,6 @@ function serve(dir) {
     });
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
-// An 8-bit RGBA PNG of the pixels, unfiltered rows.
-function pngOf(width, height, rgba) {
-  const crcTable = Array.from({ length: 256 }, (_, n) => {
-    let c = n;
-    for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-    return c >>> 0;
-  });
-  const crc = (bytes) => {
-    let c = 0xffffffff;
-    for (const b of bytes) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
-    return (c ^ 0xffffffff) >>> 0;
-  };
-  const chunk = (type, data) => {
-    const out = Buffer.alloc(12 + data.length);
-    out.writeUInt32BE(data.length, 0);
-    out.write(type, 4, 'latin1');
-    data.copy(out, 8);
-    out.writeUInt32BE(crc(out.subarray(4, 8 + data.length)), 8 + data.length);
-    return out;
-  };
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(width, 0);
-  header.writeUInt32BE(height, 4);
-  header[8] = 8;  // bit depth
-  header[9] = 6;  // RGBA
-  const raw = Buffer.alloc(height * (1 + width * 4));
-  for (let y = 0; y < height; ++y)
-    Buffer.from(rgba.buffer, rgba.byteOffset + y * width * 4, width * 4).copy(raw, y * (1 + width * 4) + 1);
-  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk('IHDR', header),
-                        chunk('IDAT', zlib.deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]);
 }
 
 // The pixels of an 8-bit RGB or RGBA PNG (as cairo writes them), as rows of RGB.
@@ -207,7 +176,7 @@ async function main() {
     for (const p of PICTURES) {
       const rgba = picture(p.width, p.height, p.pixel);
       const file = path.join(work, `${p.name}.png`);
-      fs.writeFileSync(file, pngOf(p.width, p.height, rgba));
+      fs.writeFileSync(file, pngFile(p.width, p.height, rgba));
       const native = JSON.parse(run(['classify', bank, file, '--top', '5', '--json']));
       const named = await page.evaluate((pixels, w, h) => window.cnnDemo.figures().namePicture(new Uint8Array(pixels), w, h),
                                         Array.from(rgba), p.width, p.height);

@@ -151,7 +151,8 @@ async function runPage(browser, url, name, bytes, duringTraining, afterTraining,
 }
 
 // The page training on all 100 classes, every network at once, once each has a few points
-// on the chart; the page is closed before the training ends. A picture, not a check.
+// on the chart, with Tab and Enter pressed; then trained, those keys handled, with every
+// network's curve and kernels. Pictures, not checks.
 async function screenshotTraining(browser, url, synthetic) {
   const file = path.join(work, 'all-classes.bin');
   fs.writeFileSync(file, synthetic);
@@ -165,6 +166,8 @@ async function screenshotTraining(browser, url, synthetic) {
                              { timeout: TRAINING_LIMIT_MS, polling: 200 });
   for (const key of ['Tab', 'Enter']) await page.keyboard.press(key);
   await screenshot(page, 'training', '#demo', '#learning');
+  await page.waitForFunction(() => window.cnnDemo.phase() === 'trained', { timeout: TRAINING_LIMIT_MS });
+  await screenshot(page, 'trained', '#demo', '#learning');
   await page.close();
 }
 
@@ -549,7 +552,6 @@ async function main() {
       if (c.name === 'one-class') {
         const shown = Number(/^Tab: record (\d+) of/.exec(tabNative[0])[1]);
         check(await showsRecord(result.page, c.bytes, shown), `${c.name}: the canvas shows record ${shown}`);
-        await screenshot(result.page, 'trained', '#demo', '#learning');
         await checkBank(browser, url, c, result.page);
       }
       await result.page.close();

@@ -1,8 +1,8 @@
 // Trains one network in a web worker. The page (web/training.js) sends the compiled module,
 // the network's index and the size of the records it trains on, then those records a piece
-// at a time, each when the worker asks for it ({ kind: 'records' }); the worker sends back the figures of each progress report as it
-// comes, { kind: 'progress', step, error }, and at the end { kind: 'done', bank }, a bank
-// file in which that network is trained.
+// at a time, each when the worker asks for it ({ kind: 'records' }); the worker sends back
+// the figures of each progress report as it comes, { kind: 'progress', step, error }, and
+// at the end { kind: 'done', bank }, a bank file in which that network is trained.
 'use strict';
 
 importScripts('cnn-demo.js');
@@ -35,8 +35,8 @@ onmessage = async (event) => {
     at = demo._web_worker_records(size);  // memory may grow here
   } else {
     const { records } = event.data;
-    demo.HEAPU8.set(records.subarray(0, size - filled), at + filled);
-    filled += Math.min(records.length, size - filled);
+    demo.HEAPU8.set(records, at + filled);
+    filled += records.length;
   }
   if (filled < size) postMessage({ kind: 'records' });
   else train();

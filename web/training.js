@@ -24,8 +24,9 @@
 //                                    failed and why (a sentence without its full stop).
 //   training.start(bytes, jobs)
 //     bytes: the training file's contents (a Uint8Array, the bytes at /data/train.bin); each
-//     worker is handed a copy of only the records its network trains on, a piece at a time. jobs: the
-//     "networks trained at once" figure, 0 for one per core (navigator.hardwareConcurrency).
+//     worker is handed a copy of only the records its network trains on, a piece at a time.
+//     jobs: the "networks trained at once" figure, 0 for one per core
+//     (navigator.hardwareConcurrency).
 //   training.plannedSteps()         after start: the steps each network takes, 21 numbers.
 'use strict';
 

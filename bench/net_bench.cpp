@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "dataset/label_hierarchy.h"
+#include "dataset/labels.h"
 #include "net/conv.h"
 #include "net/fc.h"
 #include "net/four_layer_network.h"

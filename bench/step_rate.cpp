@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "dataset/label_hierarchy.h"
+#include "dataset/labels.h"
 #include "net/four_layer_network.h"
 #include "net/kernel_path.h"
 #include "net/layer_passes.h"

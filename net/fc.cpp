@@ -95,6 +95,7 @@ void fc_forward(FcLayer& layer) {
       fc_forward_portable(layer);
       return;
     case KernelPath::Avx2:
+    case KernelPath::Avx512:
 #if CNN_AVX2_PATH
       fc_forward_avx2(layer);
 #endif
@@ -116,6 +117,7 @@ void fc_backward(FcLayer& layer, const Tensor& next) {
       fc_backward_portable(layer, next);
       return;
     case KernelPath::Avx2:
+    case KernelPath::Avx512:
 #if CNN_AVX2_PATH
       fc_backward_avx2(layer, next);
 #endif
@@ -137,6 +139,7 @@ void fc_update(FcLayer& layer) {
       fc_update_portable(layer);
       return;
     case KernelPath::Avx2:
+    case KernelPath::Avx512:
 #if CNN_AVX2_PATH
       fc_update_avx2(layer);
 #endif
@@ -158,6 +161,7 @@ void fc_backward_update(FcLayer& layer, const Tensor& next) {
       fc_update(layer);
       return;
     case KernelPath::Avx2:
+    case KernelPath::Avx512:
 #if CNN_AVX2_PATH
       fc_backward_update_avx2(layer, next);
 #endif

@@ -11,7 +11,7 @@ namespace {
 KernelPath active = best_kernel_path();
 
 constexpr KernelPath ALL_PATHS[] = {KernelPath::Reference, KernelPath::Portable, KernelPath::Avx2,
-                                     KernelPath::Simd128};
+                                     KernelPath::Avx512, KernelPath::Simd128};
 
 // "reference, portable, avx2 or simd128": every name kernel_path_named takes.
 std::string path_names() {
@@ -25,6 +25,8 @@ std::string path_names() {
 }  // namespace
 
 KernelPath best_kernel_path() {
+  if (CNN_AVX512_PATH && !CNN_AVX512_SIMDE && cpu_has_avx2() && cpu_has_avx512f())
+    return KernelPath::Avx512;
   if (CNN_AVX2_PATH && cpu_has_avx2()) return KernelPath::Avx2;
   return CNN_SIMD128_PATH ? KernelPath::Simd128 : KernelPath::Portable;
 }
@@ -39,6 +41,12 @@ std::string kernel_path_problem(KernelPath path) {
     case KernelPath::Avx2:
       if (!CNN_AVX2_PATH) return "this build has no avx2 code path";
       return cpu_has_avx2() ? "" : "this processor has no AVX2";
+    case KernelPath::Avx512:
+      // Its other passes are the AVX2 ones.
+      if (!CNN_AVX512_PATH) return "this build has no avx512 code path";
+      if (!cpu_has_avx2()) return "this processor has no AVX2";
+      if (CNN_AVX512_SIMDE || cpu_has_avx512f()) return "";
+      return "this processor has no AVX-512F, or the operating system does not save its registers";
     case KernelPath::Simd128:
       return CNN_SIMD128_PATH ? "" : "this build has no simd128 code path";
   }
@@ -61,6 +69,8 @@ const char* kernel_path_name(KernelPath path) {
       return "portable";
     case KernelPath::Avx2:
       return "avx2";
+    case KernelPath::Avx512:
+      return "avx512";
     case KernelPath::Simd128:
       return "simd128";
   }

@@ -7,14 +7,19 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "classifier/bank.h"
+#include "classifier/bank_store.h"
+#include "classifier/build_network.h"
 #include "data_files.h"
 #include "real_data.h"
 #include "dataset/published_labels.h"
+#include "net/random.h"
 
 // Rank of `fine` among the fine labels that share its coarse class, counted from the mapping
 // function alone: the number of smaller labels with the same coarse class.
@@ -45,4 +50,12 @@ inline std::vector<int32_t> published_fine_to_coarse() {
     }
   }
   return numbers;
+}
+
+// A bank with the initial random weights, as the program builds it, saved to `path`.
+inline void write_untrained_bank(const std::filesystem::path& path) {
+  random_reset();
+  auto bank = std::make_unique<NetworkBank>();
+  for (int32_t index = 0; index < NETWORK_COUNT; ++index) build_network((*bank)[index], index, 32, 32, 3);
+  write_bank_file(path, save_bank(*bank, {}, random_state()));
 }

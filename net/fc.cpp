@@ -27,7 +27,7 @@ FcLayer make_fc_layer(int32_t width, int32_t height, int32_t depth, int32_t outp
   for (int32_t n = 0; n < outputs; ++n)
     for (int32_t m = 0; m < inputs; ++m)
       layer.weights.data[fc_weight_index(layer, m, n)] =
-          (static_cast<float>(random_draw()) * scale) / 32767.0f;
+          (static_cast<float>(random_draw()) * scale) / static_cast<float>(RANDOM_MAX);
 
   layer.weights_by_step = make_tensor(blocks_of(outputs) * FAST_LANES, inputs, 1);
   for (int64_t k = 0; k < element_count(layer.weights_by_step); ++k)

@@ -9,8 +9,7 @@
 
 #include "classifier/bank.h"
 #include "classifier/bank_store.h"
-#include "classifier/coarse_names.h"
-#include "classifier/label_table.h"
+#include "dataset/labels.h"
 #include "dataset/random_picture.h"
 #include "dataset/training_file.h"
 #include "io/printable_text.h"
@@ -18,7 +17,6 @@
 #include "picture/picture_decode.h"
 #include "picture/picture_file.h"
 #include "picture/picture_scale.h"
-#include "dataset/published_labels.h"
 
 namespace {
 

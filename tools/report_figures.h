@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "classifier/bank.h"
-#include "classifier/progress.h"
+#include "classifier/training/progress.h"
 
 // Each network's reports in the order it made them.
 using TrainingReports = std::array<std::vector<ProgressReport>, NETWORK_COUNT>;

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "classifier/progress.h"
+#include "classifier/training/progress.h"
 #include "data_files.h"
 #include "net/random.h"
 #include "run_cli.h"

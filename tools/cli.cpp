@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "classifier/parallel_schedule.h"
+#include "classifier/training/parallel_schedule.h"
 #include "classifier/version_text.h"
 #include "figures/sheet.h"
 #include "host/terminal.h"

@@ -1,15 +1,15 @@
-// How long the page takes to train the whole bank in the system's headless Chromium: the
-// synthetic set of `cnn-data synth` (10,000 records, seed 1) made in the page, every network
-// in its own worker, as many at once as the browser reports cores. A figure, not a test; it
-// also says whether the page's bank is the file `cnn-data train` writes for that set.
-// With --screenshot, the page after Tab and Enter is saved as a PNG.
+// How long the page takes to train the whole bank in a headless browser (Chromium, or Firefox
+// with --browser firefox): the synthetic set of `cnn-data synth` (10,000 records, seed 1) made
+// in the page, every network in its own worker, as many at once as the browser reports cores. A
+// figure, not a test; it also says whether the page's bank is the file `cnn-data train` writes
+// for that set. With --screenshot, the page after Tab and Enter is saved as a PNG.
 //   node bank_time.mjs --data CNN_DATA --web WEB_DIR [--records N] [--jobs N] [--screenshot FILE]
+//     [--browser chromium|firefox]
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import puppeteer from 'puppeteer-core';
+import { engineOption, launch, serve } from './browser.mjs';
 
 function option(name, fallback) {
   const at = process.argv.indexOf(name);
@@ -22,25 +22,9 @@ const records = option('--records', '10000');
 const jobs = option('--jobs', '');
 const screenshot = option('--screenshot', '');
 
-const server = http.createServer((request, response) => {
-  const name = new URL(request.url, 'http://localhost').pathname;
-  const file = path.join(webDir, name === '/' ? 'index.html' : path.normalize(name));
-  fs.readFile(file, (error, bytes) => {
-    if (error) response.writeHead(404).end();
-    else response.writeHead(200, { 'Content-Type': file.endsWith('.js') ? 'text/javascript' : 'text/html' }).end(bytes);
-  });
-});
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+const server = await serve(webDir);
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'cnn-bank-time-'));
-const args = ['--headless', '--disable-gpu', '--disable-background-networking',
-              '--disable-component-update', '--disable-sync', '--no-first-run'];
-if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-const browser = await puppeteer.launch({
-  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-  headless: true,
-  userDataDir: path.join(work, 'profile'),
-  args,
-});
+const browser = await launch(engineOption(), path.join(work, 'profile'));
 try {
   const page = await browser.newPage();
   await page.goto(`http://127.0.0.1:${server.address().port}/`);

@@ -1,17 +1,16 @@
-// The module's figures for the page, in the system's headless Chromium, against the native
-// programs, with a bank trained by cnn-data train and loaded in the page (no training in the
-// browser): an own picture's figures are `cnn-data classify --top 5 --json`'s for the same
-// PNG (an opaque one, one with transparency, a large one); a test file's evaluation is
-// `cnn-data evaluate --bank`'s report; every learned kernel is drawn in kernels.png in the
-// page's colours; a file's warnings name what is wrong with it.
-//   node exports_test.mjs --data CNN_DATA --web WEB_DIR
+// The module's figures for the page, in a headless browser (Chromium, or Firefox with
+// --browser), against the native programs, with a bank trained by cnn-data train and loaded in
+// the page (no training in the browser): an own picture's figures are `cnn-data classify --top 5
+// --json`'s for the same PNG (an opaque one, one with transparency, a large one); a test file's
+// evaluation is `cnn-data evaluate --bank`'s report; every learned kernel is drawn in
+// kernels.png in the page's colours; a file's warnings name what is wrong with it.
+//   node exports_test.mjs --data CNN_DATA --web WEB_DIR [--browser chromium|firefox]
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import puppeteer from 'puppeteer-core';
+import { engineOption, launch, serve } from './browser.mjs';
 import { pngFile } from './png_write.mjs';
 
 const RECORD_BYTES = 3074;
@@ -36,20 +35,6 @@ function run(args) {
   const result = spawnSync(dataProgram, args, { encoding: 'utf8', maxBuffer: 1 << 26 });
   if (result.status !== 0) throw new Error(`cnn-data ${args.join(' ')}: ${result.stderr}`);
   return result.stdout;
-}
-
-function serve(dir) {
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-  const server = http.createServer((request, response) => {
-    const name = new URL(request.url, 'http://localhost').pathname;
-    const file = path.join(dir, name === '/' ? 'index.html' : path.normalize(name));
-    if (!file.startsWith(dir + path.sep)) return response.writeHead(403).end();
-    fs.readFile(file, (error, bytes) => {
-      if (error) response.writeHead(404).end();
-      else response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' }).end(bytes);
-    });
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
 // The pixels of an 8-bit RGB or RGBA PNG (as cairo writes them), as rows of RGB.
@@ -155,11 +140,7 @@ async function main() {
   run(['synth', test, '--records', '150', '--seed', '2']);
 
   const server = await serve(webDir);
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'cnn-web-chromium-'));
-  const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking'];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-                                           headless: true, userDataDir: profile, args });
+  const browser = await launch(engineOption(), path.join(work, 'profile'));
   try {
     const page = await browser.newPage();
     const errors = [];
@@ -256,7 +237,6 @@ async function main() {
   } finally {
     await browser.close();
     server.close();
-    fs.rmSync(profile, { recursive: true, force: true });
     fs.rmSync(work, { recursive: true, force: true });
   }
   if (failures > 0) {

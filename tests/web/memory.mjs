@@ -1,17 +1,16 @@
-// The page's memory while it trains: loads the page in the system's headless Chromium, gives
-// it a training file with a number of networks trained at once, and samples the resident
-// memory of the browser and all its processes (renderer, workers' hosts, GPU, utility) every
-// half second until training is done (or for at most SECONDS), then prints the peaks (the
-// sum of the resident sizes, and the sum of the proportional ones, which counts a shared
-// page once), the same sums before the file was chosen, the time from the file's choice to
-// the trained networks and the page's progress display.
-//   node memory.mjs --web WEB_DIR --train FILE [--jobs N] [--seconds SECONDS]
+// The page's memory while it trains: loads the page in a headless browser (Chromium, or Firefox
+// ESR with --browser firefox), gives it a training file with a number of networks trained at
+// once, and samples the resident memory of the browser and all its processes (renderers or
+// content processes, GPU, utility) every half second until training is done (or for at most
+// SECONDS), then prints the peaks (the sum of the resident sizes, and the sum of the
+// proportional ones, which counts a shared page once), the same sums before the file was chosen,
+// the time from the file's choice to the trained networks and the page's progress display.
+//   node memory.mjs --web WEB_DIR --train FILE [--jobs N] [--seconds SECONDS] [--browser chromium|firefox]
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import puppeteer from 'puppeteer-core';
+import { engineOption, launch, serve } from './browser.mjs';
 
 function option(name, fallback = null) {
   const at = process.argv.indexOf(name);
@@ -26,19 +25,7 @@ const webDir = path.resolve(option('--web'));
 const trainFile = path.resolve(option('--train'));
 const jobs = option('--jobs', '13');
 const limit = Number(option('--seconds', '3600'));
-
-function serve(dir) {
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-  const server = http.createServer((request, response) => {
-    const name = new URL(request.url, 'http://localhost').pathname;
-    const file = path.join(dir, name === '/' ? 'index.html' : path.normalize(name));
-    fs.readFile(file, (error, bytes) => {
-      if (error) response.writeHead(404).end();
-      else response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' }).end(bytes);
-    });
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
+const engine = engineOption();
 
 // Kilobytes of `root` and every process below it: resident (ps's RSS, which counts a page
 // shared by several processes in each) and proportional (each shared page divided among the
@@ -67,12 +54,7 @@ function treeMemoryKb(root) {
 
 const server = await serve(webDir);
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'cnn-web-memory-'));
-const args = ['--headless', '--disable-gpu', '--disable-background-networking',
-              '--disable-component-update', '--disable-sync', '--no-first-run'];
-if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-const browser = await puppeteer.launch({
-  executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true, userDataDir: profile, args,
-});
+const browser = await launch(engine, profile);
 try {
   const [page] = await browser.pages();  // the one tab a visitor has, not a second one
   await page.goto(`http://127.0.0.1:${server.address().port}/`);
@@ -111,7 +93,7 @@ try {
   const progress = await page.$eval('#progress', (element) => element.textContent);
   console.log(`${path.basename(trainFile)}, ${jobs} networks at once, ${seconds.toFixed(1)} s from the file's choice, ` +
               `${state[0] === 'trained' ? 'trained' : 'not finished'}${state[1] ? `, problem: ${state[1]}` : ''}; ` +
-              `peak memory of all Chromium processes ${(peak.resident / 1024).toFixed(0)} MiB resident (RSS summed), ` +
+              `peak memory of all ${engine} processes ${(peak.resident / 1024).toFixed(0)} MiB resident (RSS summed), ` +
               `${(peak.proportional / 1024).toFixed(0)} MiB proportional (PSS summed); before the file was chosen ` +
               `${(resting.resident / 1024).toFixed(0)} MiB resident, ${(resting.proportional / 1024).toFixed(0)} MiB ` +
               `proportional; "${progress}"`);

@@ -1,18 +1,18 @@
-// The web page in the system's Chromium, headless, driven through its DevTools protocol,
-// against the native program: on small training files the page's log (progress lines and
-// status lines) is byte for byte what `cnn-demo --headless` prints for the same file and
-// keys, keys pressed during training included and counted on the page; the chart's points
-// are the progress lines' figures; the canvas shows the record Tab chose; the page's
-// synthetic set is the bytes of `cnn-data synth`; Tab, Shift+Tab and Enter do what they do
-// in any page outside the screen, and the page fits 390 pixels.
+// The web page in a headless browser (Chromium, or Firefox ESR with --browser firefox), against
+// the native program: on small training files the page's log (progress lines and status lines)
+// is byte for byte what `cnn-demo --headless` prints for the same file and keys, keys pressed
+// during training included and counted on the page; the chart's points are the progress lines'
+// figures; the canvas shows the record Tab chose; the page's synthetic set is the bytes of
+// `cnn-data synth`; Tab, Shift+Tab and Enter do what they do in any page outside the screen, and
+// the page fits 390 pixels.
 // With --screenshots, the page in each of its states is saved into DIR as web-*.png.
 //   node page_test.mjs --demo CNN_DEMO --data CNN_DATA --web WEB_DIR [--screenshots DIR]
+//     [--browser chromium|firefox]
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import puppeteer from 'puppeteer-core';
+import { engineOption, launch, serve, pressName } from './browser.mjs';
 import { pngFile } from './png_write.mjs';
 
 const RECORD_BYTES = 3074;
@@ -31,6 +31,7 @@ const demoProgram = option('--demo');
 const dataProgram = option('--data');
 const webDir = option('--web');
 const screenshotDir = option('--screenshots', false);
+const engine = engineOption();
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'cnn-web-test-'));
 let failures = 0;
 
@@ -46,24 +47,6 @@ function firstDifference(a, b) {
   for (let k = 0; k < Math.max(left.length, right.length); ++k)
     if (left[k] !== right[k]) return `line ${k + 1}: page ${JSON.stringify(left[k])}, native ${JSON.stringify(right[k])}`;
   return 'none';
-}
-
-// Files only from the page's folder, as any static host would serve them.
-function serve(dir) {
-  const types = { '.html': 'text/html', '.css': 'text/css', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-  const server = http.createServer((request, response) => {
-    const name = new URL(request.url, 'http://localhost').pathname;
-    const file = path.join(dir, name === '/' ? 'index.html' : path.normalize(name));
-    if (!file.startsWith(dir + path.sep)) {
-      response.writeHead(403).end();
-      return;
-    }
-    fs.readFile(file, (error, bytes) => {
-      if (error) response.writeHead(404).end();
-      else response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' }).end(bytes);
-    });
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
 // cnn-demo --headless in a folder of its own with `bytes` as data/train.bin (and --bank).
@@ -113,7 +96,7 @@ function sameFigures(charted, runs) {
 }
 
 // The native key names as the page's keyboard sends them.
-const PAGE_KEYS = { Tab: 'Tab', Enter: 'Enter', Space: 'Space', Escape: 'Escape' };
+const PAGE_KEYS = { Tab: 'Tab', Enter: 'Enter', Space: pressName('Space'), Escape: 'Escape' };
 const pageKey = (key) => PAGE_KEYS[key] || (/^[0-9]$/.test(key) ? `Digit${key}` : `Key${key.toUpperCase()}`);
 
 // Loads the page, gives it the training file (after the bank file, when there is one),
@@ -239,7 +222,7 @@ async function checkKeyboard(browser, url) {
   check(parseFloat(ringWidth) >= 2, `the focused screen shows a focus ring (${ringWidth})`);
   for (const key of ['Enter', 'Space']) {
     await page.focus('#training-file');
-    const chooser = await Promise.all([page.waitForFileChooser({ timeout: 5000 }), page.keyboard.press(key)])
+    const chooser = await Promise.all([page.waitForFileChooser({ timeout: 5000 }), page.keyboard.press(pressName(key))])
       .then(([opened]) => opened, () => null);
     check(chooser !== null, `${key} on the training file input opens the file picker`);
     if (chooser) await chooser.cancel();
@@ -324,8 +307,17 @@ async function checkOwnPictures(page, bank) {
     const shown = await page.evaluate(() => window.cnnDemo.ownResult());
     const same = (a, b) => a.length === b.length && a.every((entry, k) =>
       entry.class === b[k].class && entry.name === b[k].name && entry.percent === Math.fround(b[k].percent));
-    check(same(shown.coarse, native.coarse) && same(shown.fine, native.fine),
-          `${name}: the page names it as cnn-data classify --json does (${native.status})`);
+    // Headless Firefox has no WebGL: a 2D canvas then puts partly transparent pixels over
+    // white, a value off by one here and there, and the page says so; the classes stay.
+    const state = await page.$eval('#own-state', (element) => element.textContent);
+    const near = (a, b) => a.length === b.length && a.every((entry, k) =>
+      entry.class === b[k].class && Math.abs(entry.percent - b[k].percent) < 1);
+    if (name === 'transparent.png' && state.includes('without WebGL'))
+      check(near(shown.coarse, native.coarse) && near(shown.fine, native.fine),
+            `${name}: without WebGL the page names it with cnn-data classify --json's classes, within 1 %, and says "${state}"`);
+    else
+      check(same(shown.coarse, native.coarse) && same(shown.fine, native.fine),
+            `${name}: the page names it as cnn-data classify --json does (${native.status})`);
     const named = await page.$eval('#own-name', (element) => element.textContent);
     check(native.fine_label < 0 ||
           named.includes(`fine label ${native.fine_label}, coarse label ${native.coarse_label})`),
@@ -459,16 +451,7 @@ async function checkBank(browser, url, c, trainedPage) {
 async function main() {
   const server = await serve(webDir);
   const url = `http://127.0.0.1:${server.address().port}/`;
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'cnn-web-chromium-'));
-  const args = ['--headless', '--disable-gpu', '--disable-background-networking',
-                '--disable-component-update', '--disable-sync', '--no-first-run'];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // root has no sandbox
-  const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    userDataDir: profile,
-    args,
-  });
+  const browser = await launch(engine, path.join(work, 'profile'));
   try {
     const syntheticFile = path.join(work, 'synthetic.bin');
     const synth = spawnSync(dataProgram, ['synth', syntheticFile, '--records', '100', '--seed', '1']);
@@ -559,7 +542,6 @@ async function main() {
   } finally {
     await browser.close();
     server.close();
-    fs.rmSync(profile, { recursive: true, force: true });
     fs.rmSync(work, { recursive: true, force: true });
   }
   if (failures > 0) {

@@ -53,7 +53,7 @@ constexpr CommandHelp COMMAND_HELP[] = {
     {"sheet", R"(  sheet FILE OUT.png     draw the first 4 pictures of every class as a PNG: a row per
                          coarse class, five groups of columns for fine positions 0-4
 )"},
-    {"train", R"(  train TRAIN BANK [--jobs N] [--out DIR] [--progress-lines FILE]
+    {"train", R"(  train TRAIN BANK [--jobs N] [--out DIR] [--progress-lines FILE] [--report-figures FILE]
                          train the 21 networks on TRAIN exactly as the program does (the
                          same progress lines on standard output, the same display on
                          standard error) and save them, with the random generator's state, to
@@ -64,6 +64,11 @@ constexpr CommandHelp COMMAND_HELP[] = {
                                     as evaluate does
                          --progress-lines FILE  the progress lines into FILE instead,
                                     so a terminal shows only the display
+                         --report-figures FILE  also write every progress report's
+                                    figures to FILE as CSV: network, step, running
+                                    mean error, the mean error of those 1,000 steps
+                                    alone, how many of their pictures the network
+                                    named right before learning from them, done
 )"},
     {"classify", R"(  classify BANK PICTURE... [--top K] [--json] [--record FILE:N]
                          name PNG or JPEG pictures with the saved bank, as Enter names the
@@ -289,7 +294,8 @@ int evaluate_command(const std::vector<std::string>& args, std::ostream& out, st
 }
 
 int train_command(const std::vector<std::string>& args, std::ostream& err) {
-  const Arguments arguments = split(args, {"--jobs", "--out", "--progress-lines"});
+  const Arguments arguments =
+      split(args, {"--jobs", "--out", "--progress-lines", "--report-figures"});
   expect_positional(arguments, "train", 2, "TRAIN BANK");
   TrainOptions options;
   options.train = arguments.positional[0];
@@ -299,6 +305,8 @@ int train_command(const std::vector<std::string>& args, std::ostream& err) {
       options.jobs = jobs_value(value);
     else if (name == "--progress-lines")
       options.progress_lines = value;
+    else if (name == "--report-figures")
+      options.report_figures = value;
     else
       options.out_dir = value;
   }

@@ -15,6 +15,7 @@
 #include "net/fc.h"
 #include "net/four_layer_network.h"
 #include "net/kernel_path.h"
+#include "net/layer_passes.h"
 #include "net/pool.h"
 #include "net/relu.h"
 #include "net/train.h"

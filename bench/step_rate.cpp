@@ -14,7 +14,7 @@
 #include "dataset/labels.h"
 #include "net/four_layer_network.h"
 #include "net/kernel_path.h"
-#include "net/layer.h"
+#include "net/layer_passes.h"
 #include "net/train.h"
 
 namespace {

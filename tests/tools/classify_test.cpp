@@ -333,7 +333,7 @@ TEST(Classify, AStandardOutputThatFailsEndsWithStatus1) {
     SCOPED_TRACE(args);
     const Outcome o = run_command(f.folder, exe + args + " > /dev/full");
     EXPECT_EQ(o.status, 1);
-    const std::string said = "cnn-data: cannot write to standard output: a write failed\n";
+    const std::string said = "cnn-data: cannot write to standard output: No space left on device\n";
     ASSERT_GE(o.err.size(), said.size()) << o.err;
     EXPECT_EQ(o.err.substr(o.err.size() - said.size()), said);
   }

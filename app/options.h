@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/message.h"
-#include "classifier/parallel_schedule.h"
+#include "classifier/training/parallel_schedule.h"
 #include "net/kernel_path.h"
 
 struct Options {

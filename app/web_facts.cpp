@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "dataset/label_hierarchy.h"
+#include "dataset/labels.h"
 #include "dataset/training_file.h"
 #include "net/conv.h"
 

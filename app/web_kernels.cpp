@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/web_page.h"
-#include "classifier/kernel_colours.h"
+#include "figures/kernel_colours.h"
 #include "net/conv.h"
 
 namespace {

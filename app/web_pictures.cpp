@@ -6,10 +6,8 @@
 #include <vector>
 
 #include "app/web_page.h"
-#include "classifier/coarse_names.h"
-#include "classifier/label_table.h"
 #include "classifier/verdict.h"
-#include "dataset/published_labels.h"
+#include "dataset/labels.h"
 #include "picture/picture_scale.h"
 
 namespace {

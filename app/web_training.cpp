@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "app/web_page.h"
-#include "classifier/ordered_output.h"
-#include "classifier/parallel_schedule.h"
-#include "classifier/run_training.h"
-#include "classifier/training_display.h"
-#include "classifier/training_steps.h"
+#include "classifier/training/ordered_output.h"
+#include "classifier/training/parallel_schedule.h"
+#include "classifier/training/run_training.h"
+#include "classifier/training/training_display.h"
+#include "classifier/training/training_steps.h"
 
 namespace {
 

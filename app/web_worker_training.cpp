@@ -7,7 +7,7 @@
 
 #include "app/web_page.h"
 #include "classifier/build_network.h"
-#include "classifier/run_training.h"
+#include "classifier/training/run_training.h"
 #include "dataset/record_samples.h"
 #include "net/random.h"
 

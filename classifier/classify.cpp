@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstdio>
 
-#include "classifier/label_table.h"
+#include "dataset/labels.h"
 #include "net/train.h"
 
 namespace {

@@ -9,15 +9,13 @@
 
 #include "classifier/bank.h"
 #include "classifier/bank_store.h"
-#include "classifier/coarse_names.h"
-#include "classifier/label_table.h"
+#include "dataset/labels.h"
 #include "dataset/random_picture.h"
 #include "dataset/training_file.h"
 #include "io/printable_text.h"
 #include "io/read_file.h"
 #include "picture/picture_decode.h"
 #include "picture/picture_scale.h"
-#include "dataset/published_labels.h"
 
 namespace {
 

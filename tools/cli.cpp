@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "classifier/parallel_schedule.h"
+#include "classifier/training/parallel_schedule.h"
 #include "figures/sheet.h"
 #include "host/terminal.h"
 #include "io/printable_text.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <ostream>
 
-#include "classifier/training_display.h"
+#include "classifier/training/training_display.h"
 
 struct TrainOptions {
   std::filesystem::path train, bank;

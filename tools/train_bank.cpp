@@ -1,8 +1,8 @@
 #include "tools/train_bank.h"
 
 #include "classifier/bank.h"
-#include "classifier/progress.h"
-#include "classifier/training_steps.h"
+#include "classifier/training/progress.h"
+#include "classifier/training/training_steps.h"
 #include "dataset/training_file.h"
 #include "io/printable_text.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "classifier/bank.h"
-#include "classifier/training_display.h"
+#include "classifier/training/training_display.h"
 #include "figures/training_curves.h"
 #include "tools/progress_lines.h"
 

@@ -21,7 +21,7 @@
 #include "io/sha256.h"
 #include "net/random.h"
 #include "picture/picture_files.h"
-#include "dataset/published_labels.h"
+#include "dataset/labels.h"
 #include "run_cli.h"
 #include "run_program.h"
 #include "stdout_file.h"

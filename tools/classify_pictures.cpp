@@ -14,14 +14,15 @@
 #include "dataset/training_file.h"
 #include "io/printable_text.h"
 #include "io/read_file.h"
+#include "io/standard_stream.h"
 #include "picture/picture_decode.h"
 #include "picture/picture_scale.h"
 
 namespace {
 
 std::string item_name(const ClassifyItem& item) {
-  return item.record < 0 ? item.file.string()
-                         : item.file.string() + ":" + std::to_string(item.record);
+  return item.record < 0 ? input_name(item.file)
+                         : input_name(item.file) + ":" + std::to_string(item.record);
 }
 
 std::string percent_text(float percent) {
@@ -151,7 +152,7 @@ ItemCanvas canvas_of(const ClassifyItem& item) {
         read_file_start(item.file, uint64_t(item.record + 1) * RECORD_BYTES);
     const int64_t records = static_cast<int64_t>(start.size / RECORD_BYTES);
     if (item.record >= records)
-      throw std::runtime_error(item.file.string() + ": has no record " +
+      throw std::runtime_error(input_name(item.file) + ": has no record " +
                                std::to_string(item.record) + "; it holds " +
                                std::to_string(records) + " (counted from 0)");
     const uint8_t* record = start.bytes.data() + item.record * RECORD_BYTES;
@@ -161,7 +162,7 @@ ItemCanvas canvas_of(const ClassifyItem& item) {
     return result;
   }
   const PictureDecoding decoded = decode_picture(read_file_start(item.file).bytes);
-  if (!decoded.picture) throw std::runtime_error(item.file.string() + ": " + decoded.error);
+  if (!decoded.picture) throw std::runtime_error(input_name(item.file) + ": " + decoded.error);
   picture_to_canvas(*decoded.picture, result.canvas);
   return result;
 }
@@ -171,6 +172,7 @@ int run_classify(const ClassifyOptions& options, std::ostream& out, std::ostream
   auto bank = std::make_unique<NetworkBank>();
   restore_bank(saved, *bank);
   int status = 0;
+  bool named_any = false;
   for (const ClassifyItem& item : options.items) {
     if (!out) break;  // standard output failed (a full disk): the caller says so
     ItemCanvas canvas;
@@ -189,10 +191,12 @@ int run_classify(const ClassifyOptions& options, std::ostream& out, std::ostream
       continue;
     }
     const Verdict verdict = classify_canvas(*bank, canvas.canvas, options.top);
+    named_any = true;
     out << (options.json ? json_report(item, verdict, canvas)
                          : text_report(item_name(item), verdict, canvas));
   }
   out << std::flush;
-  if (!options.json) err << "cnn-data: " << FIGURES_NOTE << "\n";  // after the figures it explains
+  // After the figures it explains, and only when there are some.
+  if (!options.json && named_any) err << "cnn-data: " << FIGURES_NOTE << "\n";
   return status;
 }

@@ -13,7 +13,7 @@
 #include "app/window_services.h"
 #include "classifier/bank.h"
 #include "classifier/classify.h"
-#include "classifier/train_schedule.h"
+#include "classifier/training/train_schedule.h"
 #include "dataset/training_file.h"
 
 constexpr int32_t WINDOW_X = 200;

@@ -6,8 +6,7 @@
 #include <numeric>
 
 #include "classifier/classify.h"
-#include "classifier/coarse_names.h"
-#include "classifier/label_table.h"
+#include "dataset/labels.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "classifier/training_display.h"
+#include "classifier/training/training_display.h"
 #include "host/terminal.h"
 
 void report_on_standard_error(App& app) {

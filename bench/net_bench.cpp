@@ -10,11 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "dataset/label_hierarchy.h"
+#include "dataset/labels.h"
 #include "net/conv.h"
 #include "net/fc.h"
 #include "net/four_layer_network.h"
 #include "net/kernel_path.h"
+#include "net/layer_passes.h"
 #include "net/pool.h"
 #include "net/relu.h"
 #include "net/train.h"

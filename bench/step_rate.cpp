@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "dataset/label_hierarchy.h"
+#include "dataset/labels.h"
 #include "net/four_layer_network.h"
 #include "net/kernel_path.h"
-#include "net/layer.h"
+#include "net/layer_passes.h"
 #include "net/train.h"
 
 namespace {

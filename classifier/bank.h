@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "dataset/label_hierarchy.h"
+#include "dataset/labels.h"
 #include "net/layer.h"
 
 using NetworkBank = std::array<Network, NETWORK_COUNT>;

@@ -3,7 +3,7 @@
 #include <array>
 #include <fstream>
 
-#include "dataset/label_hierarchy.h"
+#include "dataset/labels.h"
 #include "dataset/training_file.h"
 #include "net/picture_shape.h"
 

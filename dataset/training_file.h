@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "dataset/label_hierarchy.h"
+#include "dataset/labels.h"
 #include "net/picture_shape.h"
 
 inline const std::filesystem::path TRAINING_FILE = "data/train.bin";

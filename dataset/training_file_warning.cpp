@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "dataset/published_labels.h"
+#include "dataset/labels.h"
 #include "dataset/training_file.h"
 #include "io/read_file.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "classifier/coarse_names.h"
-#include "classifier/progress.h"
+#include "dataset/labels.h"
+#include "classifier/training/progress.h"
 #include "dataset/training_file.h"
 #include "draw/image_drawing.h"
 #include "draw/shapes.h"

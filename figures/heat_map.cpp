@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "classifier/coarse_names.h"
+#include "dataset/labels.h"
 #include "draw/image_drawing.h"
 #include "draw/shapes.h"
 #include "draw/text.h"

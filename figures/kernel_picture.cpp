@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "classifier/coarse_names.h"
+#include "dataset/labels.h"
 #include "draw/image_drawing.h"
 #include "draw/scaled_picture.h"
 #include "draw/shapes.h"

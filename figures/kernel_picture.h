@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "classifier/bank.h"
-#include "classifier/kernel_colours.h"
+#include "figures/kernel_colours.h"
 #include "draw/image.h"
 
 constexpr int32_t KERNEL_SCALE = 8;                // picture pixels per weight, each way

@@ -4,8 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "classifier/coarse_names.h"
-#include "classifier/label_table.h"
+#include "dataset/labels.h"
 #include "draw/image_drawing.h"
 #include "draw/shapes.h"
 #include "draw/text.h"

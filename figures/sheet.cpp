@@ -4,8 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "classifier/coarse_names.h"
-#include "classifier/label_table.h"
+#include "dataset/labels.h"
 #include "dataset/training_file.h"
 #include "draw/image_drawing.h"
 #include "draw/png_write.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "classifier/bank.h"
-#include "classifier/progress.h"
+#include "classifier/training/progress.h"
 
 struct ErrorPoint {
   int32_t step = 0;

@@ -57,18 +57,20 @@ ConvLayer make_conv_layer(int32_t width, int32_t height, int32_t depth) {
   // Zeros until a backward pass writes it; a training step's fast paths never do.
   for (int64_t k = 0; k < element_count(layer.input_grad); ++k) layer.input_grad.data[k] = 0.0f;
   layer.input = TensorView{nullptr, width, height, depth};
-  layer.output = make_tensor(width - 4, height - 4, CONV_KERNELS);
+  layer.output = make_tensor((width - CONV_WINDOW) / CONV_STRIDE + 1,
+                             (height - CONV_WINDOW) / CONV_STRIDE + 1, CONV_KERNELS);
   layer.stride = CONV_STRIDE;
   layer.window = CONV_WINDOW;
 
-  const float scale = 1.0f / static_cast<float>(25 * depth);
+  const float scale = 1.0f / static_cast<float>(CONV_WINDOW * CONV_WINDOW * depth);
   for (int32_t k = 0; k < CONV_KERNELS; ++k) {
     Tensor kernel = make_tensor(CONV_WINDOW, CONV_WINDOW, depth);
     // x outermost, z innermost: fixes which draw becomes which weight.
     for (int32_t x = 0; x < CONV_WINDOW; ++x)
       for (int32_t y = 0; y < CONV_WINDOW; ++y)
         for (int32_t z = 0; z < depth; ++z)
-          at(kernel, x, y, z) = (static_cast<float>(random_draw()) * scale) / 32767.0f;
+          at(kernel, x, y, z) =
+              (static_cast<float>(random_draw()) * scale) / static_cast<float>(RANDOM_MAX);
     layer.kernels.push_back(std::move(kernel));
   }
   for (int32_t k = 0; k < CONV_KERNELS; ++k)

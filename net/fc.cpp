@@ -1,7 +1,5 @@
 #include "net/fc.h"
 
-#include <cmath>
-
 #include "net/fast_layout.h"
 #include "net/kernel_path.h"
 #include "net/random.h"
@@ -29,7 +27,7 @@ FcLayer make_fc_layer(int32_t width, int32_t height, int32_t depth, int32_t outp
   for (int32_t n = 0; n < outputs; ++n)
     for (int32_t m = 0; m < inputs; ++m)
       layer.weights.data[fc_weight_index(layer, m, n)] =
-          (static_cast<float>(random_draw()) * scale) / 32767.0f;
+          (static_cast<float>(random_draw()) * scale) / static_cast<float>(RANDOM_MAX);
 
   layer.weights_by_step = make_tensor(blocks_of(outputs) * FAST_LANES, inputs, 1);
   for (int64_t k = 0; k < element_count(layer.weights_by_step); ++k)
@@ -46,44 +44,6 @@ int64_t fc_weight_index(const FcLayer& layer, int64_t m, int32_t n) {
   const int32_t y = static_cast<int32_t>(m % plane / in.width);
   const int32_t z = static_cast<int32_t>(m / plane);
   return int64_t{n} * layer.weights.width + fc_step(in, x, y, z);
-}
-
-float fc_sigmoid(float sum) {
-  const float e = static_cast<float>(std::exp(-static_cast<double>(sum)));
-  return 1.0f / (e + 1.0f);
-}
-
-void fc_transpose_weights(FcLayer& layer) {
-  const int32_t inputs = layer.weights.width;
-  const int32_t outputs = layer.weights.height;
-  const int32_t lanes = layer.weights_by_step.width;
-  const float* from = layer.weights.data.get();
-  float* to = layer.weights_by_step.data.get();
-  // Step outer: the stores go in order and the loads are one sequential stream per output;
-  // output outer would sweep the whole copy once per output, a cache miss per store.
-  for (int32_t s = 0; s < inputs; ++s)
-    for (int32_t n = 0; n < outputs; ++n)
-      to[int64_t{s} * lanes + n] = from[int64_t{n} * inputs + s];
-}
-
-void fc_inputs_by_step(FcLayer& layer) {
-  const int32_t* input_of = layer.input_of_step.data();
-  for (std::size_t s = 0; s < layer.input_by_step.size(); ++s)
-    layer.input_by_step[s] = layer.input.data[input_of[s]];
-}
-
-void fc_input_grad_from_steps(FcLayer& layer) {
-  const int32_t* input_of = layer.input_of_step.data();
-  for (std::size_t s = 0; s < layer.grad_by_step.size(); ++s)
-    layer.input_grad.data[input_of[s]] = layer.grad_by_step[s];
-}
-
-void fc_unit_deltas(FcLayer& layer, const Tensor& next) {
-  const int32_t outputs = layer.output.width;
-  for (int32_t n = 0; n < outputs; ++n) {
-    const float s = fc_sigmoid(layer.pre_activation[n]);
-    layer.unit_grads[n].delta = ((1.0f - s) * s) * next.data[n];
-  }
 }
 
 void fc_forward(FcLayer& layer) {

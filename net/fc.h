@@ -43,19 +43,6 @@ FcLayer make_fc_layer(int32_t width, int32_t height, int32_t depth, int32_t outp
 // 1 / (e + 1) with e = exp(−sum) evaluated in double and rounded to single.
 float fc_sigmoid(float sum);
 
-// delta[n] = ((1 − s) × s) × next[n], s the sigmoid recomputed from pre_activation[n]; the
-// first step of every fast backward pass.
-void fc_unit_deltas(FcLayer& layer, const Tensor& next);
-
-// weights_by_step from weights, lanes padded past the outputs: the portable forward pass
-// reads the weights step by step.
-void fc_transpose_weights(FcLayer& layer);
-
-// input_by_step from the input, and input_grad from grad_by_step: the fast paths' moves
-// between the tensors' order and the steps' order, element by element.
-void fc_inputs_by_step(FcLayer& layer);
-void fc_input_grad_from_steps(FcLayer& layer);
-
 void fc_forward(FcLayer& layer);
 void fc_backward(FcLayer& layer, const Tensor& next);
 void fc_update(FcLayer& layer);

@@ -5,6 +5,7 @@
 
 #include "net/avx2_lanes.h"
 #include "net/fc.h"
+#include "net/fc_scratch.h"
 #include "net/update.h"
 
 namespace {

@@ -4,6 +4,7 @@
 // fc_sigmoid call per output.
 #include "net/fast_layout.h"
 #include "net/fc.h"
+#include "net/fc_scratch.h"
 #include "net/update.h"
 
 namespace {

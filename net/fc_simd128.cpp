@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "net/fc.h"
+#include "net/fc_scratch.h"
 #include "net/simd128_lanes.h"
 #include "net/update.h"
 

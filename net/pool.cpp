@@ -7,7 +7,8 @@ PoolLayer make_pool_layer(int32_t width, int32_t height, int32_t depth) {
   layer.kind = LayerKind::MaxPool;
   layer.input_grad = make_tensor(width, height, depth);
   layer.input = TensorView{nullptr, width, height, depth};
-  layer.output = make_tensor((width - 2) / 2 + 1, (height - 2) / 2 + 1, depth);
+  layer.output = make_tensor((width - POOL_WINDOW) / POOL_STRIDE + 1,
+                             (height - POOL_WINDOW) / POOL_STRIDE + 1, depth);
   layer.stride = POOL_STRIDE;
   layer.window = POOL_WINDOW;
   for (int32_t x = 0; x < width; ++x) layer.column_sources.push_back(output_range(layer, x, 0).x0);

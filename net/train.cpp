@@ -3,6 +3,8 @@
 #include <cmath>
 #include <iterator>
 
+#include "net/layer_passes.h"
+
 void run_forward(Network& network, const Tensor& input) {
   const std::vector<LayerPtr>& layers = network.layers;
   TensorView in = view_of(input);

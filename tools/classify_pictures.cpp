@@ -9,15 +9,14 @@
 
 #include "classifier/bank.h"
 #include "classifier/bank_store.h"
-#include "classifier/coarse_names.h"
-#include "classifier/label_table.h"
+#include "dataset/labels.h"
 #include "dataset/random_picture.h"
 #include "dataset/training_file.h"
 #include "io/printable_text.h"
 #include "io/read_file.h"
 #include "picture/picture_decode.h"
+#include "picture/picture_file.h"
 #include "picture/picture_scale.h"
-#include "dataset/published_labels.h"
 
 namespace {
 
@@ -143,26 +142,27 @@ std::string json_report(const ClassifyItem& item, const Verdict& verdict, const 
 }  // namespace
 
 // A record goes onto a cleared canvas as Tab copies it; a picture is decoded and scaled.
-// Only regular files are read, so a FIFO never holds the batch up; a training file only up
-// to the record asked for.
+// Only regular files are read, so a FIFO never holds the batch up; of a training file only
+// the record asked for, and of a picture nothing past its first bytes unless they are a
+// picture's and its size is within the cap.
 ItemCanvas canvas_of(const ClassifyItem& item) {
   ItemCanvas result;
   clear_canvas(result.canvas);
   if (item.record >= 0) {
     const FileStart start =
-        read_file_start(item.file, uint64_t(item.record + 1) * RECORD_BYTES);
+        read_file_at(item.file, uint64_t(item.record) * RECORD_BYTES, RECORD_BYTES);
     const int64_t records = static_cast<int64_t>(start.size / RECORD_BYTES);
     if (item.record >= records)
       throw std::runtime_error(item.file.string() + ": has no record " +
                                std::to_string(item.record) + "; it holds " +
                                std::to_string(records) + " (counted from 0)");
-    const uint8_t* record = start.bytes.data() + item.record * RECORD_BYTES;
+    const uint8_t* record = start.bytes.data();
     copy_record_picture(record, result.canvas);
     result.true_coarse = record[0];
     result.true_fine = record[1];
     return result;
   }
-  const PictureDecoding decoded = decode_picture(read_file_start(item.file).bytes);
+  const PictureDecoding decoded = decode_picture(read_picture_file(item.file));
   if (!decoded.picture) throw std::runtime_error(item.file.string() + ": " + decoded.error);
   picture_to_canvas(*decoded.picture, result.canvas);
   return result;

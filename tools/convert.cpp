@@ -5,7 +5,7 @@
 #include "dataset/training_file.h"
 #include "io/atomic_file.h"
 #include "io/read_file.h"
-#include "dataset/published_labels.h"
+#include "dataset/labels.h"
 #include "tools/record_checks.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "classifier/coarse_names.h"
+#include "dataset/labels.h"
 #include "figures/mistake_sheet.h"
 
 namespace {

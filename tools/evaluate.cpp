@@ -5,8 +5,8 @@
 #include <stdexcept>
 
 #include "classifier/bank_store.h"
-#include "classifier/parallel_schedule.h"
-#include "classifier/training_steps.h"
+#include "classifier/training/parallel_schedule.h"
+#include "classifier/training/training_steps.h"
 #include "draw/png_write.h"
 #include "draw/text.h"
 #include "figures/error_chart.h"

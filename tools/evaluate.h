@@ -12,7 +12,7 @@
 #include "classifier/bank.h"
 #include "classifier/bank_file.h"
 #include "classifier/evaluation.h"
-#include "classifier/training_display.h"
+#include "classifier/training/training_display.h"
 #include "figures/training_curves.h"
 
 inline constexpr const char* CONFUSION_FILE = "confusion.png";

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "classifier/coarse_names.h"
+#include "dataset/labels.h"
 #include "dataset/training_file.h"
 
 namespace {

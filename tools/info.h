@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dataset/label_hierarchy.h"
+#include "dataset/labels.h"
 
 struct FileReport {
   int64_t length = 0;

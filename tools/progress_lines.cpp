@@ -4,7 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "classifier/progress.h"
+#include "classifier/training/progress.h"
 #include "io/atomic_file.h"
 
 ProgressLines open_progress_lines(const std::filesystem::path& name,

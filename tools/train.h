@@ -6,13 +6,14 @@
 #include <filesystem>
 #include <ostream>
 
-#include "classifier/training_display.h"
+#include "classifier/training/training_display.h"
 
 struct TrainOptions {
   std::filesystem::path train, bank;
   std::filesystem::path out_dir;  // the kernels and training-error pictures go here; empty: none
   int32_t jobs = 1;  // as the program's --jobs: 0 one per core
   std::filesystem::path progress_lines;  // the progress lines go here; empty: standard output
+  std::filesystem::path report_figures;  // every progress report's figures as CSV; empty: none
   ProgressMode progress = ProgressMode::Off;
 };
 

@@ -2,7 +2,7 @@
 // each, up to `jobs` at once, and their networks installed in the handler's module at the
 // end, as the first timer tick. The schedule's facts (claim order, job rule, the order of
 // the log's lines, the display's tally) are the module's, app/window_web.cpp's
-// web_schedule_* functions over classifier/parallel_schedule's own: nothing here restates
+// web_schedule_* functions over classifier/training/parallel_schedule's own: nothing here restates
 // them, and no progress line is read back for its figures.
 //
 // Interface (kept stable for web/demo.js and the tests):

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "classifier/bank.h"
-#include "classifier/progress.h"
-#include "classifier/run_training.h"
+#include "classifier/training/progress.h"
+#include "classifier/training/run_training.h"
 #include "dataset/canvas.h"
 #include "dataset/training_file.h"
 #include "net/random.h"

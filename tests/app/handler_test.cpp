@@ -11,11 +11,11 @@
 #include "bits.h"
 #include "classifier/bank.h"
 #include "classifier/build_network.h"
-#include "classifier/coarse_names.h"
-#include "classifier/label_table.h"
+#include "dataset/labels.h"
 #include "dataset/random_picture.h"
 #include "net/random.h"
 #include "recording_services.h"
+#include "temp_folder.h"
 #include "test_records.h"
 
 namespace {
@@ -90,12 +90,11 @@ class Handler : public ::testing::Test {
 
   // A file of `records` records in the test's temporary folder, used by the handler.
   void use_records(int32_t records) {
-    app.file = std::filesystem::path(::testing::TempDir()) /
-               (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                ".bin");
+    app.file = scratch / "train.bin";
     ASSERT_TRUE(write_bytes(app.file, make_records(records)));
   }
 
+  TempFolder scratch;
   App app;
   Recording recording;
   TrainingLog log;

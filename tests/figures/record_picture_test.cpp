@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "classifier/coarse_names.h"
+#include "dataset/labels.h"
 #include "data_files.h"
 #include "draw/image_drawing.h"
 #include "picture_fixture.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fast_path_fixture.h"
+#include "net/layer_passes.h"
 #include "net/conv.h"
 #include "net/random.h"
 #include "net/relu.h"

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "net/layer_passes.h"
 #include "net/random.h"
 #include "net/train.h"
 #include "network_fixture.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fast_path_fixture.h"
+#include "net/layer_passes.h"
 #include "net/pool.h"
 #include "net/relu.h"
 

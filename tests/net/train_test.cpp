@@ -8,6 +8,7 @@
 
 #include "bits.h"
 #include "net/kernel_path.h"
+#include "net/layer_passes.h"
 #include "net/random.h"
 #include "network_fixture.h"
 

@@ -21,7 +21,7 @@
 #include "io/sha256.h"
 #include "net/random.h"
 #include "picture/picture_files.h"
-#include "dataset/published_labels.h"
+#include "dataset/labels.h"
 #include "run_cli.h"
 #include "run_program.h"
 #include "stdout_file.h"
@@ -29,14 +29,6 @@
 #include "tools/cli.h"
 
 namespace {
-
-// A bank with the initial random weights, as the program builds it, saved to `path`.
-void write_untrained_bank(const std::filesystem::path& path) {
-  random_reset();
-  auto bank = std::make_unique<NetworkBank>();
-  for (int32_t index = 0; index < NETWORK_COUNT; ++index) build_network((*bank)[index], index, 32, 32, 3);
-  write_bank_file(path, save_bank(*bank, {}, random_state()));
-}
 
 // What Enter shows for `canvas` with the bank of `path`: the status line without "results: ".
 std::string enter_text(const std::filesystem::path& path, const Canvas& canvas) {
@@ -333,7 +325,7 @@ TEST(Classify, AStandardOutputThatFailsEndsWithStatus1) {
     SCOPED_TRACE(args);
     const Outcome o = run_command(f.folder, exe + args + " > /dev/full");
     EXPECT_EQ(o.status, 1);
-    const std::string said = "cnn-data: cannot write to standard output: a write failed\n";
+    const std::string said = "cnn-data: cannot write to standard output: No space left on device\n";
     ASSERT_GE(o.err.size(), said.size()) << o.err;
     EXPECT_EQ(o.err.substr(o.err.size() - said.size()), said);
   }

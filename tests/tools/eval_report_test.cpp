@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "classifier/coarse_names.h"
+#include "dataset/labels.h"
 #include "classifier/evaluation_fixture.h"
 #include "figures/mistake_sheet.h"
 #include "tool_fixture.h"

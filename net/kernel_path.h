@@ -1,5 +1,6 @@
 // Which implementation of the layer passes runs: the literal reference loops, the portable
-// fast paths, the AVX2 fast paths, or the WebAssembly SIMD128 fast paths. Every path gives
+// fast paths, the AVX2 fast paths, or the 4-lane SIMD128 fast paths (WebAssembly's SIMD128
+// instructions, and the same sources on 64-bit ARM and x86 through SIMDe). Every path gives
 // the same bits for every input.
 #pragma once
 
@@ -14,8 +15,9 @@
 enum class KernelPath : int32_t { Reference = 0, Portable = 1, Avx2 = 2, Simd128 = 3 };
 
 // The fastest path this processor runs: Avx2 when the build has it and the CPU and the
-// operating system support it; Simd128 in a WebAssembly build that has it (an engine that
-// loaded the module runs it); Portable otherwise.
+// operating system support it; else Simd128 when the build has it (in WebAssembly, where an
+// engine that loaded the module runs it; on 64-bit ARM; on x86 with SSSE3 and SSE4.1);
+// Portable otherwise.
 KernelPath best_kernel_path();
 
 // True when this build has the path and this processor runs it.

@@ -127,8 +127,9 @@ struct HelpNote {
 const HelpNote HELP_NOTES[] = {
     {{"train", "classify", "evaluate"},
      R"(train, classify and evaluate also take --code-path PATH: reference (the literal loops, some
-40 times slower), portable or avx2; default the fastest this processor runs. Every path
-gives the same bits, so the same progress lines, banks and answers.
+40 times slower), portable, avx2 or simd128 (4 lanes: 64-bit ARM, x86 with SSE4.1); default
+the fastest this processor runs. Every path gives the same bits, so the same progress lines,
+banks and answers.
 )"},
     {{"convert", "synth", "sheet", "train", "evaluate"},
      R"(convert, synth, sheet, train and evaluate write to a temporary file beside the output and rename it into

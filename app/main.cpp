@@ -12,6 +12,8 @@
 #include "app/stderr_feedback.h"
 #include "app/training_file_notes.h"
 #include "app/window_headless.h"
+#include "classifier/version_text.h"
+#include "io/program_name.h"
 #include "io/printable_text.h"
 #include "io/standard_output.h"
 #ifdef CNN_HAVE_X11
@@ -42,15 +44,24 @@ int run_screen(App& app, const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::string program = program_name(argc > 0 ? argv[0] : nullptr, "cnn-demo");
   const ParsedOptions parsed = parse_options(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.error.empty()) {
-    std::fprintf(stderr, "cnn-demo: %s\n%s", printable_text(parsed.error).c_str(), usage_text());
+    std::fprintf(stderr, "%s: %s\n%s", program.c_str(), printable_text(parsed.error).c_str(),
+                 usage_text(program).c_str());
     return 2;
   }
   const Options& options = parsed.options;
   if (options.help) {
-    std::fputs(usage_text(), stdout);
+    std::fputs(usage_text(program).c_str(), stdout);
     return 0;
+  }
+  if (options.version) {
+    std::fputs(version_text(program).c_str(), stdout);
+    const std::string problem = standard_output_problem();
+    if (problem.empty()) return 0;
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), problem.c_str());
+    return 1;
   }
 
   set_kernel_path(options.code_path);  // checked by the parser: it runs here

@@ -34,19 +34,6 @@ bool parse_keys(const std::string& list, std::vector<Key>& keys, std::string& er
   }
 }
 
-// Decimal digits only, 0 to MAX_JOBS.
-bool parse_jobs(const std::string& text, int32_t& jobs) {
-  if (text.empty() || text.size() > 4) return false;
-  int32_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-  }
-  if (value > MAX_JOBS) return false;
-  jobs = value;
-  return true;
-}
-
 }  // namespace
 
 // Names compared without case; a single character must be a letter or a digit.
@@ -81,6 +68,8 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
       return parsed;
     } else if (arg == "--help" || arg == "-h") {
       options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
     } else if (arg == "--headless") {
       options.headless = true;
     } else if (arg == "--keys" || arg == "--screenshot" || arg == "--jobs" || arg == "--bank" ||
@@ -114,10 +103,9 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
           return parsed;
         }
         options.bank = value;
-      } else if (!parse_jobs(value, options.jobs)) {
-        parsed.error = "--jobs needs a whole number from 0 to " + std::to_string(MAX_JOBS) +
-                       ", not '" + value + "'";
-        return parsed;
+      } else {
+        parsed.error = parse_jobs(value, options.jobs);
+        if (!parsed.error.empty()) return parsed;
       }
     } else {
       parsed.error = "unknown option '" + arg + "'";
@@ -130,24 +118,27 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
 }
 
 // Options first, then what the keys do once the window is trained.
-const char* usage_text() {
-  return "usage: cnn-demo [--jobs N] [--bank FILE] [--code-path PATH]\n"
-         "                [--headless [--keys LIST] [--screenshot FILE.png]]\n"
+std::string usage_text(const std::string& program) {
+  const std::string indent(program.size() + 8, ' ');
+  return "usage: " + program + " [--jobs N] [--bank FILE] [--code-path PATH]\n" + indent +
+         "[--headless [--keys LIST] [--screenshot FILE.png]]\n" + indent +
+         "[--version]\n"
          "Trains the 21 networks on data/train.bin, then shows the window.\n"
          "  --jobs N           networks trained at once (default 1; 0: one per usable\n"
          "                     core, as the CPU affinity and a cgroup quota allow)\n"
          "  --bank FILE        load the networks from the bank file FILE instead of\n"
          "                     training (it must have been trained on data/train.bin);\n"
          "                     when FILE does not exist, train and save them to it\n"
-         "  --code-path PATH   reference (the literal loops, some 40 times slower), portable,\n"
-         "                     avx2 or simd128 (4 lanes: 64-bit ARM, x86 with SSE4.1);\n"
-         "                     default the fastest this processor runs. Every path gives\n"
-         "                     the same bits\n"
+         "  --code-path PATH   " + built_path_names() + "\n"
+         "                     (default the fastest this processor runs: --version\n"
+         "                     says which). reference is the literal loops, tens of\n"
+         "                     times slower. Every path gives the same bits\n"
          "  --headless         no window: the same messages, each repaint printed as\n"
          "                     \"status: TEXT\" on standard output\n"
          "  --keys LIST        keys pressed after training, comma-separated: Tab, Enter,\n"
          "                     Space, or another key (Escape, Other, a letter or digit)\n"
          "  --screenshot FILE  write the last painted client area as a PNG file\n"
+         "  --version          the version and the code paths this processor runs\n"
          "  --help             this text\n"
          "Keys: Tab shows a random training picture, Enter classifies the picture,\n"
          "Space clears it (shown at the next repaint).\n"

@@ -12,6 +12,7 @@
 
 struct Options {
   bool help = false;
+  bool version = false;
   bool headless = false;
   std::vector<Key> keys;               // pressed in this order after training, headless only
   std::filesystem::path screenshot;    // empty: none
@@ -34,8 +35,8 @@ ParsedOptions parse_options(const std::vector<std::string>& args);
 // any case. False for any other name.
 bool key_from_name(const std::string& name, Key& key);
 
-// The usage text, ending in a newline.
-const char* usage_text();
+// The usage text, ending in a newline; `program` is the name the program was run by.
+std::string usage_text(const std::string& program = "cnn-demo");
 
 // The Windows program's usage: it takes --jobs and --bank alone.
 const char* windows_usage_text();

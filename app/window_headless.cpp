@@ -9,6 +9,7 @@
 #include "draw/text.h"
 #include "io/atomic_file.h"
 #include "io/printable_text.h"
+#include "io/standard_output.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ void draw_text(void* window, const char* text, const Rect& rect) {
 // One line per paint, flushed so it keeps its place among the progress lines.
 void end_paint(void* window) {
   std::printf("status: %s\n", screen_of(window).status);
-  std::fflush(stdout);
+  flush_standard_output();
 }
 
 void post_quit(void* window, int32_t exit_code) { screen_of(window).exit_code = exit_code; }

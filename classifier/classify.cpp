@@ -24,25 +24,30 @@ Tensor canvas_to_tensor(const Canvas& canvas) {
   return input;
 }
 
-// One forward pass; table[i] = output i × 100.0f for i < output_count, written whether or
-// not it wins. Only a strictly greater percentage replaces the best, so the lowest index of
-// a tie wins and a NaN never does.
-int32_t classify(Network& network, const Canvas& canvas, int32_t output_count,
-                 ConfidenceTable& table) {
-  const Tensor input = canvas_to_tensor(canvas);
-  run_forward(network, input);
-  const Tensor& output = network.layers.back()->output;
+// Only a strictly greater percentage replaces the best, so the lowest index of a tie wins
+// and a NaN never does.
+int32_t named_class(const float* outputs, int32_t count) {
   float best = FIRST_BEST;
   int32_t result = -1;
-  for (int32_t i = 0; i < output_count; ++i) {
-    const float p = output.data[i] * 100.0f;
-    table[i] = p;
+  for (int32_t i = 0; i < count; ++i) {
+    const float p = outputs[i] * 100.0f;
     if (p > best) {
       result = i;
       best = p;
     }
   }
   return result;
+}
+
+// One forward pass; table[i] = output i × 100.0f for i < output_count, written whether or
+// not it wins.
+int32_t classify(Network& network, const Canvas& canvas, int32_t output_count,
+                 ConfidenceTable& table) {
+  const Tensor input = canvas_to_tensor(canvas);
+  run_forward(network, input);
+  const Tensor& output = network.layers.back()->output;
+  for (int32_t i = 0; i < output_count; ++i) table[i] = output.data[i] * 100.0f;
+  return named_class(output.data.get(), output_count);
 }
 
 // The coarse network over 20 outputs, then fine network `coarse` over 5, which overwrites

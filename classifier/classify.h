@@ -27,8 +27,12 @@ struct ClassResult {
 // The input tensor of the canvas: element (x, y, z) = byte / 255, z = 0 red, 1 green, 2 blue.
 Tensor canvas_to_tensor(const Canvas& canvas);
 
-// Index of the first highest percentage among the first `output_count` outputs, or −1 when
-// none exceeds the smallest positive normal float; writes table entries 0..output_count − 1.
+// Index of the first highest of `count` outputs × 100, or −1 when none exceeds the smallest
+// positive normal float: the class a stage names from its network's outputs.
+int32_t named_class(const float* outputs, int32_t count);
+
+// named_class of the network's outputs for the canvas; writes table entries
+// 0..output_count − 1.
 int32_t classify(Network& network, const Canvas& canvas, int32_t output_count,
                  ConfidenceTable& table);
 

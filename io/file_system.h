@@ -3,6 +3,7 @@
 // interrupted. Defined once per platform (file_system_posix.cpp, file_system_win32.cpp).
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -10,6 +11,9 @@
 // A new file at `path` opened for writing, with mode 0666 less the umask. Fails, with
 // `error` set, when anything exists at `path`; a symbolic link there is never followed.
 std::FILE* create_new_file(const std::filesystem::path& path, std::error_code& error);
+
+// Moves a stream open for reading to byte `offset`, 64 bits on every platform.
+std::error_code seek_file(std::FILE* file, uint64_t offset);
 
 // Pushes what the stream holds to the disk (after fflush).
 std::error_code sync_file(std::FILE* file);

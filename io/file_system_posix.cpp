@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cerrno>
+#include <limits>
 
 #include "io/file_system.h"
 #include "io/interrupt_cleanup.h"
@@ -67,6 +68,13 @@ std::FILE* create_new_file(const std::filesystem::path& path, std::error_code& e
   }
   error.clear();
   return file;
+}
+
+std::error_code seek_file(std::FILE* file, uint64_t offset) {
+  if (offset > uint64_t(std::numeric_limits<off_t>::max()))
+    return std::make_error_code(std::errc::value_too_large);
+  return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0 ? std::error_code()
+                                                                 : last_error();
 }
 
 std::error_code sync_file(std::FILE* file) {

@@ -2,6 +2,9 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cerrno>
+#include <cstdint>
+
 #include "io/file_system.h"
 #include "io/interrupt_cleanup.h"
 
@@ -43,6 +46,13 @@ std::FILE* create_new_file(const std::filesystem::path& path, std::error_code& e
   }
   error.clear();
   return file;
+}
+
+std::error_code seek_file(std::FILE* file, uint64_t offset) {
+  if (offset > uint64_t(INT64_MAX)) return std::make_error_code(std::errc::value_too_large);
+  return _fseeki64(file, static_cast<int64_t>(offset), SEEK_SET) == 0
+             ? std::error_code()
+             : std::error_code(errno, std::generic_category());
 }
 
 std::error_code sync_file(std::FILE* file) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "io/file_errors.h"
+#include "io/file_system.h"
 
 namespace fs = std::filesystem;
 
@@ -67,19 +68,30 @@ std::size_t read_some(InputFile& input, uint8_t* bytes, std::size_t count) {
   return got;
 }
 
+InputFile open_regular_file(const fs::path& path) {
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status))
+    throw std::runtime_error(path.string() + ": is " + node_kind(status) + ", not a regular file");
+  InputFile input = open_input(path);
+  if (!input.size) throw std::runtime_error(path.string() + ": is not a regular file");
+  return input;
+}
+
 // A regular file is read into memory taken once for its size, and no further: a file that
 // grows meanwhile is read as it was when sized. Another input comes in blocks, each its own
 // allocation, so memory follows what was read and no copy is made while it grows: one past
 // the limit is found holding the limit, not twice it. The blocks are joined at the end, each
 // freed once copied.
-std::vector<uint8_t> read_whole_file(const fs::path& path, uint64_t limit) {
-  InputFile input = open_input(path, limit);
-  std::vector<uint8_t> bytes;
+void read_rest(InputFile& input, std::vector<uint8_t>& bytes) {
+  const fs::path& path = input.path;
   if (input.size) {
-    make_room(bytes, *input.size, path);
-    bytes.resize(read_some(input, bytes.data(), bytes.size()));
-    return bytes;
+    const std::size_t held = bytes.size();
+    make_room(bytes, std::max<uint64_t>(*input.size, held), path);
+    bytes.resize(held + read_some(input, bytes.data() + held, bytes.size() - held));
+    return;
   }
+  const uint64_t limit = input.limit;
   const auto memory_short = [&path, limit] {
     return std::runtime_error(path.string() + ": not a regular file; reading it needs up to " +
                               std::to_string(limit) +
@@ -89,7 +101,7 @@ std::vector<uint8_t> read_whole_file(const fs::path& path, uint64_t limit) {
   // back to the system at once.
   constexpr std::size_t FIRST_BLOCK = std::size_t{1} << 16, LAST_BLOCK = std::size_t{1} << 26;
   std::vector<std::vector<uint8_t>> blocks;
-  std::size_t total = 0;
+  std::size_t total = bytes.size();
   try {
     for (std::size_t block = FIRST_BLOCK;; block = std::min(2 * block, LAST_BLOCK)) {
       // Never more than one byte past the limit is asked for.
@@ -111,19 +123,30 @@ std::vector<uint8_t> read_whole_file(const fs::path& path, uint64_t limit) {
     bytes.insert(bytes.end(), block.begin(), block.end());
     std::vector<uint8_t>().swap(block);
   }
+}
+
+std::vector<uint8_t> read_whole_file(const fs::path& path, uint64_t limit) {
+  InputFile input = open_input(path, limit);
+  std::vector<uint8_t> bytes;
+  read_rest(input, bytes);
   return bytes;
 }
 
 FileStart read_file_start(const fs::path& path, uint64_t count) {
-  std::error_code error;
-  const fs::file_status status = fs::status(path, error);
-  if (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status))
-    throw std::runtime_error(path.string() + ": is " + node_kind(status) + ", not a regular file");
-  InputFile input = open_input(path);
-  if (!input.size) throw std::runtime_error(path.string() + ": is not a regular file");
-  FileStart start;
-  start.size = *input.size;
-  make_room(start.bytes, std::min(start.size, count), path);
-  start.bytes.resize(read_some(input, start.bytes.data(), start.bytes.size()));
-  return start;
+  return read_file_at(path, 0, count);
+}
+
+FileStart read_file_at(const fs::path& path, uint64_t offset, uint64_t count) {
+  InputFile input = open_regular_file(path);
+  FileStart piece;
+  piece.size = *input.size;
+  if (offset >= piece.size) return piece;
+  if (offset != 0) {
+    if (const std::error_code error = seek_file(input.file.get(), offset))
+      throw std::runtime_error(path.string() + ": cannot seek to byte " + std::to_string(offset) +
+                               ": " + error.message());
+  }
+  make_room(piece.bytes, std::min(piece.size - offset, count), path);
+  piece.bytes.resize(read_some(input, piece.bytes.data(), piece.bytes.size()));
+  return piece;
 }

@@ -31,19 +31,31 @@ struct InputFile {
 // Opens `path`; fails when it is missing, a folder, or cannot be opened.
 InputFile open_input(const std::filesystem::path& path, uint64_t limit = UNSIZED_INPUT_LIMIT);
 
+// Opens `path` when it is a regular file. Anything else (a FIFO, a device, a folder) is
+// refused by its type before it is opened, as an open of a FIFO waits for a writer.
+InputFile open_regular_file(const std::filesystem::path& path);
+
 // Reads up to `count` bytes into `bytes`: fewer only at the end of the input. Fails on a read
 // error, and when an input without a size goes past its limit.
 std::size_t read_some(InputFile& input, uint8_t* bytes, std::size_t count);
 
-// The first bytes of a regular file, and the file's length.
+// Appends the rest of `input` to `bytes`, which holds what was read of it so far: a regular
+// file up to the size it had when opened, another input up to its limit.
+void read_rest(InputFile& input, std::vector<uint8_t>& bytes);
+
+// Bytes of a regular file, its first ones unless said otherwise, and the file's length.
 struct FileStart {
   std::vector<uint8_t> bytes;
   uint64_t size = 0;
 };
 
-// At most `count` bytes from the start of a regular file. Anything else (a FIFO, a device, a
-// folder) is refused by its type before it is opened, as an open of a FIFO waits for a writer.
+// At most `count` bytes from the start of a regular file, refused as open_regular_file
+// refuses.
 FileStart read_file_start(const std::filesystem::path& path, uint64_t count = UINT64_MAX);
+
+// At most `count` bytes of a regular file from byte `offset` on, reached by a seek (none when
+// the file is shorter), refused as open_regular_file refuses; `size` is the whole file's.
+FileStart read_file_at(const std::filesystem::path& path, uint64_t offset, uint64_t count);
 
 // `bytes` resized to `size` bytes, new ones 0; fails naming the file and the size when the
 // memory cannot be had.

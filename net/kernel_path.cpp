@@ -1,7 +1,7 @@
 #include "net/kernel_path.h"
 
-#include <iterator>
 #include <stdexcept>
+#include <vector>
 
 #include "host/cpu_features.h"
 
@@ -10,16 +10,15 @@ namespace {
 // Chosen once, during static initialisation.
 KernelPath active = best_kernel_path();
 
-constexpr KernelPath ALL_PATHS[] = {KernelPath::Reference, KernelPath::Portable, KernelPath::Avx2,
-                                     KernelPath::Simd128};
-
-// "reference, portable, avx2 or simd128": every name kernel_path_named takes.
-std::string path_names() {
-  std::string names;
-  for (std::size_t k = 0; k < std::size(ALL_PATHS); ++k)
-    names += std::string(k == 0 ? "" : k + 1 == std::size(ALL_PATHS) ? " or " : ", ") +
-             kernel_path_name(ALL_PATHS[k]);
-  return names;
+// "a, b or c": the names of the paths that are (or are not) in this build.
+std::string path_names(bool built) {
+  std::vector<const char*> names;
+  for (const KernelPath path : KERNEL_PATHS)
+    if (kernel_path_built(path) == built) names.push_back(kernel_path_name(path));
+  std::string text;
+  for (std::size_t k = 0; k < names.size(); ++k)
+    text += std::string(k == 0 ? "" : k + 1 == names.size() ? " or " : ", ") + names[k];
+  return text;
 }
 
 }  // namespace
@@ -34,6 +33,27 @@ constexpr bool SIMD128_NEEDS_SSE41 = false;
 KernelPath best_kernel_path() {
   if (kernel_path_runs(KernelPath::Avx2)) return KernelPath::Avx2;
   return kernel_path_runs(KernelPath::Simd128) ? KernelPath::Simd128 : KernelPath::Portable;
+}
+
+bool kernel_path_built(KernelPath path) {
+  switch (path) {
+    case KernelPath::Reference:
+    case KernelPath::Portable:
+      return true;
+    case KernelPath::Avx2:
+      return CNN_AVX2_PATH;
+    case KernelPath::Simd128:
+      return CNN_SIMD128_PATH;
+  }
+  return false;
+}
+
+std::string built_path_names() { return path_names(true); }
+
+std::string paths_elsewhere() {
+  const std::string names = path_names(false);
+  if (names.empty()) return "";
+  return names + (names.find(' ') == std::string::npos ? " is" : " are") + " in other builds";
 }
 
 bool kernel_path_runs(KernelPath path) { return kernel_path_problem(path).empty(); }
@@ -78,14 +98,18 @@ const char* kernel_path_name(KernelPath path) {
 }
 
 std::optional<KernelPath> kernel_path_named(std::string_view name) {
-  for (const KernelPath path : ALL_PATHS)
+  for (const KernelPath path : KERNEL_PATHS)
     if (name == kernel_path_name(path)) return path;
   return std::nullopt;
 }
 
 std::string parse_code_path(const std::string& name, KernelPath& path) {
   const std::optional<KernelPath> named = kernel_path_named(name);
-  if (!named) return "--code-path takes " + path_names() + ", not '" + name + "'";
+  if (!named || !kernel_path_built(*named)) {
+    const std::string elsewhere = paths_elsewhere();
+    return "--code-path takes " + built_path_names() + ", not '" + name + "'" +
+           (elsewhere.empty() ? "" : " (" + elsewhere + ")");
+  }
   const std::string problem = kernel_path_problem(*named);
   if (!problem.empty()) return "--code-path " + name + ": " + problem;
   path = *named;

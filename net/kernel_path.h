@@ -14,11 +14,18 @@
 // layer's dispatching entries.
 enum class KernelPath : int32_t { Reference = 0, Portable = 1, Avx2 = 2, Simd128 = 3 };
 
+// Every path, in the order the messages list them.
+inline constexpr KernelPath KERNEL_PATHS[] = {KernelPath::Reference, KernelPath::Portable,
+                                              KernelPath::Avx2, KernelPath::Simd128};
+
 // The fastest path this processor runs: Avx2 when the build has it and the CPU and the
 // operating system support it; else Simd128 when the build has it (in WebAssembly, where an
 // engine that loaded the module runs it; on 64-bit ARM; on x86 with SSSE3 and SSE4.1);
 // Portable otherwise.
 KernelPath best_kernel_path();
+
+// True when this build has the path's code, whether or not this processor runs it.
+bool kernel_path_built(KernelPath path);
 
 // True when this build has the path and this processor runs it.
 bool kernel_path_runs(KernelPath path);
@@ -37,6 +44,13 @@ const char* kernel_path_name(KernelPath path);
 
 // The path of that name, or nothing.
 std::optional<KernelPath> kernel_path_named(std::string_view name);
+
+// The names of the paths this build has, "reference, portable or avx2", for a help text.
+std::string built_path_names();
+
+// The paths only other builds have, "simd128 is in other builds" (the WebAssembly one, an
+// x86 one), or "" when this build has every path.
+std::string paths_elsewhere();
 
 // The value of the programs' --code-path option: sets `path` to the path of that name when
 // it runs here and returns ""; otherwise returns the error text and leaves `path` alone.

@@ -17,9 +17,17 @@ bool starts_with(std::span<const uint8_t> bytes, std::span<const uint8_t> prefix
 
 }  // namespace
 
+static_assert(PNG_SIGNATURE.size() == PICTURE_SIGNATURE_BYTES);
+
+std::string picture_type_problem(std::span<const uint8_t> start) {
+  if (start.empty()) return "is empty, not a picture";
+  if (starts_with(start, PNG_SIGNATURE) || starts_with(start, JPEG_START)) return "";
+  return "is neither a PNG nor a JPEG picture";
+}
+
 PictureDecoding decode_picture(std::span<const uint8_t> bytes) {
-  if (bytes.empty()) return {std::nullopt, "is empty, not a picture"};
+  if (std::string problem = picture_type_problem(bytes); !problem.empty())
+    return {std::nullopt, std::move(problem)};
   if (starts_with(bytes, PNG_SIGNATURE)) return decode_png(bytes);
-  if (starts_with(bytes, JPEG_START)) return decode_jpeg(bytes);
-  return {std::nullopt, "is neither a PNG nor a JPEG picture"};
+  return decode_jpeg(bytes);
 }

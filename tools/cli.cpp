@@ -1,16 +1,17 @@
 #include "tools/cli.h"
 
 #include <algorithm>
-#include <charconv>
 #include <exception>
 #include <optional>
 #include <string_view>
 
 #include "classifier/training/parallel_schedule.h"
+#include "classifier/version_text.h"
 #include "figures/sheet.h"
 #include "host/terminal.h"
 #include "io/printable_text.h"
 #include "io/read_file.h"
+#include "io/whole_number.h"
 #include "net/kernel_path.h"
 #include "tools/classify_pictures.h"
 #include "tools/convert.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr const char* USAGE_HEAD = R"(usage: cnn-data COMMAND ARGUMENTS
+constexpr const char* USAGE_HEAD = R"( COMMAND ARGUMENTS
 
 Makes and checks the training file the demo reads, data/train.bin: records of 3,074 bytes,
 the coarse class 0-19, the fine class's position 0-4 within it, then the red, green and
@@ -52,7 +53,7 @@ constexpr CommandHelp COMMAND_HELP[] = {
     {"sheet", R"(  sheet FILE OUT.png     draw the first 4 pictures of every class as a PNG: a row per
                          coarse class, five groups of columns for fine positions 0-4
 )"},
-    {"train", R"(  train TRAIN BANK [--jobs N] [--out DIR] [--progress-lines FILE]
+    {"train", R"(  train TRAIN BANK [--jobs N] [--out DIR] [--progress-lines FILE] [--report-figures FILE]
                          train the 21 networks on TRAIN exactly as the program does (the
                          same progress lines on standard output, the same display on
                          standard error) and save them, with the random generator's state, to
@@ -63,8 +64,13 @@ constexpr CommandHelp COMMAND_HELP[] = {
                                     as evaluate does
                          --progress-lines FILE  the progress lines into FILE instead,
                                     so a terminal shows only the display
+                         --report-figures FILE  also write every progress report's
+                                    figures to FILE as CSV: network, step, running
+                                    mean error, the mean error of those 1,000 steps
+                                    alone, how many of their pictures the network
+                                    named right before learning from them, done
 )"},
-    {"classify", R"(  classify BANK PICTURE... [--top K] [--json] [--record FILE:N]
+    {"classify", R"(  classify BANK PICTURE... [--top K] [--json] [--record FILE:N] [--maps DIR]
                          name PNG or JPEG pictures with the saved bank, as Enter names the
                          canvas: transparency over white, scaled to 32 x 32 (area
                          averaging to shrink, bilinear to enlarge). Prints per picture the
@@ -83,6 +89,10 @@ constexpr CommandHelp COMMAND_HELP[] = {
                          --record FILE:N  also classify record N (from 0) of a training
                                         file, as Tab puts it on the canvas, with its
                                         true class; may be given more than once
+                         --maps DIR     also draw DIR/maps-1.png, maps-2.png, ... one per
+                                        picture in order: both networks' 8 feature maps
+                                        after the rectifier and after the pooling, each
+                                        beside its kernel, and every output as a bar
                          A picture that cannot be read is reported and the others are
                          still classified; the exit status is then 1
 )"},
@@ -116,19 +126,20 @@ constexpr CommandHelp COMMAND_HELP[] = {
 )"},
 };
 
-constexpr const char* HELP_LINE = "  --help                 show this text\n";
+constexpr const char* HELP_LINE = "  --help                 show this text\n"
+                                  "  --version              the version and the code paths this processor runs\n";
 
 struct HelpNote {
   std::vector<std::string_view> commands;  // the commands it is about
-  const char* text;
+  std::string text;
 };
 
 // The paragraphs after the commands, each shown too with the help of a command it names.
 const HelpNote HELP_NOTES[] = {
     {{"train", "classify", "evaluate"},
-     R"(train, classify and evaluate also take --code-path PATH: reference (the literal loops, some
-40 times slower), portable, avx2 or simd128 (4 lanes: 64-bit ARM, x86 with SSE4.1); default
-the fastest this processor runs. Every path gives the same bits, so the same progress lines,
+     "train, classify and evaluate also take --code-path PATH: " + built_path_names() + R"(;
+default the fastest this processor runs (--version says which). reference is the literal
+loops, tens of times slower. Every path gives the same bits, so the same progress lines,
 banks and answers.
 )"},
     {{"convert", "synth", "sheet", "train", "evaluate"},
@@ -191,16 +202,21 @@ void expect_positional(const Arguments& arguments, const std::string& command, s
                      std::to_string(arguments.positional.size()) + " argument(s)"};
 }
 
-// A decimal whole number in low..high, nothing else.
+// A whole number in low..high, read as every option of both programs reads one.
 template <class Number>
 Number parse_number(const std::string& text, const std::string& option, Number low, Number high) {
   Number value{};
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (error != std::errc() || stop != end || value < low || value > high)
-    throw UsageError{option + " takes a whole number from " + std::to_string(low) + " to " +
-                     std::to_string(high) + ", not '" + text + "'"};
+  if (!parse_whole_number(text, low, high, value))
+    throw UsageError{whole_number_error(option, low, high, text)};
   return value;
+}
+
+// --jobs, as cnn-demo reads it.
+int32_t jobs_value(const std::string& text) {
+  int32_t jobs = 1;
+  const std::string error = parse_jobs(text, jobs);
+  if (!error.empty()) throw UsageError{error};
+  return jobs;
 }
 
 int convert_command(const std::vector<std::string>& args, std::ostream& out) {
@@ -258,7 +274,7 @@ int evaluate_command(const std::vector<std::string>& args, std::ostream& out, st
   EvaluateOptions options;
   for (const auto& [name, value] : arguments.options) {
     if (name == "--jobs")
-      options.jobs = parse_number<int32_t>(value, name, 0, MAX_JOBS);
+      options.jobs = jobs_value(value);
     else if (name == "--out")
       options.out_dir = value;
     else if (name == "--bank")
@@ -282,16 +298,19 @@ int evaluate_command(const std::vector<std::string>& args, std::ostream& out, st
 }
 
 int train_command(const std::vector<std::string>& args, std::ostream& err) {
-  const Arguments arguments = split(args, {"--jobs", "--out", "--progress-lines"});
+  const Arguments arguments =
+      split(args, {"--jobs", "--out", "--progress-lines", "--report-figures"});
   expect_positional(arguments, "train", 2, "TRAIN BANK");
   TrainOptions options;
   options.train = arguments.positional[0];
   options.bank = arguments.positional[1];
   for (const auto& [name, value] : arguments.options) {
     if (name == "--jobs")
-      options.jobs = parse_number<int32_t>(value, name, 0, MAX_JOBS);
+      options.jobs = jobs_value(value);
     else if (name == "--progress-lines")
       options.progress_lines = value;
+    else if (name == "--report-figures")
+      options.report_figures = value;
     else
       options.out_dir = value;
   }
@@ -327,11 +346,13 @@ int classify_command(const std::vector<std::string>& args, std::ostream& out, st
       have_bank = true;
     } else if (a == "--json") {
       options.json = true;
-    } else if (a == "--top" || a == "--record") {
+    } else if (a == "--top" || a == "--record" || a == "--maps") {
       if (k + 1 == args.size()) throw UsageError{"classify: " + a + " needs a value"};
       const std::string& value = args[++k];
       if (a == "--top")
         options.top = parse_number<int32_t>(value, a, 1, COARSE_CLASSES);
+      else if (a == "--maps")
+        options.maps_dir = value;
       else
         options.items.push_back(record_item(value));
     } else {
@@ -375,8 +396,8 @@ bool asks_for_help(const std::vector<std::string>& args) {
   return false;
 }
 
-std::string general_help() {
-  std::string text = USAGE_HEAD;
+std::string general_help(const std::string& program) {
+  std::string text = "usage: " + program + USAGE_HEAD;
   for (const CommandHelp& command : COMMAND_HELP) text += command.text;
   text += HELP_LINE;
   for (const HelpNote& note : HELP_NOTES) text.append("\n").append(note.text);
@@ -385,17 +406,17 @@ std::string general_help() {
 
 // A command's lines of the general help under its form, then the paragraphs about it; ""
 // when `name` is no command.
-std::string command_help(const std::string& name) {
+std::string command_help(const std::string& name, const std::string& program) {
   for (const CommandHelp& command : COMMAND_HELP) {
     if (name != command.name) continue;
     const std::string_view lines = command.text;
     const std::string_view form = lines.substr(2, lines.find("  ", 2) - 2);
-    std::string text = "usage: cnn-data " + std::string(form.substr(0, form.find('\n'))) + "\n\n";
+    std::string text = "usage: " + program + " " + std::string(form.substr(0, form.find('\n'))) + "\n\n";
     text += command.text;
     for (const HelpNote& note : HELP_NOTES)
       if (std::find(note.commands.begin(), note.commands.end(), name) != note.commands.end())
         text.append("\n").append(note.text);
-    return text + "\nrun 'cnn-data --help' for every command\n";
+    return text + "\nrun '" + program + " --help' for every command\n";
   }
   return "";
 }
@@ -403,11 +424,16 @@ std::string command_help(const std::string& name) {
 }  // namespace
 
 // Usage errors name the problem and point at --help; every other failure is one line
-// "cnn-data: MESSAGE".
-int run_cnn_data(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+// "PROGRAM: MESSAGE".
+int run_cnn_data(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                 const std::string& program) {
   if (asks_for_help(args)) {
-    const std::string text = args.empty() ? "" : command_help(args[0]);
-    out << (text.empty() ? general_help() : text);
+    const std::string text = args.empty() ? "" : command_help(args[0], program);
+    out << (text.empty() ? general_help(program) : text);
+    return 0;
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    out << version_text(program);
     return 0;
   }
   try {
@@ -422,11 +448,11 @@ int run_cnn_data(const std::vector<std::string>& args, std::ostream& out, std::o
     if (command == "classify") return classify_command(take_code_path(args), out, err);
     throw UsageError{"unknown command '" + command + "'"};
   } catch (const UsageError& error) {
-    err << "cnn-data: " << printable_text(error.message) << "\n"
-        << "run 'cnn-data --help' for the commands and their arguments\n";
+    err << program << ": " << printable_text(error.message) << "\n"
+        << "run '" << program << " --help' for the commands and their arguments\n";
     return EXIT_USAGE;
   } catch (const std::exception& error) {
-    err << "cnn-data: " << printable_text(error.what()) << "\n";
+    err << program << ": " << printable_text(error.what()) << "\n";
     return 1;
   }
 }

@@ -13,6 +13,7 @@
 #include "net/random.h"
 #include "tools/evaluate.h"
 #include "tools/out_folder.h"
+#include "tools/report_figures.h"
 #include "tools/train_bank.h"
 
 void run_train(const TrainOptions& options, std::ostream& err) {
@@ -20,6 +21,11 @@ void run_train(const TrainOptions& options, std::ostream& err) {
   check_records(bytes, options.train.string());
   check_not_input(options.train, options.bank);
   check_output_file(options.bank);
+  if (!options.report_figures.empty()) {
+    check_not_input(options.train, options.report_figures);
+    check_not_input(options.bank, options.report_figures);
+    check_output_file(options.report_figures);
+  }
   const std::vector<std::string> pictures = {KERNELS_FILE, TRAINING_ERROR_FILE};
   if (!options.out_dir.empty()) {
     check_text_font();
@@ -34,6 +40,14 @@ void run_train(const TrainOptions& options, std::ostream& err) {
   finish_progress_lines(lines);
   err << "wrote " << printable_text(options.bank.string()) << ": the 21 networks trained on "
       << printable_text(options.train.string()) << "\n";
+  if (!options.report_figures.empty()) {
+    const std::string csv = report_figures_csv(trained.reports);
+    write_file_atomically(options.report_figures, [&csv](std::FILE* file) {
+      put_bytes(file, reinterpret_cast<const uint8_t*>(csv.data()), csv.size());
+    });
+    err << "wrote " << printable_text(options.report_figures.string())
+        << ": the figures of every progress report\n";
+  }
   if (options.out_dir.empty()) return;
   make_out_folder(options.out_dir);
   write_png(options.out_dir / KERNELS_FILE, kernels_picture(*trained.bank));

@@ -13,6 +13,7 @@ struct TrainOptions {
   std::filesystem::path out_dir;  // the kernels and training-error pictures go here; empty: none
   int32_t jobs = 1;  // as the program's --jobs: 0 one per core
   std::filesystem::path progress_lines;  // the progress lines go here; empty: standard output
+  std::filesystem::path report_figures;  // every progress report's figures as CSV; empty: none
   ProgressMode progress = ProgressMode::Off;
 };
 

@@ -1,5 +1,7 @@
 #include "tools/train_bank.h"
 
+#include <mutex>
+
 #include "classifier/bank.h"
 #include "classifier/training/progress.h"
 #include "classifier/training/training_steps.h"
@@ -17,12 +19,17 @@ TrainedNetworks train_bank(const std::filesystem::path& train, const std::vector
   if (!missing.empty())
     err << "cnn-data: warning: " << printable_text(train.string())
         << " has no picture of coarse class" << missing << "; those fine networks learn nothing\n";
-  TrainedNetworks trained{std::make_unique<NetworkBank>(), {}};
+  TrainedNetworks trained{std::make_unique<NetworkBank>(), {}, {}};
   CurveRecorder recorder;
+  std::mutex reports_mutex;  // networks trained at once report from their own threads
   train_schedule_shown(
       *trained.bank, [](int32_t) {}, train, jobs, progress, err,
       [&lines](std::string_view line) { write_progress_line(lines, line); }, bytes,
-      [&recorder](const ProgressReport& report) { recorder.record(report); });
+      [&](const ProgressReport& report) {
+        recorder.record(report);
+        const std::lock_guard lock(reports_mutex);
+        trained.reports[report.network].push_back(report);
+      });
   trained.curves = recorder.curves();
   return trained;
 }

@@ -12,11 +12,13 @@
 #include "classifier/training/training_display.h"
 #include "figures/training_curves.h"
 #include "tools/progress_lines.h"
+#include "tools/report_figures.h"
 
-// The trained networks and the figures of their progress reports.
+// The trained networks, the curves of their progress reports and every report's figures.
 struct TrainedNetworks {
   std::unique_ptr<NetworkBank> bank;
   TrainingCurves curves;
+  TrainingReports reports;
 };
 
 // `bytes`: the file's contents, already checked (whole records, labels in range). Warns on

@@ -10,12 +10,19 @@
 #include "classifier/training/ordered_output.h"
 #include "classifier/training/run_training.h"
 #include "host/usable_cores.h"
+#include "io/whole_number.h"
 
 int32_t jobs_for(int32_t requested, int32_t cores) {
   return std::clamp(requested == 0 ? cores : requested, 1, NETWORK_COUNT);
 }
 
 int32_t schedule_jobs(int32_t requested) { return jobs_for(requested, usable_cores()); }
+
+std::string parse_jobs(const std::string& text, int32_t& jobs) {
+  return parse_whole_number<int32_t>(text, 0, MAX_JOBS, jobs)
+             ? ""
+             : whole_number_error<int32_t>("--jobs", 0, MAX_JOBS, text);
+}
 
 void train_schedule_parallel(NetworkBank& bank, const std::function<void(int32_t index)>& after_each,
                              std::span<const uint8_t> file, int32_t jobs, const ProgressWatch& watch,

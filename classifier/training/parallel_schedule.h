@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <span>
+#include <string>
 
 #include "classifier/bank.h"
 #include "classifier/training/progress.h"
@@ -23,6 +24,10 @@ void train_schedule_parallel(NetworkBank& bank, const std::function<void(int32_t
 
 // The largest --jobs value a command line takes.
 constexpr int32_t MAX_JOBS = 1024;
+
+// Both programs' --jobs value: sets `jobs` and returns "" for a whole number 0..MAX_JOBS
+// (io/whole_number.h); otherwise returns the error text and leaves `jobs` alone.
+std::string parse_jobs(const std::string& text, int32_t& jobs);
 
 // Networks in the order workers take them: the coarse network has the most samples and
 // the most outputs, so it starts first and does not become the tail of the schedule.

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "io/standard_output.h"
+
 std::string progress_line_of(const ProgressReport& report) {
   char line[64];
   const int length = std::snprintf(line, sizeof line, "case %d err=%f\n", report.step,
@@ -12,7 +14,7 @@ std::string progress_line_of(const ProgressReport& report) {
 // fwrite then fflush: the line reaches the pipe or terminal before the next step begins.
 void print_progress(std::string_view line) {
   std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fflush(stdout);
+  flush_standard_output();
 }
 
 // The line first: a sink that abandons the schedule throws before the watch hears of a step

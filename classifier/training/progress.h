@@ -1,5 +1,5 @@
-// Training's progress as figures: every 1,000 steps a network reports its steps and running
-// error, and once more when it is done. The progress lines, the displays, the training
+// Training's progress as figures: every 1,000 steps a network reports its steps, its running
+// error and the figures of those 1,000 steps alone, and once more when it is done. The progress lines, the displays, the training
 // curves and the page are all made from the reports, never from the text.
 #pragma once
 
@@ -13,12 +13,17 @@ constexpr int32_t STEPS_PER_PROGRESS_LINE = 1000;
 // At every 1,000th step of network `network`: the steps taken and the mean error since its
 // first step (the single-precision sum over the step count, as its progress line prints
 // it). Then once more with `done` when it is trained: all its steps and the mean of its
-// last line (0 and 0 when it had no sample).
+// last line (0 and 0 when it had no sample). Beside them the last 1,000 steps alone (those
+// since the report before; a done report repeats its last line's, 0 and 0 without one):
+// their mean error (the single-precision sum over 1,000), and of their pictures how many
+// the network named right in the step's own forward pass, before the step learned from it.
 struct ProgressReport {
   int32_t network = 0;
   int32_t step = 0;
   float error = 0.0f;
   bool done = false;
+  float recent_error = 0.0f;
+  int32_t recent_right = 0;
 };
 
 // Told of every report on the thread that trains the network, a network's reports in the

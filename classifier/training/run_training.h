@@ -12,8 +12,8 @@
 constexpr int32_t MIN_TRAINING_STEPS = 100000;
 
 // Trains built network `index` online over `samples`, in whole passes until at least
-// 100,000 steps are done, reporting to `watch` every 1,000 steps and once done. An empty
-// list takes no step.
+// 100,000 steps are done, reporting to `watch` every 1,000 steps and once done (progress.h
+// says what). An empty list takes no step.
 void run_training(Network& network, int32_t index, const std::vector<Sample>& samples,
                   const ProgressWatch& watch);
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "data_files.h"
+#include "net/kernel_path.h"
 #include "run_program.h"
 
 namespace {
@@ -66,11 +67,12 @@ TEST(DemoProgram, WarnsOfAnEmptyShortOrSpecialTrainingFile) {
 }
 
 // The status lines on a device that takes nothing (as a full disk): status 1 and the reason.
+// The reason is the one the failed write gave, not a guess made after it.
 TEST(DemoProgram, AStandardOutputThatFailsEndsWithStatus1) {
   TempFolder folder;
   const Outcome r = run_demo(folder, "", "> /dev/full");
   EXPECT_EQ(r.status, 1);
-  const std::string said = "cnn-demo: cannot write to standard output: a write failed\n";
+  const std::string said = "cnn-demo: cannot write to standard output: No space left on device\n";
   ASSERT_GE(r.err.size(), said.size()) << r.err;
   EXPECT_EQ(r.err.substr(r.err.size() - said.size()), said);
 }
@@ -210,4 +212,31 @@ TEST(DemoProgram, TrainsOnAFileWhoseSamplesAsFloatsWouldNotFitInMemory) {
     ++lines;
   EXPECT_EQ(lines, 2u * 120u) << "networks 0 and 20: three passes over 40,000 samples each";
 #endif
+}
+
+// --version: the project's version and the paths this processor runs, the default first,
+// under the name the program was run by; a full disk is a failure, not a silent success.
+TEST(DemoProgram, VersionNamesTheProjectVersionAndTheDefaultCodePath) {
+  TempFolder folder;
+  std::filesystem::create_symlink(CNN_DEMO_EXE, folder / "my-demo");
+  const Outcome r = run_command(folder, shell_quoted(folder / "my-demo") + " --version");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind(std::string("my-demo ") + CNN_PROJECT_VERSION + "\n"
+                            "code paths this processor runs: " +
+                            kernel_path_name(best_kernel_path()) + " (the default)",
+                        0),
+            0u)
+      << r.out;
+  EXPECT_EQ(r.err, "");
+  const Outcome bad = run_command(folder, shell_quoted(folder / "my-demo") + " --jobs x");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.err.rfind("my-demo: --jobs takes a whole number", 0), 0u) << bad.err;
+  EXPECT_NE(bad.err.find("usage: my-demo [--jobs N]"), std::string::npos) << bad.err;
+  if (std::filesystem::exists("/dev/full")) {
+    const Outcome full = run_command(folder, shell_quoted(CNN_DEMO_EXE) + " --version > /dev/full");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.err.find("cannot write to standard output: No space left on device"),
+              std::string::npos)
+        << full.err;
+  }
 }

@@ -68,3 +68,28 @@ TEST(KernelPath, NamesRoundTrip) {
   for (const char* name : {"", "kernels", "AVX2", "avx", "reference "})
     EXPECT_EQ(kernel_path_named(name), std::nullopt) << name;
 }
+
+// The messages name the paths this build has, and those only other builds have apart, so
+// no message offers a path that cannot be chosen here.
+TEST(KernelPath, MessagesListOnlyThePathsOfThisBuild) {
+  const std::string built = built_path_names(), elsewhere = paths_elsewhere();
+  for (const KernelPath path : KERNEL_PATHS) {
+    const std::string name = kernel_path_name(path);
+    EXPECT_EQ(built.find(name) != std::string::npos, kernel_path_built(path)) << built;
+    EXPECT_EQ(elsewhere.find(name) != std::string::npos, !kernel_path_built(path)) << elsewhere;
+    KernelPath chosen = KernelPath::Reference;
+    const std::string error = parse_code_path(name, chosen);
+    if (!kernel_path_built(path)) {
+      EXPECT_EQ(error, "--code-path takes " + built + ", not '" + name + "' (" + elsewhere + ")");
+    }
+    EXPECT_EQ(error.empty(), kernel_path_runs(path)) << error;
+  }
+  EXPECT_TRUE(kernel_path_built(KernelPath::Reference));
+  EXPECT_TRUE(kernel_path_built(KernelPath::Portable));
+#ifdef __EMSCRIPTEN__
+  EXPECT_TRUE(kernel_path_built(KernelPath::Simd128));
+#else
+  EXPECT_FALSE(kernel_path_built(KernelPath::Simd128));
+  EXPECT_EQ(built.find("simd128"), std::string::npos);
+#endif
+}

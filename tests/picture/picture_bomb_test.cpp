@@ -4,8 +4,15 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
 #include <string>
+
+#include "data_files.h"
+#include "picture/picture_file.h"
 
 #include "picture/jpeg_read.h"
 #include "picture/picture_bombs.h"
@@ -50,5 +57,51 @@ TEST(DecodePicture, RefusesBombsBeforeTheirWorkAndMemory) {
   EXPECT_EQ(jpeg_scans(jpeg_repeating_scans(512, 0)), 6);
   EXPECT_EQ(jpeg_scans(jpeg_repeating_scans(512, MAX_JPEG_SCANS - 6)), MAX_JPEG_SCANS);
   // The 30000 x 30000 one alone would take 5.4 GB of coefficients.
+  EXPECT_LT(peak_resident_bytes(), int64_t{400} << 20);
+}
+
+// A picture file is refused on its first bytes or its size before the rest is read: a
+// sparse file of 1 GiB past the cap costs no memory, a FIFO is never opened and the endless
+// /dev/zero is read no further than its first bytes.
+TEST(ReadPicture, RefusesOnTheFirstBytesAndTheSizeBeforeReadingTheRest) {
+  TempFolder folder;
+  const std::vector<uint8_t> png = png_inflating_past_rows(0);
+  write_bytes(folder / "small.png", png);
+  const auto sparse = [&folder](const char* name, std::vector<uint8_t> start, uintmax_t size) {
+    write_bytes(folder / name, start);
+    std::filesystem::resize_file(folder / name, size);
+    return folder / name;
+  };
+  const std::filesystem::path big = sparse("big.jpg", {0xFF, 0xD8, 0xFF}, uintmax_t{1} << 30);
+  const std::filesystem::path most = sparse("most.png", png, MAX_PICTURE_FILE_BYTES);
+  const std::filesystem::path text = sparse("text.png", {'h', 'i'}, uintmax_t{1} << 30);
+  ASSERT_EQ(mkfifo((folder / "fifo.png").c_str(), 0600), 0);
+  const auto error_of = [](const std::function<std::vector<uint8_t>()>& read) {
+    try {
+      read();
+      return std::string();
+    } catch (const std::runtime_error& error) {
+      return std::string(error.what());
+    }
+  };
+  EXPECT_EQ(read_picture_file(folder / "small.png"), png);
+  const struct {
+    std::filesystem::path file;
+    std::string error;
+  } cases[] = {
+      {big, big.string() + ": is 1073741824 bytes, more than the 268435456 a picture may hold"},
+      {most, ""},
+      {text, text.string() + ": is neither a PNG nor a JPEG picture"},
+      {folder / "fifo.png", (folder / "fifo.png").string() + ": is a FIFO, not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(error_of([&c] { return read_picture_file(c.file); }), c.error);
+  }
+  EXPECT_EQ(error_of([] {
+              InputFile zeros = open_input("/dev/zero");
+              return read_picture_bytes(zeros);
+            }),
+            "/dev/zero: is neither a PNG nor a JPEG picture");
   EXPECT_LT(peak_resident_bytes(), int64_t{400} << 20);
 }

@@ -60,6 +60,44 @@ TEST(CnnDataProgram, InputsBeyondMemoryEndWithStatus1AndTheSize) {
   EXPECT_EQ(listing(folder.path()), (std::set<std::string>{"big.bin"}));
 }
 
+// Pictures and records of 2 GB (sparse files) under the 600 MB limit: a picture's type is
+// told from its first bytes and its size refused before the rest is read, and a record is
+// reached by a seek, so none of them needs the memory of the file.
+TEST(CnnDataProgram, ClassifyReadsNoMoreOfAFileThanItTakes) {
+  if (sanitized()) GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+  TempFolder folder;
+  write_untrained_bank(folder / "bank.cnn");
+  const auto sparse = [&folder](const std::string& name, const std::vector<uint8_t>& start,
+                                uintmax_t size) {
+    write_bytes(folder / name, start);
+    std::filesystem::resize_file(folder / name, size);
+    return shell_quoted(folder / name);
+  };
+  const uintmax_t two_gib = uintmax_t{1} << 31;
+  const std::string png = sparse("big.png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}, two_gib);
+  const std::string zeros = sparse("zeros.png", {}, two_gib);
+  const std::string records = sparse("records.bin", test_records({{4, 0}}), uintmax_t{3074} * 700'000);
+  const struct {
+    std::string args, err;
+    int status;
+  } cases[] = {
+      {png, "big.png: is 2147483648 bytes, more than the 268435456 a picture may hold", 1},
+      {zeros, "zeros.png: is neither a PNG nor a JPEG picture", 1},
+      {"--record " + records.substr(0, records.size() - 1) + ":699999\"", "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Outcome r = run_limited(folder, "classify --json " + shell_quoted(folder / "bank.cnn") + " " + c.args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.status == 0) {
+      EXPECT_EQ(r.err, "");
+      EXPECT_NE(r.out.find("\"record\":699999,\"status\":"), std::string::npos) << r.out;
+    } else {
+      EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+  }
+}
+
 // The endless input under a limit of 1.4 GB: room for its 1 GiB limit, not for twice it, as
 // a buffer that doubles would need. It is read to its limit and refused there.
 TEST(CnnDataProgram, AnEndlessInputIsReadToItsLimitInTheMemoryOfTheLimit) {

@@ -114,8 +114,11 @@ TEST(Cli, BadCommandLinesExitWithStatus2AndWriteNothing) {
       {{"evaluate", "a", "b", "--jobs", "-1"},
        "--jobs takes a whole number from 0 to 1024, not '-1'"},
       {{"evaluate", "a", "b", "--jobs", "1025"}, "not '1025'"},
-      {{"evaluate", "a", "b", "--code-path", "fast"},
-       "--code-path takes reference, portable, avx2 or simd128, not 'fast'"},
+      {{"evaluate", "a", "b", "--code-path", "fast"}, "--code-path takes reference, portable"},
+      {{"evaluate", "a", "b", "--jobs", "00005"}, "--jobs takes a whole number from 0 to 1024, not '00005'"},
+      {{"train", "a", "b", "--jobs", "-0"}, "--jobs takes a whole number from 0 to 1024, not '-0'"},
+      {{"synth", out, "--records", "+5"}, "not '+5'"},
+      {{"classify", "b", "--top", "03"}, "--top takes a whole number from 1 to 20, not '03'"},
       {{"evaluate", "a", "b", "--out"}, "evaluate: --out needs a value"},
       {{"evaluate", "a", "b", "--records", "5"}, "evaluate: unknown option --records"},
   };

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "net/kernel_path.h"
 #include "run_program.h"
 #include "tool_fixture.h"
 
@@ -139,3 +140,29 @@ TEST(CnnDataProgram, MissingFontIsReportedBeforeAnyWork) {
   EXPECT_EQ(listing(folder.path()), (std::set<std::string>{"no-fonts.conf", "train.bin"}));
 }
 #endif
+
+// --version, and every message under the name the program was run by (a link, an
+// installed copy); a full disk is a failure, not a silent success.
+TEST(CnnDataProgram, VersionAndMessagesNameTheProgramAsItWasRun) {
+  TempFolder folder;
+  std::filesystem::create_symlink(CNN_DATA_EXE, folder / "my-data");
+  const std::string program = shell_quoted(folder / "my-data");
+  Outcome r = run_command(folder, program + " --version");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind(std::string("my-data ") + CNN_PROJECT_VERSION + "\n"
+                            "code paths this processor runs: " +
+                            kernel_path_name(best_kernel_path()) + " (the default)",
+                        0),
+            0u)
+      << r.out;
+  r = run_command(folder, program);
+  EXPECT_EQ(r.err, "my-data: no command given\nrun 'my-data --help' for the commands and their arguments\n");
+  r = run_command(folder, program + " info --help");
+  EXPECT_EQ(r.out.rfind("usage: my-data info FILE\n", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("run 'my-data --help' for every command"), std::string::npos) << r.out;
+  if (std::filesystem::exists("/dev/full")) {
+    r = run_command(folder, program + " --version > /dev/full");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("my-data: cannot write to standard output", 0), 0u) << r.err;
+  }
+}

@@ -147,6 +147,8 @@ TEST(RunTraining, EmptyListTakesNoStepAndReportsOnlyThatItIsDone) {
     ASSERT_EQ(progress.last.size(), 1u);
     EXPECT_EQ(progress.last[0].step, 0);
     EXPECT_SAME_BITS(progress.last[0].error, 0.0f);
+    EXPECT_SAME_BITS(progress.last[0].recent_error, 0.0f);
+    EXPECT_EQ(progress.last[0].recent_right, 0);
     EXPECT_EQ(network.steps_taken, 0);
     EXPECT_SAME_BITS(network.last_error, 0.0f);
     EXPECT_SAME_BITS(fc_of(network).weights.data[0], 0.25f);
@@ -179,4 +181,72 @@ TEST(RunTraining, FourLayerNetworkLearnsItsSamples) {
   ASSERT_EQ(std::sscanf(progress.lines.front().c_str(), "case 1000 err=%f", &first), 1);
   ASSERT_EQ(std::sscanf(progress.lines.back().c_str(), "case 100000 err=%f", &last), 1);
   EXPECT_LT(last, first / 2) << progress.lines.front() << progress.lines.back();
+}
+
+// The figures of each 1,000 steps alone, replayed on a twin network: their errors' single-
+// precision sum over 1,000, and how many of their samples the network named right before
+// the step's update. The twin's extra forward pass before each step gives that answer; one
+// after each step (the network having learned from the sample) must give other counts, or
+// the case could not tell before from after.
+TEST(RunTraining, RecentFiguresAreEachThousandStepsAloneNamedBeforeTheUpdate) {
+  const int32_t corners[5][2] = {{0, 0}, {5, 0}, {0, 5}, {5, 5}, {2, 2}};
+  std::vector<Sample> samples;
+  for (int32_t k = 0; k < 7; ++k) {  // 7 samples of 5 classes, so windows start mid-pass
+    Sample s{make_tensor(8, 8, 1), make_tensor(5, 1, 1)};
+    const int32_t c = k % 5;
+    for (int32_t y = 0; y < 8; ++y)
+      for (int32_t x = 0; x < 8; ++x) {
+        const bool inside = x >= corners[c][0] && x < corners[c][0] + 3 && y >= corners[c][1] &&
+                            y < corners[c][1] + 3;
+        at(s.input, x, y, 0) = inside ? 1.0f : 0.1f * static_cast<float>(k % 3);
+      }
+    s.target.data[c] = 1.0f;
+    samples.push_back(std::move(s));
+  }
+  random_reset();
+  Network network;
+  build_network(network, 0, 8, 8, 1);
+  std::vector<ProgressReport> reports;
+  run_training(network, 0, samples,
+               [&reports](const ProgressReport& report) { reports.push_back(report); });
+
+  random_reset();
+  Network twin;
+  build_network(twin, 0, 8, 8, 1);
+  std::vector<float> errors;
+  std::vector<int32_t> right_before, right_after;
+  int32_t step = 0, before = 0, after = 0;
+  float sum = 0.0f;
+  const auto named = [&twin](const Sample& s) {
+    run_forward(twin, s.input);
+    const Tensor& output = twin.layers.back()->output;
+    int32_t best = 0;
+    for (int32_t n = 1; n < 5; ++n)
+      if (output.data[n] > output.data[best]) best = n;
+    return s.target.data[best] > 0.5f;
+  };
+  while (step < 100000)
+    for (const Sample& s : samples) {
+      before += named(s) ? 1 : 0;
+      sum = sum + train_sample(twin, s.input, s.target);
+      after += named(s) ? 1 : 0;
+      if (++step % 1000 == 0) {
+        errors.push_back(sum / 1000.0f);
+        right_before.push_back(before);
+        right_after.push_back(after);
+        sum = 0.0f;
+        before = after = 0;
+      }
+    }
+  ASSERT_NE(right_before, right_after) << "the samples must tell before the update from after";
+  ASSERT_EQ(reports.size(), errors.size() + 1);
+  for (std::size_t k = 0; k < errors.size(); ++k) {
+    EXPECT_SAME_BITS(reports[k].recent_error, errors[k]) << "window " << k;
+    EXPECT_EQ(reports[k].recent_right, right_before[k]) << "window " << k;
+  }
+  const ProgressReport& done = reports.back();
+  ASSERT_TRUE(done.done);
+  EXPECT_SAME_BITS(done.recent_error, errors.back());
+  EXPECT_EQ(done.recent_right, right_before.back());
+  EXPECT_GT(right_before.back(), right_before.front()) << "it learns: more right at the end";
 }

@@ -1,0 +1,27 @@
+#include "picture/picture_file.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "picture/picture_decode.h"
+
+std::vector<uint8_t> read_picture_bytes(InputFile& input) {
+  const std::string name = input.path.string();
+  input.limit = std::min(input.limit, MAX_PICTURE_FILE_BYTES);
+  std::vector<uint8_t> bytes(PICTURE_SIGNATURE_BYTES);
+  bytes.resize(read_some(input, bytes.data(), bytes.size()));
+  if (const std::string problem = picture_type_problem(bytes); !problem.empty())
+    throw std::runtime_error(name + ": " + problem);
+  if (input.size && *input.size > MAX_PICTURE_FILE_BYTES)
+    throw std::runtime_error(name + ": is " + std::to_string(*input.size) +
+                             " bytes, more than the " + std::to_string(MAX_PICTURE_FILE_BYTES) +
+                             " a picture may hold");
+  read_rest(input, bytes);
+  return bytes;
+}
+
+std::vector<uint8_t> read_picture_file(const std::filesystem::path& path) {
+  InputFile input = open_regular_file(path);
+  return read_picture_bytes(input);
+}

@@ -86,10 +86,8 @@ TEST(KernelPath, MessagesListOnlyThePathsOfThisBuild) {
   }
   EXPECT_TRUE(kernel_path_built(KernelPath::Reference));
   EXPECT_TRUE(kernel_path_built(KernelPath::Portable));
+  EXPECT_EQ(kernel_path_built(KernelPath::Simd128), bool(CNN_SIMD128_PATH));
 #ifdef __EMSCRIPTEN__
   EXPECT_TRUE(kernel_path_built(KernelPath::Simd128));
-#else
-  EXPECT_FALSE(kernel_path_built(KernelPath::Simd128));
-  EXPECT_EQ(built.find("simd128"), std::string::npos);
 #endif
 }

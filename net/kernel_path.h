@@ -1,6 +1,7 @@
 // Which implementation of the layer passes runs: the literal reference loops, the portable
-// fast paths, the AVX2 or AVX-512F fast paths, or the WebAssembly SIMD128 fast paths. Every
-// path gives the same bits for every input.
+// fast paths, the AVX2 or AVX-512F fast paths, or the 4-lane SIMD128 fast paths (WebAssembly's
+// SIMD128 instructions, and the same sources on 64-bit ARM and x86 through SIMDe). Every path
+// gives the same bits for every input.
 #pragma once
 
 #include <cstdint>
@@ -13,15 +14,15 @@
 // layer's dispatching entries.
 enum class KernelPath : int32_t { Reference = 0, Portable = 1, Avx2 = 2, Simd128 = 3, Avx512 = 4 };
 
-// Every path, in the order the messages list them.
+// Every path, in the order the messages list them: slowest first.
 inline constexpr KernelPath KERNEL_PATHS[] = {KernelPath::Reference, KernelPath::Portable,
-                                              KernelPath::Avx2, KernelPath::Avx512,
-                                              KernelPath::Simd128};
+                                              KernelPath::Simd128, KernelPath::Avx2,
+                                              KernelPath::Avx512};
 
 // The fastest path this processor runs: Avx512, else Avx2, when the build has it and the CPU
-// and the operating system support it (never Avx512 in a build that emulates it); Simd128
-// in a WebAssembly build that has it (an engine that loaded the module runs it); Portable
-// otherwise.
+// and the operating system support it (never Avx512 in a build that emulates it); else
+// Simd128 when the build has it (in WebAssembly, where an engine that loaded the module runs
+// it; on 64-bit ARM; on x86 with SSSE3 and SSE4.1); Portable otherwise.
 KernelPath best_kernel_path();
 
 // True when this build has the path's code, whether or not this processor runs it.

@@ -33,10 +33,14 @@ bool processor_flag(const std::string& name) {
 
 TEST(KernelPath, BestPathAgreesWithTheProcessorFlags) {
   const bool avx2 = processor_flag("avx2");
+  const bool simd128 = CNN_SIMD128_PATH && processor_flag("ssse3") && processor_flag("sse4_1");
   const bool avx512 = CNN_AVX512_PATH && !CNN_AVX512_SIMDE && avx2 && processor_flag("avx512f");
-  EXPECT_EQ(best_kernel_path(), avx512 ? KernelPath::Avx512
-                                : avx2 ? KernelPath::Avx2
-                                       : KernelPath::Portable);
+  EXPECT_EQ(best_kernel_path(), avx512    ? KernelPath::Avx512
+                                : avx2    ? KernelPath::Avx2
+                                : simd128 ? KernelPath::Simd128
+                                          : KernelPath::Portable);
+  // The SIMD128 files take SSSE3 and SSE4.1 on x86.
+  EXPECT_EQ(kernel_path_runs(KernelPath::Simd128), simd128);
   if (CNN_AVX512_PATH) {
     EXPECT_EQ(kernel_path_runs(KernelPath::Avx512),
               avx2 && (CNN_AVX512_SIMDE || processor_flag("avx512f")));
@@ -75,7 +79,8 @@ TEST(KernelPath, SetChangesTheActivePathOnlyToOneThatRuns) {
   EXPECT_TRUE(kernel_path_runs(KernelPath::Portable));
   EXPECT_EQ(kernel_path_runs(KernelPath::Avx2), best_kernel_path() == KernelPath::Avx2 ||
                                                   best_kernel_path() == KernelPath::Avx512);
-  EXPECT_EQ(kernel_path_runs(KernelPath::Simd128), best_kernel_path() == KernelPath::Simd128);
+  EXPECT_EQ(kernel_path_runs(KernelPath::Simd128),
+            CNN_SIMD128_PATH && (best_kernel_path() != KernelPath::Portable));
   set_kernel_path(best_kernel_path());
 }
 
@@ -103,10 +108,8 @@ TEST(KernelPath, MessagesListOnlyThePathsOfThisBuild) {
   }
   EXPECT_TRUE(kernel_path_built(KernelPath::Reference));
   EXPECT_TRUE(kernel_path_built(KernelPath::Portable));
+  EXPECT_EQ(kernel_path_built(KernelPath::Simd128), bool(CNN_SIMD128_PATH));
 #ifdef __EMSCRIPTEN__
   EXPECT_TRUE(kernel_path_built(KernelPath::Simd128));
-#else
-  EXPECT_FALSE(kernel_path_built(KernelPath::Simd128));
-  EXPECT_EQ(built.find("simd128"), std::string::npos);
 #endif
 }

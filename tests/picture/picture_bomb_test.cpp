@@ -2,6 +2,7 @@
 // reason before the work or the memory they ask for, and lets through what stays within it.
 #include "picture/picture_decode.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -16,6 +17,19 @@
 
 #include "picture/jpeg_read.h"
 #include "picture/picture_bombs.h"
+
+// Every call to zlib's inflate in this process, libpng's among them, comes here first and
+// counts the bytes it gives, so a test can tell what was inflated.
+uint64_t inflated_bytes = 0;
+
+extern "C" int inflate(z_streamp stream, int flush) {
+  using Inflate = int (*)(z_streamp, int);
+  static const auto next = reinterpret_cast<Inflate>(dlsym(RTLD_NEXT, "inflate"));
+  const uInt room = stream->avail_out;
+  const int status = next(stream, flush);
+  inflated_bytes += room - stream->avail_out;
+  return status;
+}
 
 namespace {
 
@@ -58,6 +72,18 @@ TEST(DecodePicture, RefusesBombsBeforeTheirWorkAndMemory) {
   EXPECT_EQ(jpeg_scans(jpeg_repeating_scans(512, MAX_JPEG_SCANS - 6)), MAX_JPEG_SCANS);
   // The 30000 x 30000 one alone would take 5.4 GB of coefficients.
   EXPECT_LT(peak_resident_bytes(), int64_t{400} << 20);
+}
+
+// Text chunks before the image data are skipped, not inflated: 400 of them, each a MiB of
+// text, would take 400 MiB of inflating (8 GiB for a file of 1,000 such chunks of 8 MiB).
+TEST(DecodePicture, InflatesNoTextChunk) {
+  const std::vector<uint8_t> file = png_with_text_chunks(200);
+  inflated_bytes = 0;
+  const PictureDecoding decoded = decode_picture(file);
+  ASSERT_TRUE(decoded.picture) << decoded.error;
+  EXPECT_EQ(decoded.picture->rgba, (std::vector<uint8_t>{200, 10, 10, 255}));
+  // The image data alone: its row of 4 bytes, inflated twice (the cap's count, then libpng).
+  EXPECT_EQ(inflated_bytes, 8u);
 }
 
 // A picture file is refused on its first bytes or its size before the rest is read: a

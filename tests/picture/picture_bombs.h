@@ -1,6 +1,6 @@
 // Small files that declare or inflate to far more than they hold, for the decoders' caps:
-// a progressive JPEG of a huge declared size, one that repeats its last scan, and a PNG
-// whose image data inflates far past its rows.
+// a progressive JPEG of a huge declared size, one that repeats its last scan, a PNG whose
+// image data inflates far past its rows, and one of many compressed text chunks.
 #pragma once
 
 #include <zlib.h>
@@ -104,6 +104,34 @@ inline std::vector<uint8_t> png_inflating_past_rows(int mebibytes) {
   std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   put_png_chunk(file, "IHDR", {0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0});
   put_png_chunk(file, "IDAT", stream);
+  put_png_chunk(file, "IEND", {});
+  return file;
+}
+
+// A 1 x 1 RGB PNG with `chunks` zTXt and as many compressed iTXt chunks before its image
+// data, each inflating to a MiB of zeros.
+inline std::vector<uint8_t> png_with_text_chunks(int chunks) {
+  const std::vector<uint8_t> zeros(std::size_t{1} << 20, 0);
+  std::vector<uint8_t> text(compressBound(static_cast<uLong>(zeros.size())));
+  uLongf length = static_cast<uLongf>(text.size());
+  compress2(text.data(), &length, zeros.data(), static_cast<uLong>(zeros.size()), 9);
+  text.resize(length);
+  std::vector<uint8_t> ztxt = {'k', 0, 0};           // keyword, compression method
+  std::vector<uint8_t> itxt = {'k', 0, 1, 0, 0, 0};  // keyword, compressed, method, no tags
+  ztxt.insert(ztxt.end(), text.begin(), text.end());
+  itxt.insert(itxt.end(), text.begin(), text.end());
+  std::vector<uint8_t> row = {0, 200, 10, 10}, data(compressBound(4));
+  uLongf data_length = static_cast<uLongf>(data.size());
+  compress2(data.data(), &data_length, row.data(), 4, 9);
+  data.resize(data_length);
+
+  std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  put_png_chunk(file, "IHDR", {0, 0, 0, 1, 0, 0, 0, 1, 8, 2, 0, 0, 0});
+  for (int k = 0; k < chunks; ++k) {
+    put_png_chunk(file, "zTXt", ztxt);
+    put_png_chunk(file, "iTXt", itxt);
+  }
+  put_png_chunk(file, "IDAT", data);
   put_png_chunk(file, "IEND", {});
   return file;
 }

@@ -1,6 +1,7 @@
 // Small files that declare or inflate to far more than they hold, for the decoders' caps:
 // a progressive JPEG of a huge declared size, one that repeats its last scan, a PNG whose
-// image data inflates far past its rows, and one of many compressed text chunks.
+// image data inflates far past its rows, one of a huge declared size and one of many
+// compressed text chunks.
 #pragma once
 
 #include <zlib.h>
@@ -108,6 +109,25 @@ inline std::vector<uint8_t> png_inflating_past_rows(int mebibytes) {
   return file;
 }
 
+// An RGB PNG whose header says `width` x `height` and whose image data holds one row of
+// one pixel.
+inline std::vector<uint8_t> png_declaring(uint32_t width, uint32_t height) {
+  const std::vector<uint8_t> row = {0, 200, 10, 10};
+  std::vector<uint8_t> data(compressBound(4));
+  uLongf length = static_cast<uLongf>(data.size());
+  compress2(data.data(), &length, row.data(), 4, 9);
+  data.resize(length);
+  std::vector<uint8_t> header;
+  for (uint32_t side : {width, height})
+    for (int k = 3; k >= 0; --k) header.push_back(static_cast<uint8_t>(side >> (8 * k)));
+  header.insert(header.end(), {8, 2, 0, 0, 0});
+  std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  put_png_chunk(file, "IHDR", header);
+  put_png_chunk(file, "IDAT", data);
+  put_png_chunk(file, "IEND", {});
+  return file;
+}
+
 // A 1 x 1 RGB PNG with `chunks` zTXt and as many compressed iTXt chunks before its image
 // data, each inflating to a MiB of zeros.
 inline std::vector<uint8_t> png_with_text_chunks(int chunks) {
@@ -120,18 +140,13 @@ inline std::vector<uint8_t> png_with_text_chunks(int chunks) {
   std::vector<uint8_t> itxt = {'k', 0, 1, 0, 0, 0};  // keyword, compressed, method, no tags
   ztxt.insert(ztxt.end(), text.begin(), text.end());
   itxt.insert(itxt.end(), text.begin(), text.end());
-  std::vector<uint8_t> row = {0, 200, 10, 10}, data(compressBound(4));
-  uLongf data_length = static_cast<uLongf>(data.size());
-  compress2(data.data(), &data_length, row.data(), 4, 9);
-  data.resize(data_length);
-
-  std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  put_png_chunk(file, "IHDR", {0, 0, 0, 1, 0, 0, 0, 1, 8, 2, 0, 0, 0});
+  const std::vector<uint8_t> picture = png_declaring(1, 1);
+  const std::size_t image_data = 8 + 25;  // after the signature and the header chunk
+  std::vector<uint8_t> file(picture.begin(), picture.begin() + image_data);
   for (int k = 0; k < chunks; ++k) {
     put_png_chunk(file, "zTXt", ztxt);
     put_png_chunk(file, "iTXt", itxt);
   }
-  put_png_chunk(file, "IDAT", data);
-  put_png_chunk(file, "IEND", {});
+  file.insert(file.end(), picture.begin() + image_data, picture.end());
   return file;
 }

@@ -52,6 +52,13 @@ TEST(DecodePicture, RefusesBombsBeforeTheirWorkAndMemory) {
        "is not a readable JPEG picture: 30000 x 30000 pixels is more than this program takes"},
       {"progressive JPEG declaring 65500 x 65500", jpeg_declaring(65500, 65500),
        "is not a readable JPEG picture: 65500 x 65500 pixels is more than this program takes"},
+      // Within the pixel cap: 512 MiB of coefficients, over libjpeg's memory cap.
+      {"progressive CMYK JPEG declaring 8192 x 8192", jpeg_declaring(8192, 8192, JCS_CMYK),
+       "is not a readable JPEG picture: 8192 x 8192 pixels in 4 components need more than the "
+       "268435456 bytes of memory this program gives a JPEG's decoding"},
+      // Within both: its data ends where a marker comes, long before its rows.
+      {"progressive JPEG declaring 2048 x 2048", jpeg_declaring(2048, 2048),
+       "is not a readable JPEG picture: Corrupt JPEG data: premature end of data segment"},
       {"progressive JPEG of the most scans", jpeg_repeating_scans(512, MAX_JPEG_SCANS - 6), ""},
       {"progressive JPEG of one scan more", jpeg_repeating_scans(512, MAX_JPEG_SCANS - 5),
        "is not a readable JPEG picture: more than 100 scans, the most this program reads"},

@@ -21,10 +21,13 @@ inline std::size_t jpeg_marker(const std::vector<uint8_t>& file, uint8_t code) {
   return file.size();
 }
 
-// A 16 x 16 progressive JPEG whose frame header then says `width` x `height`.
-inline std::vector<uint8_t> jpeg_declaring(uint16_t width, uint16_t height) {
+// A 16 x 16 progressive JPEG whose frame header then says `width` x `height`: RGB, or CMYK
+// (4 components, none subsampled).
+inline std::vector<uint8_t> jpeg_declaring(uint16_t width, uint16_t height,
+                                           J_COLOR_SPACE space = JCS_RGB) {
+  const std::size_t channels = space == JCS_CMYK ? 4 : 3;
   std::vector<uint8_t> file =
-      jpeg_file(16, 16, JCS_RGB, std::vector<uint8_t>(16 * 16 * 3, 90), true);
+      jpeg_file(16, 16, space, std::vector<uint8_t>(16 * 16 * channels, 90), true);
   const std::size_t frame = jpeg_marker(file, 0xC2);  // FF C2, length, precision, Y, X
   file[frame + 5] = static_cast<uint8_t>(height >> 8);
   file[frame + 6] = static_cast<uint8_t>(height);

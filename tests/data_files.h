@@ -1,59 +1,18 @@
-// Temporary folders and small record files that the tests make for themselves.
+// Small record files that the tests make for themselves, in their own temporary folders.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "temp_folder.h"
+
 constexpr std::size_t TEST_RECORD_BYTES = 3074;
-
-// A new, empty folder under the system's temporary folder; removed, with everything in it,
-// when the object goes.
-class TempFolder {
- public:
-  TempFolder() {
-    std::random_device seed;
-    const std::filesystem::path base = std::filesystem::temp_directory_path();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      path_ = base / ("cnn-test-" + std::to_string(seed()) + "-" + std::to_string(attempt));
-      if (std::filesystem::create_directory(path_)) return;
-    }
-    throw std::runtime_error("no free temporary folder name");
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
-
-// Makes the folder the working directory while the object lives.
-class WorkingDirectory {
- public:
-  explicit WorkingDirectory(const std::filesystem::path& path)
-      : previous_(std::filesystem::current_path()) {
-    std::filesystem::current_path(path);
-  }
-  ~WorkingDirectory() { std::filesystem::current_path(previous_); }
-  WorkingDirectory(const WorkingDirectory&) = delete;
-  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
-
- private:
-  std::filesystem::path previous_;
-};
 
 // Names of everything in the folder.
 inline std::set<std::string> listing(const std::filesystem::path& folder) {

@@ -12,11 +12,15 @@
 #include "dataset/labels.h"
 #include "dataset/random_picture.h"
 #include "dataset/training_file.h"
+#include "draw/png_write.h"
+#include "draw/text.h"
+#include "figures/maps_picture.h"
 #include "io/printable_text.h"
 #include "io/read_file.h"
 #include "picture/picture_decode.h"
 #include "picture/picture_file.h"
 #include "picture/picture_scale.h"
+#include "tools/out_folder.h"
 
 namespace {
 
@@ -168,12 +172,27 @@ ItemCanvas canvas_of(const ClassifyItem& item) {
   return result;
 }
 
+std::string maps_file_name(std::size_t n) { return "maps-" + std::to_string(n) + ".png"; }
+
 int run_classify(const ClassifyOptions& options, std::ostream& out, std::ostream& err) {
+  std::vector<std::string> maps;
+  if (!options.maps_dir.empty()) {
+    std::vector<std::filesystem::path> inputs = {options.bank};
+    for (std::size_t n = 1; n <= options.items.size(); ++n) {
+      maps.push_back(maps_file_name(n));
+      inputs.push_back(options.items[n - 1].file);
+    }
+    check_text_font();
+    check_out_folder(options.maps_dir, maps, inputs);
+  }
   const SavedBank saved = read_bank_file(options.bank);
   auto bank = std::make_unique<NetworkBank>();
   restore_bank(saved, *bank);
+  if (!maps.empty()) make_out_folder(options.maps_dir);
+  std::vector<std::string> drawn;
   int status = 0;
-  for (const ClassifyItem& item : options.items) {
+  for (std::size_t n = 1; n <= options.items.size(); ++n) {
+    const ClassifyItem& item = options.items[n - 1];
     if (!out) break;  // standard output failed (a full disk): the caller says so
     ItemCanvas canvas;
     std::string problem;
@@ -193,8 +212,15 @@ int run_classify(const ClassifyOptions& options, std::ostream& out, std::ostream
     const Verdict verdict = classify_canvas(*bank, canvas.canvas, options.top);
     out << (options.json ? json_report(item, verdict, canvas)
                          : text_report(item_name(item), verdict, canvas));
+    if (!maps.empty()) {  // the networks' layers still hold this item's forward pass
+      write_png(options.maps_dir / maps[n - 1],
+                maps_picture(*bank, canvas.canvas, verdict, printable_text(item_name(item))));
+      drawn.push_back(maps[n - 1]);
+    }
   }
   out << std::flush;
+  if (!drawn.empty())
+    err << "cnn-data: wrote " << printable_text(listed_pictures(options.maps_dir, drawn)) << "\n";
   if (!options.json) err << "cnn-data: " << FIGURES_NOTE << "\n";  // after the figures it explains
   return status;
 }

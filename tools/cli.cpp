@@ -70,7 +70,7 @@ constexpr CommandHelp COMMAND_HELP[] = {
                                     alone, how many of their pictures the network
                                     named right before learning from them, done
 )"},
-    {"classify", R"(  classify BANK PICTURE... [--top K] [--json] [--record FILE:N]
+    {"classify", R"(  classify BANK PICTURE... [--top K] [--json] [--record FILE:N] [--maps DIR]
                          name PNG or JPEG pictures with the saved bank, as Enter names the
                          canvas: transparency over white, scaled to 32 x 32 (area
                          averaging to shrink, bilinear to enlarge). Prints per picture the
@@ -89,6 +89,10 @@ constexpr CommandHelp COMMAND_HELP[] = {
                          --record FILE:N  also classify record N (from 0) of a training
                                         file, as Tab puts it on the canvas, with its
                                         true class; may be given more than once
+                         --maps DIR     also draw DIR/maps-1.png, maps-2.png, ... one per
+                                        picture in order: both networks' 8 feature maps
+                                        after the rectifier and after the pooling, each
+                                        beside its kernel, and every output as a bar
                          A picture that cannot be read is reported and the others are
                          still classified; the exit status is then 1
 )"},
@@ -342,11 +346,13 @@ int classify_command(const std::vector<std::string>& args, std::ostream& out, st
       have_bank = true;
     } else if (a == "--json") {
       options.json = true;
-    } else if (a == "--top" || a == "--record") {
+    } else if (a == "--top" || a == "--record" || a == "--maps") {
       if (k + 1 == args.size()) throw UsageError{"classify: " + a + " needs a value"};
       const std::string& value = args[++k];
       if (a == "--top")
         options.top = parse_number<int32_t>(value, a, 1, COARSE_CLASSES);
+      else if (a == "--maps")
+        options.maps_dir = value;
       else
         options.items.push_back(record_item(value));
     } else {

@@ -207,18 +207,18 @@ function train(bytes) {
     const bar = byId('progress-bar');
     bar.max = Math.max(1, tally.stepsTotal);
     bar.value = tally.stepsDone;
-    byId('progress-figures').textContent = `${tally.networksDone} of 21 networks trained`;
+    byId('progress-figures').textContent = `${tally.networksDone} of ${figures.facts.networks} networks trained`;
   };
   training.on('progress', showProgress);
   training.on('progress', ({ network, steps, error }) => { if (network >= 0) chart.add(network, steps, error); });
   training.on('network', showProgress);
-  training.on('network', ({ tally }) => showWords(`Training: ${tally.networksDone} of 21 networks done`));
+  training.on('network', ({ tally }) => showWords(`Training: ${tally.networksDone} of ${figures.facts.networks} networks done`));
   training.on('log', appendLog);
   training.on('progress', ({ network, steps, error }) => {
     if (network >= 0) progressFigures.push({ network, steps, error });
   });
   training.on('done', ({ problem }) => trained(problem));
-  showWords('Training: 0 of 21 networks done');
+  showWords(`Training: 0 of ${figures.facts.networks} networks done`);
   training.start(bytes, Number(document.getElementById('jobs').value));
 }
 
@@ -293,7 +293,8 @@ async function start() {
   demo._web_start();
   figures = pageModule(demo);
   showWords('Choose a training file above');
-  chart = createErrorChart(byId('chart-coarse'), byId('chart-fine'), byId('chart-legend'), coarseName);
+  chart = createErrorChart(byId('chart-coarse'), byId('chart-fine'), byId('chart-legend'), coarseName,
+                           figures.facts.coarseNetwork);
 }
 
 let figures = null;  // the module's figures for the page (web/page-module.js)
@@ -383,7 +384,7 @@ function kernelPictures() {
       for (let y = 0; y < SIDE; ++y)
         rgba.set(pixels.subarray(y * SIDE * 4, (y + 1) * SIDE * 4), (y * width + k * (SIDE + GAP)) * 4);
     });
-    const name = network === 20 ? 'coarse network' : coarseName(network);
+    const name = network === figures.facts.coarseNetwork ? 'coarse network' : coarseName(network);
     return { name: `${name} (full colour ±${largest.toPrecision(2)})`, width, height: SIDE, rgba };
   });
 }

@@ -15,6 +15,7 @@
 #include "dataset/random_picture.h"
 #include "net/random.h"
 #include "recording_services.h"
+#include "temp_folder.h"
 #include "test_records.h"
 
 namespace {
@@ -89,12 +90,11 @@ class Handler : public ::testing::Test {
 
   // A file of `records` records in the test's temporary folder, used by the handler.
   void use_records(int32_t records) {
-    app.file = std::filesystem::path(::testing::TempDir()) /
-               (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                ".bin");
+    app.file = scratch / "train.bin";
     ASSERT_TRUE(write_bytes(app.file, make_records(records)));
   }
 
+  TempFolder scratch;
   App app;
   Recording recording;
   TrainingLog log;
@@ -266,6 +266,9 @@ TEST_F(Handler, TabShowsARecordAndInvalidatesTextRectWithoutErasing) {
   }
   EXPECT_TRUE(same_canvas(app.state.canvas, expected));
   EXPECT_EQ(painted_text(), "results: ? 0.0 confidence");
+  EXPECT_EQ(app.state.shown.record, 0);
+  EXPECT_EQ(app.state.shown.coarse, record[0]);
+  EXPECT_EQ(app.state.shown.fine, record[1]);
 }
 
 TEST_F(Handler, EnterClassifiesTheCanvasAndInvalidatesTextRectWithoutErasing) {
@@ -317,9 +320,12 @@ TEST_F(Handler, SpaceClearsTheCanvasWithoutInvalidating) {
   press(Key::Tab);
   app.state.canvas.bytes[3] = 0;  // clearing writes the fourth byte too
   recording.calls.clear();
+  ASSERT_EQ(app.state.shown.record, 0);
   press(Key::Space);
   EXPECT_TRUE(recording.calls.empty());
   EXPECT_TRUE(same_canvas(app.state.canvas, filled_canvas(255)));
+  EXPECT_EQ(app.state.shown.record, -1);
+  EXPECT_EQ(app.state.shown.coarse, -1);
 }
 
 TEST_F(Handler, OtherKeysChangeNothing) {

@@ -10,6 +10,7 @@
 #include "draw/image_drawing.h"
 #include "net/random.h"
 #include "png_read.h"
+#include "temp_folder.h"
 #include "test_records.h"
 
 namespace {
@@ -24,10 +25,7 @@ class Headless : public ::testing::Test {
  protected:
   void SetUp() override {
     random_reset();
-    folder = std::filesystem::path(::testing::TempDir()) /
-             ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    folder = scratch.path();
     app.file = folder / "train.bin";
     ASSERT_TRUE(write_bytes(app.file, make_records(1)));
     app.train = [this](NetworkBank& bank, const std::function<void(int32_t)>& after_each,
@@ -52,6 +50,7 @@ class Headless : public ::testing::Test {
     return lines;
   }
 
+  TempFolder scratch;
   std::filesystem::path folder;
   App app;
   Options options;

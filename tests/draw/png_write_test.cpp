@@ -7,15 +7,9 @@
 #include <stdexcept>
 
 #include "png_read.h"
+#include "temp_folder.h"
 
 namespace {
-
-std::filesystem::path fresh_folder(const char* name) {
-  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / name;
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  return folder;
-}
 
 std::vector<uint8_t> file_bytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -23,7 +17,8 @@ std::vector<uint8_t> file_bytes(const std::filesystem::path& path) {
 }
 
 TEST(WritePng, AnotherDecoderReadsBackEveryPixel) {
-  const std::filesystem::path folder = fresh_folder("png_round_trip");
+  const TempFolder scratch;
+  const std::filesystem::path& folder = scratch.path();
   Image image = make_image(7, 5);
   for (std::size_t k = 0; k < image.pixels.size(); ++k)
     image.pixels[k] = static_cast<uint32_t>(k * 0x030507 + 0x0A0B0C) & 0x00FFFFFFu;
@@ -40,7 +35,8 @@ TEST(WritePng, AnotherDecoderReadsBackEveryPixel) {
 
 // A folder in the way fails naming the file, and the folder's contents stay.
 TEST(WritePng, FailureNamesTheFileAndLeavesNoTemporary) {
-  const std::filesystem::path folder = fresh_folder("png_failure");
+  const TempFolder scratch;
+  const std::filesystem::path& folder = scratch.path();
   std::filesystem::create_directory(folder / "taken.png");
   std::string message;
   try {

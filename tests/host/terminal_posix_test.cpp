@@ -8,14 +8,14 @@
 #include <string>
 
 #include "host/terminal.h"
+#include "temp_folder.h"
 
 TEST(IsTerminal, FilesAndPipesAreNot) {
-  std::string name = (std::filesystem::temp_directory_path() / "cnn-terminal-XXXXXX").string();
-  const int file = mkstemp(name.data());
+  const TempFolder folder;
+  const int file = open((folder / "file").c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
   ASSERT_GE(file, 0);
   EXPECT_FALSE(is_terminal(file));
   close(file);
-  unlink(name.c_str());
   int pipe_ends[2];
   ASSERT_EQ(pipe(pipe_ends), 0);
   EXPECT_FALSE(is_terminal(pipe_ends[0]));

@@ -223,7 +223,8 @@ TEST(PictureToCanvas, EnlargingInterpolatesBetweenCentres) {
   EXPECT_EQ(red[8], 8);  // position 1/32 of the way: 255 / 32 = 7.97
 }
 
-// Alpha over white, per pixel before any scaling: clear is white, half is halfway.
+// Alpha over white, per pixel before any scaling: clear is white, half is halfway, rounded
+// to the nearest (1 at alpha 128 shows 127.502, so 128: a truncation would give 127).
 TEST(PictureToCanvas, TransparencyIsCompositedOverWhite) {
   struct Case {
     std::array<uint8_t, 4> rgba;
@@ -231,12 +232,16 @@ TEST(PictureToCanvas, TransparencyIsCompositedOverWhite) {
   };
   const Case cases[] = {{{0, 0, 0, 0}, {255, 255, 255}},
                         {{10, 20, 30, 255}, {10, 20, 30}},
-                        {{0, 100, 255, 128}, {127, 177, 255}}};
+                        {{0, 100, 255, 128}, {127, 177, 255}},
+                        {{1, 1, 1, 128}, {128, 128, 128}},
+                        {{254, 200, 3, 1}, {255, 255, 254}}};
   for (const Case& c : cases) {
     RgbaPicture picture{32, 32, {}};
     for (int p = 0; p < 32 * 32; ++p) picture.rgba.insert(picture.rgba.end(), c.rgba.begin(), c.rgba.end());
     Canvas canvas;
     picture_to_canvas(picture, canvas);
-    EXPECT_EQ(canvas_rgb(canvas, 3, 4), c.rgb);
+    EXPECT_EQ(canvas_rgb(canvas, 3, 4), c.rgb)
+        << "rgba " << int(c.rgba[0]) << ", " << int(c.rgba[1]) << ", " << int(c.rgba[2]) << ", "
+        << int(c.rgba[3]);
   }
 }

@@ -18,9 +18,11 @@
 #include "classifier/bank_store.h"
 #include "classifier/classify.h"
 #include "dataset/training_file.h"
+#include "figures/maps_picture.h"
 #include "io/sha256.h"
 #include "net/random.h"
 #include "picture/picture_files.h"
+#include "png_read.h"
 #include "dataset/labels.h"
 #include "run_cli.h"
 #include "run_program.h"
@@ -455,4 +457,48 @@ TEST(Classify, BadCommandLinesExitWithStatus2) {
     EXPECT_EQ(o.status, EXIT_USAGE) << c.message;
     EXPECT_EQ(o.err.find("cnn-data: " + c.message), 0u) << o.err;
   }
+}
+
+// --maps draws, for each item named, maps_picture of that item's pass as maps-N.png, N its
+// place on the command line; an item that fails leaves its number out. Standard output is
+// what it is without --maps. A maps folder that cannot take the pictures stops classify
+// before anything is named.
+TEST(Classify, MapsDrawEachNamedItemsPassIntoTheFolder) {
+  BankFolder f;
+  write_bytes(f.path("good.png"), png_of_record(f.records, 2));
+  const std::vector<std::string> items = {f.path("good.png"), f.path("missing.png"), "--record",
+                                          f.train.string() + ":1"};
+  std::vector<std::string> args = {"classify", f.bank.string()};
+  args.insert(args.end(), items.begin(), items.end());
+  const Outcome plain = run_cli(args);
+  args.insert(args.end(), {"--maps", f.path("maps")});
+  const Outcome o = run_cli(args);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out, plain.out);
+  EXPECT_NE(o.err.find("cnn-data: wrote " + f.path("maps") + "/maps-1.png and " + f.path("maps") +
+                       "/maps-3.png\n"), std::string::npos) << o.err;
+  EXPECT_FALSE(std::filesystem::exists(f.folder / "maps" / "maps-2.png"));
+
+  auto bank = std::make_unique<NetworkBank>();
+  restore_bank(read_bank_file(f.bank), *bank);
+  const struct {
+    ClassifyItem item;
+    std::string file, title;
+  } drawn[] = {{{f.path("good.png"), -1}, "maps-1.png", f.path("good.png")},
+               {{f.train, 1}, "maps-3.png", f.train.string() + ":1"}};
+  for (const auto& d : drawn) {
+    const ItemCanvas canvas = canvas_of(d.item);
+    const Verdict verdict = classify_canvas(*bank, canvas.canvas, CLASSIFY_DEFAULT_TOP);
+    const Image expected = maps_picture(*bank, canvas.canvas, verdict, d.title);
+    const Image written = read_png(f.folder / "maps" / d.file);
+    ASSERT_EQ(written.width, expected.width) << d.file;
+    ASSERT_EQ(written.height, expected.height) << d.file;
+    EXPECT_EQ(written.pixels, expected.pixels) << d.file;
+  }
+
+  write_bytes(f.path("a-file"), {'x'});
+  const Outcome refused = run_cli({"classify", f.bank.string(), f.path("good.png"), "--maps", f.path("a-file")});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_NE(refused.err.find(f.path("a-file")), std::string::npos) << refused.err;
 }

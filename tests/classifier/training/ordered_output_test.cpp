@@ -39,3 +39,25 @@ TEST(OrderedOutput, WaitForReturnsOnlyOnceTheNetworkFinished) {
   output.wait_for(0);
   EXPECT_EQ(out.size(), 100u);
 }
+
+// The coarse network, the last in output order, is trained first: everything it held comes
+// out once every network before it is done, after theirs.
+TEST(OrderedOutput, TheLastNetworksHeldLinesComeOutAtItsTurn) {
+  std::string out, expected;
+  OrderedOutput output([&](std::string_view text) { out += text; });
+  output.line(COARSE_NETWORK, "coarse a\n");
+  output.line(COARSE_NETWORK, "coarse b\n");
+  output.finish(COARSE_NETWORK);
+  for (int32_t index = 0; index < COARSE_NETWORK; ++index) {
+    const std::string line = "fine " + std::to_string(index) + "\n";
+    output.line(index, line);
+    expected += line;
+    output.finish(index);
+    output.wait_for(index);
+    output.advance();
+  }
+  EXPECT_EQ(out, expected + "coarse a\ncoarse b\n");
+  output.wait_for(COARSE_NETWORK);
+  output.advance();  // past the last: nothing more, nothing twice
+  EXPECT_EQ(out, expected + "coarse a\ncoarse b\n");
+}

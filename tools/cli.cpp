@@ -9,6 +9,7 @@
 #include "classifier/version_text.h"
 #include "figures/sheet.h"
 #include "host/terminal.h"
+#include "io/png_name.h"
 #include "io/printable_text.h"
 #include "io/read_file.h"
 #include "io/whole_number.h"
@@ -258,6 +259,9 @@ int info_command(const std::vector<std::string>& args, std::ostream& out) {
 int sheet_command(const std::vector<std::string>& args, std::ostream& out) {
   const Arguments arguments = split(args, {});
   expect_positional(arguments, "sheet", 2, "FILE OUT.png");
+  if (!names_png(arguments.positional[1]))
+    throw UsageError{"sheet writes a PNG picture: give it a name ending in .png, not '" +
+                     arguments.positional[1] + "'"};
   const Sheet sheet = write_sheet(arguments.positional[0], arguments.positional[1]);
   out << "wrote " << arguments.positional[1] << ": " << sheet.image.width << " x "
       << sheet.image.height << ", " << sheet.shown

@@ -288,6 +288,42 @@ TEST(Classify, FifosAndPicturesBeyondMemoryAreNamedAndTheOthersGoOn) {
 #endif
 
 #ifndef _WIN32
+// A picture or a training file on standard input, by "-" or as a pipe behind /dev/stdin, is
+// named as the same file is; standard input is read once, so a second "-" is refused.
+TEST(Classify, PicturesAndRecordsComeFromStandardInput) {
+  BankFolder f;
+  write_bytes(f.path("good.png"), png_of_record(f.records, 1));
+  const std::string exe = shell_quoted(CNN_DATA_EXE) + " classify " + shell_quoted(f.bank) + " ";
+  const Outcome file = run_command(f.folder, exe + shell_quoted(f.path("good.png")));
+  ASSERT_EQ(file.status, 0) << file.err;
+  const std::string named = file.out.substr(file.out.find(": "));
+  for (const char* given : {"-", "/dev/stdin"}) {
+    const Outcome o =
+        run_command(f.folder, "cat " + shell_quoted(f.path("good.png")) + " | " + exe + given);
+    EXPECT_EQ(o.status, 0) << given << ": " << o.err;
+    EXPECT_EQ(o.out, (given[0] == '-' ? "standard input" : given) + named) << given;
+  }
+  Outcome o = run_command(f.folder, "cat " + shell_quoted(f.train) + " | " + exe + "--record -:1");
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out.rfind("standard input:1: ", 0), 0u) << o.out;
+  EXPECT_NE(o.out.find("  true class: "), std::string::npos) << o.out;
+  o = run_command(f.folder, exe + "--record -:3 < " + shell_quoted(f.train));
+  EXPECT_EQ(o.err, "cnn-data: standard input: has no record 3; it holds 3 (counted from 0)\n");
+  o = run_command(f.folder, exe + "- - < " + shell_quoted(f.path("good.png")));
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.err.rfind("cnn-data: classify: standard input ('-') can be only one of the inputs\n", 0), 0u)
+      << o.err;
+}
+
+// The note on what the figures are comes only after figures.
+TEST(Classify, NoNoteWhenNoPictureWasNamed) {
+  BankFolder f;
+  const Outcome o = run_cli({"classify", f.bank.string(), f.path("missing.png")});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "cnn-data: " + f.path("missing.png") + ": no such file\n");
+  EXPECT_EQ(o.out, "");
+}
+
 // A file name with bytes that are not UTF-8 and control characters: the JSON stays valid
 // UTF-8 (a stray byte as \udcXX, a control as \u00XX) and standard error shows each as
 // \xHH, as does the text report, so the name can neither break a record nor drive the

@@ -143,7 +143,8 @@ TEST(Cli, ConvertInfoSheetAndSynthReportWhatTheyDid) {
 
   Outcome r = run_cli({"convert", raw, train});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "converted 3 records from " + raw + " to " + train + "\n");
+  EXPECT_EQ(r.err, "converted 3 records from " + raw + " to " + train + "\n");
+  EXPECT_EQ(r.out, "");  // standard output carries results alone
 
   r = run_cli({"info", train});  // coarse classes 1 to 18 have no picture
   EXPECT_EQ(r.status, 1) << r.err;
@@ -152,14 +153,18 @@ TEST(Cli, ConvertInfoSheetAndSynthReportWhatTheyDid) {
 
   r = run_cli({"sheet", train, (folder / "sheet.png").string()});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find(", 3 pictures; rows: coarse classes 0-19"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find(", 3 pictures; rows: coarse classes 0-19"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
 
   const std::string synth = (folder / "synth.bin").string();
   r = run_cli({"synth", synth, "--seed", "9", "--records", "150"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "wrote 150 synthetic records (seed 9) to " + synth + "\n");
+  EXPECT_EQ(r.err, "wrote 150 synthetic records (seed 9) to " + synth + "\n");
+  EXPECT_EQ(r.out, "");
   synth_file(folder / "again.bin", 150, 9);
   EXPECT_EQ(read_bytes(synth), read_bytes(folder / "again.bin"));
+  EXPECT_EQ(run_cli({"synth", synth, "--records", "1"}).err,
+            "wrote 1 synthetic record (seed 1) to " + synth + "\n");
 }
 
 TEST(Cli, SynthDefaultsTo10000RecordsFromSeed1) {

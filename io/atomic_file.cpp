@@ -9,6 +9,7 @@
 #include "io/file_errors.h"
 #include "io/file_system.h"
 #include "io/interrupt_cleanup.h"
+#include "io/standard_stream.h"
 
 namespace fs = std::filesystem;
 
@@ -19,9 +20,17 @@ struct WriteFailed {
   int error;
 };
 
-// Replacing a device, a FIFO or a socket would take a node others rely on away and give
-// nobody the file; a folder cannot be replaced at all.
+// Standard output and a character device (/dev/null, a terminal) take the bytes as they come:
+// there is no file to put in place, and nothing of an earlier output to keep.
+bool written_in_place(const fs::path& out) {
+  std::error_code error;
+  return is_standard_stream(out) || fs::is_character_file(fs::status(out, error));
+}
+
+// Replacing a block device, a FIFO or a socket would take a node others rely on away and
+// give nobody the file; a folder cannot be replaced at all.
 void check_replaceable(const fs::path& out) {
+  if (written_in_place(out)) return;
   std::error_code error;
   const fs::file_status status = fs::status(out, error);
   if (fs::is_directory(status))
@@ -95,6 +104,7 @@ void check_folder_of(const fs::path& out) {
 // An input that does not exist yet (a bank still to be trained and saved) is the output
 // when the two names lead to the same place.
 void check_not_input(const fs::path& in, const fs::path& out) {
+  if (written_in_place(out) || is_standard_stream(in)) return;
   std::error_code error;
   const auto place = [&error](const fs::path& path) {
     return fs::weakly_canonical(fs::absolute(path, error), error);
@@ -105,6 +115,7 @@ void check_not_input(const fs::path& in, const fs::path& out) {
 }
 
 void check_output_file(const fs::path& out) {
+  if (written_in_place(out)) return;
   check_replaceable(out);
   check_folder_of(out);
   std::error_code error;
@@ -115,8 +126,40 @@ void check_output_file(const fs::path& out) {
   fs::remove(probe.path, error);
 }
 
+namespace {
+
+// Standard output is flushed, a device closed; either failure is the write's.
+void write_in_place(const fs::path& out, const std::function<void(std::FILE* file)>& write) {
+  const bool standard = is_standard_stream(out);
+  errno = 0;
+  std::FILE* file = standard ? stdout : std::fopen(out.string().c_str(), "wb");
+  if (file == nullptr)
+    throw std::runtime_error(out.string() + ": cannot be written: " + reason_of(errno));
+  if (standard) binary_standard_output();
+  std::string failure;
+  try {
+    write(file);
+  } catch (const WriteFailed& failed) {
+    failure = reason_of(failed.error);
+  } catch (...) {
+    if (!standard) std::fclose(file);
+    throw;
+  }
+  errno = 0;
+  if ((std::fflush(file) != 0 || std::ferror(file)) && failure.empty()) failure = reason_of(errno);
+  errno = 0;
+  if (!standard && std::fclose(file) != 0 && failure.empty()) failure = reason_of(errno);
+  if (!failure.empty()) throw std::runtime_error(output_name(out) + ": write failed: " + failure);
+}
+
+}  // namespace
+
 void stage_file(FileSet& set, const fs::path& out,
                 const std::function<void(std::FILE* file)>& write) {
+  if (written_in_place(out)) {
+    write_in_place(out, write);
+    return;
+  }
   check_replaceable(out);
   check_folder_of(out);
 

@@ -1,6 +1,8 @@
 // Writing an output file safely: every failure is a std::runtime_error whose message names
 // the file and the reason, and a failed or interrupted write leaves the destination as it
 // was. Only regular files are ever replaced; nothing the writer did not create is deleted.
+// "-" (standard output) and a character device (/dev/null) hold no file to keep or replace:
+// they are written in place, as the bytes come, and pass every check below.
 #pragma once
 
 #include <cstdint>

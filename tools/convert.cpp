@@ -5,6 +5,7 @@
 #include "dataset/training_file.h"
 #include "io/atomic_file.h"
 #include "io/read_file.h"
+#include "io/standard_stream.h"
 #include "dataset/labels.h"
 #include "tools/record_checks.h"
 
@@ -65,7 +66,7 @@ std::vector<uint8_t> converted_records(const std::vector<uint8_t>& published,
 // an input without a size counts only what was read, since it may never end.
 int64_t convert_file(const std::filesystem::path& in, const std::filesystem::path& out) {
   check_not_input(in, out);
-  const std::string source = in.string();
+  const std::string source = input_name(in);
   InputFile input = open_input(in);
   if (input.size) check_whole_records(static_cast<int64_t>(*input.size), source);
   int64_t records = 0;

@@ -15,6 +15,7 @@
 #include "figures/mistake_sheet.h"
 #include "io/atomic_file.h"
 #include "io/printable_text.h"
+#include "io/standard_stream.h"
 #include "io/read_file.h"
 #include "tools/eval_report.h"
 #include "tools/info.h"
@@ -84,10 +85,10 @@ EvaluationInputs read_evaluation_inputs(const EvaluateOptions& options) {
     inputs.bank = read_bank_file(options.bank);
   } else {
     inputs.train = read_whole_file(options.train);
-    check_records(inputs.train, options.train.string());
+    check_records(inputs.train, input_name(options.train));
   }
   inputs.test = read_whole_file(options.test);
-  check_records(inputs.test, options.test.string());
+  check_records(inputs.test, input_name(options.test));
   if (!options.out_dir.empty()) {
     check_text_font();
     check_out_folder(options.out_dir, evaluation_pictures(options), inputs_of(options));
@@ -107,9 +108,9 @@ void write_evaluation_outputs(const Evaluation& evaluation, const EvaluationInpu
                               const TrainedBank& trained, std::ostream& out) {
   FileSet set;  // the pictures and the report: in place together, or not at all
   ReportContext context;
-  context.train_name = options.train.string();
-  context.test_name = options.test.string();
-  context.bank_name = options.bank.string();
+  context.train_name = input_name(options.train);
+  context.test_name = input_name(options.test);
+  context.bank_name = input_name(options.bank);
   context.train_records = static_cast<int64_t>(inputs.train.size()) / RECORD_BYTES;
   context.jobs = schedule_jobs(options.jobs);
   context.training_seconds = training_seconds;

@@ -9,6 +9,7 @@
 #include "figures/kernel_picture.h"
 #include "io/atomic_file.h"
 #include "io/printable_text.h"
+#include "io/standard_stream.h"
 #include "io/read_file.h"
 #include "net/random.h"
 #include "tools/evaluate.h"
@@ -18,7 +19,7 @@
 
 void run_train(const TrainOptions& options, std::ostream& err) {
   const std::vector<uint8_t> bytes = read_whole_file(options.train);
-  check_records(bytes, options.train.string());
+  check_records(bytes, input_name(options.train));
   check_not_input(options.train, options.bank);
   check_output_file(options.bank);
   if (!options.report_figures.empty()) {
@@ -38,8 +39,8 @@ void run_train(const TrainOptions& options, std::ostream& err) {
       train_bank(options.train, bytes, options.jobs, options.progress, err, lines);
   write_bank_file(options.bank, save_bank(*trained.bank, training, random_state()));
   finish_progress_lines(lines);
-  err << "wrote " << printable_text(options.bank.string()) << ": the 21 networks trained on "
-      << printable_text(options.train.string()) << "\n";
+  err << "wrote " << printable_text(output_name(options.bank)) << ": the 21 networks trained on "
+      << printable_text(input_name(options.train)) << "\n";
   if (!options.report_figures.empty()) {
     const std::string csv = report_figures_csv(trained.reports);
     write_file_atomically(options.report_figures, [&csv](std::FILE* file) {

@@ -81,14 +81,16 @@ function drawSeries(canvas, series) {
   }
 }
 
-// The chart of networks 0..19 (fine) and 20 (coarse) on two canvases, with the legend's list
-// element; add() takes a 'progress' figure and redraws at the next frame.
-function createErrorChart(coarseCanvas, fineCanvas, legend, fineName) {
-  const COARSE = 20;
-  const points = Array.from({ length: 21 }, () => []);
+// The chart of the fine networks 0 to coarse − 1 and the coarse network `coarse` on two
+// canvases, with the legend's list element; add() takes a 'progress' figure and redraws at
+// the next frame.
+function createErrorChart(coarseCanvas, fineCanvas, legend, fineName, coarse) {
+  const COARSE = coarse;
+  const points = Array.from({ length: COARSE + 1 }, () => []);
   let pending = false;
 
-  legend.replaceChildren(...FINE_COLOURS.map((colour, index) => {
+  const fineColours = points.slice(0, COARSE).map((_, index) => FINE_COLOURS[index % FINE_COLOURS.length]);
+  legend.replaceChildren(...fineColours.map((colour, index) => {
     const item = document.createElement('li');
     const swatch = document.createElement('span');
     swatch.className = 'swatch';
@@ -100,7 +102,7 @@ function createErrorChart(coarseCanvas, fineCanvas, legend, fineName) {
   function draw() {
     pending = false;
     drawSeries(coarseCanvas, [{ colour: COARSE_COLOUR, points: points[COARSE] }]);
-    drawSeries(fineCanvas, FINE_COLOURS.map((colour, index) => ({ colour, points: points[index] })));
+    drawSeries(fineCanvas, fineColours.map((colour, index) => ({ colour, points: points[index] })));
   }
 
   function redrawSoon() {

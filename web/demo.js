@@ -147,18 +147,42 @@ function sendKey(code) {
   }
 }
 
-// Only the focused screen takes keys for the demo; everywhere else Tab, Enter and Space do
-// what they do in any page. Shift+Tab leaves the screen, so focus is never trapped there;
-// modifier keys alone are not keys of the demo.
+// The screen takes keys for the demo only once the visitor asks for it (Enter or Space on
+// the focused screen, or a click on it) and until Escape, Shift+Tab or leaving it: before,
+// Tab moves on through the page as anywhere else, so the keyboard is never trapped there.
+// Modifier keys alone are not keys of the demo.
+let demoKeys = false;
+function setDemoKeys(on) {
+  demoKeys = on;
+  screen.classList.toggle('keys-on', on);
+  byId('screen-keys').textContent = on
+    ? 'Demo keys on: Tab, Enter and Space go to the demo. Escape gives them back to the page.'
+    : 'Demo keys off: Tab moves on. Enter on the screen, or a click on it, turns them on.';
+}
 screen.addEventListener('keydown', (event) => {
   if (event.ctrlKey || event.altKey || event.metaKey) return;
   if (event.key === 'Tab' && event.shiftKey) return;
   if (['Shift', 'Control', 'Alt', 'Meta', 'CapsLock'].includes(event.key)) return;
+  if (!demoKeys) {
+    if (event.key !== 'Enter' && event.key !== ' ') return;
+    event.preventDefault();
+    setDemoKeys(true);
+    return;
+  }
+  if (event.key === 'Escape') {
+    event.preventDefault();
+    setDemoKeys(false);
+    return;
+  }
   const code = event.key in KEY_CODES ? KEY_CODES[event.key] : 3;
   if (code !== 3) event.preventDefault();  // no focus move, no scrolling
   pressKey(code);
 });
-screen.addEventListener('mousedown', () => screen.focus());
+screen.addEventListener('mousedown', () => {
+  screen.focus();
+  setDemoKeys(true);
+});
+screen.addEventListener('blur', () => setDemoKeys(false));
 // Chromium opens a file input's picker on Space only; Enter opens it too, as in Firefox, on
 // its release as Space does (a picker opened on the key-down does not open).
 for (const input of document.querySelectorAll('input[type=file]')) {
@@ -207,18 +231,18 @@ function train(bytes) {
     const bar = byId('progress-bar');
     bar.max = Math.max(1, tally.stepsTotal);
     bar.value = tally.stepsDone;
-    byId('progress-figures').textContent = `${tally.networksDone} of 21 networks trained`;
+    byId('progress-figures').textContent = `${tally.networksDone} of ${figures.facts.networks} networks trained`;
   };
   training.on('progress', showProgress);
   training.on('progress', ({ network, steps, error }) => { if (network >= 0) chart.add(network, steps, error); });
   training.on('network', showProgress);
-  training.on('network', ({ tally }) => showWords(`Training: ${tally.networksDone} of 21 networks done`));
+  training.on('network', ({ tally }) => showWords(`Training: ${tally.networksDone} of ${figures.facts.networks} networks done`));
   training.on('log', appendLog);
   training.on('progress', ({ network, steps, error }) => {
     if (network >= 0) progressFigures.push({ network, steps, error });
   });
   training.on('done', ({ problem }) => trained(problem));
-  showWords('Training: 0 of 21 networks done');
+  showWords(`Training: 0 of ${figures.facts.networks} networks done`);
   training.start(bytes, Number(document.getElementById('jobs').value));
 }
 
@@ -293,7 +317,8 @@ async function start() {
   demo._web_start();
   figures = pageModule(demo);
   showWords('Choose a training file above');
-  chart = createErrorChart(byId('chart-coarse'), byId('chart-fine'), byId('chart-legend'), coarseName);
+  chart = createErrorChart(byId('chart-coarse'), byId('chart-fine'), byId('chart-legend'), coarseName,
+                           figures.facts.coarseNetwork);
 }
 
 let figures = null;  // the module's figures for the page (web/page-module.js)
@@ -383,7 +408,7 @@ function kernelPictures() {
       for (let y = 0; y < SIDE; ++y)
         rgba.set(pixels.subarray(y * SIDE * 4, (y + 1) * SIDE * 4), (y * width + k * (SIDE + GAP)) * 4);
     });
-    const name = network === 20 ? 'coarse network' : coarseName(network);
+    const name = network === figures.facts.coarseNetwork ? 'coarse network' : coarseName(network);
     return { name: `${name} (full colour ±${largest.toPrecision(2)})`, width, height: SIDE, rgba };
   });
 }
@@ -419,4 +444,5 @@ const synthScript = document.createElement('script');
 synthScript.src = 'cnn-synth.js';
 document.head.append(synthScript);
 setPhase('waiting');
+setDemoKeys(false);
 start().catch((error) => showProblem(`The page could not start: ${error}`));

@@ -38,16 +38,21 @@
 //     Paints the screen as the handler does with `text` in its status text's place, without
 //     a status line in the log: the page's words before a file is chosen (call it after the
 //     module has started). The handler's next paint, when training starts, replaces them.
+//   figures.facts    { networks, coarseNetwork, coarseClasses }: the bank's networks, the
+//     coarse network's index (the fine networks are 0 to coarseNetwork − 1, each of the
+//     coarse class of its index) and the coarse classes, as the module has them.
 //   figures.kernels()                       after training (grey before)
-//     Returns 21 entries, network 0 to 20 (20 the coarse network), each
+//     Returns one entry a network, network 0 to facts.networks − 1, each
 //       { network, largest, kernels }   largest: the M that full colour stands for;
-//       kernels: 8 ImageData-ready Uint8ClampedArrays of 5 × 5 RGBA pixels in kernels.png's
+//       kernels: ImageData-ready Uint8ClampedArrays of the network's first-layer kernels
+//       (8 of 5 × 5 RGBA pixels), in kernels.png's
 //       colours (red, green, blue: the weights on the red, green and blue input planes,
 //       128 + 127.5 × weight / M).
 'use strict';
 
 function pageModule(demo) {
-  const COARSE_CLASSES = 20;
+  const COARSE_CLASSES = demo._web_coarse_classes();
+  const NETWORK_COUNT = demo._web_network_count();
   const className = (coarse, fine) => demo.UTF8ToString(demo._web_class_name(coarse, fine));
 
   // The file's bytes into the module's memory, where its checks and evaluation read them.
@@ -120,11 +125,11 @@ function pageModule(demo) {
   }
 
   function kernels() {
-    const KERNELS = 8, PIXELS = 25;
+    const KERNELS = demo._web_kernel_count(), PIXELS = demo._web_kernel_side() ** 2;
     const at = demo._web_kernels();
-    const all = demo.HEAPU8.slice(at, at + 21 * KERNELS * PIXELS * 4);
+    const all = demo.HEAPU8.slice(at, at + NETWORK_COUNT * KERNELS * PIXELS * 4);
     const networks = [];
-    for (let network = 0; network < 21; ++network) {
+    for (let network = 0; network < NETWORK_COUNT; ++network) {
       const list = [];
       for (let k = 0; k < KERNELS; ++k) {
         const start = ((network * KERNELS + k) * PIXELS) * 4;
@@ -139,5 +144,9 @@ function pageModule(demo) {
     demo.ccall('web_paint_words', null, ['string'], [text]);
   }
 
-  return { namePicture, fileWarnings, evaluate, kernels, paintWords };
+  // The module's own counts, which no script restates.
+  const facts = { networks: NETWORK_COUNT, coarseNetwork: demo._web_coarse_network(),
+                  coarseClasses: COARSE_CLASSES };
+
+  return { namePicture, fileWarnings, evaluate, kernels, paintWords, facts };
 }

@@ -31,8 +31,8 @@
 'use strict';
 
 function createTraining(demo, compiled) {
-  const NETWORK_COUNT = 21;  // a bank's networks; the module checks every index it is given
-  const RECORD_BYTES = 3074;  // the training file's records, which the module numbers
+  const NETWORK_COUNT = demo._web_network_count();
+  const RECORD_BYTES = demo._web_record_bytes();
   // A worker's records go over in pieces of this many, each asked for once the last is in
   // its module's memory: a message's data stays resident as long as its event lives, however
   // its buffers are detached, so a whole network's records in one message stayed twice.

@@ -154,8 +154,9 @@ Evaluation run_evaluate(const EvaluateOptions& options, std::ostream& out, std::
     trained.bank = std::make_unique<NetworkBank>();
     restore_bank(*inputs.bank, *trained.bank);
   } else {
-    ProgressLines lines = open_progress_lines(
-        options.progress_lines, {options.train, options.test, options.report});
+    check_distinct_outputs({{options.report, "the report"}, {options.progress_lines, "the progress lines"}});
+    ProgressLines lines =
+        open_progress_lines(options.progress_lines, {options.train, options.test});
     trained = train_bank(options.train, inputs.train, options.jobs, options.progress, err, lines);
     finish_progress_lines(lines);
   }

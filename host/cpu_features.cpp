@@ -47,6 +47,19 @@ bool cpu_has_avx2() {
 #endif
 }
 
+bool cpu_has_ssse3_and_sse41() {
+#if defined(CNN_X86_GNU)
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1");
+#elif defined(CNN_X86_MSVC)
+  int info[4];
+  __cpuid(info, 1);
+  return (info[2] & (1 << 9)) != 0 && (info[2] & (1 << 19)) != 0;  // ECX: SSSE3, SSE4.1
+#else
+  return false;
+#endif
+}
+
 bool cpu_has_sha() {
 #if defined(CNN_X86_GNU) || defined(CNN_X86_MSVC)
   return (leaf7_ebx() & (1u << 29)) != 0;

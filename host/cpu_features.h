@@ -5,5 +5,8 @@
 // AVX2, with the operating system saving the 256-bit registers.
 bool cpu_has_avx2();
 
+// SSSE3 and SSE4.1, which the SIMD128 fast paths take on x86.
+bool cpu_has_ssse3_and_sse41();
+
 // The SHA extensions (leaf 7, EBX bit 29).
 bool cpu_has_sha();

@@ -1,5 +1,6 @@
 // Which implementation of the layer passes runs: the literal reference loops, the portable
-// fast paths, the AVX2 fast paths, or the WebAssembly SIMD128 fast paths. Every path gives
+// fast paths, the AVX2 fast paths, or the 4-lane SIMD128 fast paths (WebAssembly's SIMD128
+// instructions, and the same sources on 64-bit ARM and x86 through SIMDe). Every path gives
 // the same bits for every input.
 #pragma once
 
@@ -18,8 +19,9 @@ inline constexpr KernelPath KERNEL_PATHS[] = {KernelPath::Reference, KernelPath:
                                               KernelPath::Avx2, KernelPath::Simd128};
 
 // The fastest path this processor runs: Avx2 when the build has it and the CPU and the
-// operating system support it; Simd128 in a WebAssembly build that has it (an engine that
-// loaded the module runs it); Portable otherwise.
+// operating system support it; else Simd128 when the build has it (in WebAssembly, where an
+// engine that loaded the module runs it; on 64-bit ARM; on x86 with SSSE3 and SSE4.1);
+// Portable otherwise.
 KernelPath best_kernel_path();
 
 // True when this build has the path's code, whether or not this processor runs it.

@@ -242,3 +242,15 @@ TEST(DemoProgram, VersionNamesTheProjectVersionAndTheDefaultCodePath) {
         << full.err;
   }
 }
+
+// Help and version on a full disk: status 1 and the reason, never a silent success.
+TEST(DemoProgram, HelpAndVersionOnAFullDiskFail) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  TempFolder folder;
+  for (const char* args : {"--help", "-h", "--version", "--help --version"}) {
+    SCOPED_TRACE(args);
+    const Outcome r = run_command(folder, shell_quoted(CNN_DEMO_EXE) + " " + args + " > /dev/full");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "cnn-demo: cannot write to standard output: No space left on device\n");
+  }
+}

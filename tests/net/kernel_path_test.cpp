@@ -18,15 +18,25 @@ TEST(KernelPath, StartsOnTheBestPathForThisProcessor) {
 TEST(KernelPath, BestPathAgreesWithTheProcessorFlags) {
   std::ifstream cpuinfo("/proc/cpuinfo");
   std::string line;
-  bool avx2 = false;
+  bool avx2 = false, ssse3 = false, sse41 = false;
   while (std::getline(cpuinfo, line))
     if (line.rfind("flags", 0) == 0) {
       std::istringstream flags(line);
       std::string flag;
-      while (flags >> flag) avx2 = avx2 || flag == "avx2";
+      while (flags >> flag) {
+        avx2 = avx2 || flag == "avx2";
+        ssse3 = ssse3 || flag == "ssse3";
+        sse41 = sse41 || flag == "sse4_1";
+      }
       break;
     }
-  EXPECT_EQ(best_kernel_path(), avx2 ? KernelPath::Avx2 : KernelPath::Portable);
+  EXPECT_EQ(best_kernel_path() == KernelPath::Avx2, avx2);
+  // The SIMD128 files take SSSE3 and SSE4.1 on x86.
+  EXPECT_EQ(kernel_path_runs(KernelPath::Simd128), CNN_SIMD128_PATH && ssse3 && sse41);
+  if (!avx2) {
+    EXPECT_EQ(best_kernel_path(), CNN_SIMD128_PATH && ssse3 && sse41 ? KernelPath::Simd128
+                                                                     : KernelPath::Portable);
+  }
 }
 #endif
 
@@ -46,7 +56,8 @@ TEST(KernelPath, SetChangesTheActivePathOnlyToOneThatRuns) {
   EXPECT_TRUE(kernel_path_runs(KernelPath::Reference));
   EXPECT_TRUE(kernel_path_runs(KernelPath::Portable));
   EXPECT_EQ(kernel_path_runs(KernelPath::Avx2), best_kernel_path() == KernelPath::Avx2);
-  EXPECT_EQ(kernel_path_runs(KernelPath::Simd128), best_kernel_path() == KernelPath::Simd128);
+  EXPECT_EQ(kernel_path_runs(KernelPath::Simd128),
+            CNN_SIMD128_PATH && (best_kernel_path() != KernelPath::Portable));
   set_kernel_path(best_kernel_path());
 }
 
@@ -75,10 +86,8 @@ TEST(KernelPath, MessagesListOnlyThePathsOfThisBuild) {
   }
   EXPECT_TRUE(kernel_path_built(KernelPath::Reference));
   EXPECT_TRUE(kernel_path_built(KernelPath::Portable));
+  EXPECT_EQ(kernel_path_built(KernelPath::Simd128), bool(CNN_SIMD128_PATH));
 #ifdef __EMSCRIPTEN__
   EXPECT_TRUE(kernel_path_built(KernelPath::Simd128));
-#else
-  EXPECT_FALSE(kernel_path_built(KernelPath::Simd128));
-  EXPECT_EQ(built.find("simd128"), std::string::npos);
 #endif
 }

@@ -1,8 +1,8 @@
 // The library's machine code: no fused multiply-add anywhere (x86 or 64-bit ARM), and on x86
-// AVX instructions only in the AVX2 fast paths, so that the other paths run on any x86-64
-// processor. Functions of the AVX2 files that other files may share (inline functions of the
-// headers, kept out of line in unoptimised builds) must not use AVX either: the linker keeps
-// any one copy.
+// AVX instructions only in the AVX2 fast paths and SSSE3 and SSE4.1 instructions only in the
+// SIMD128 ones, so that the other paths run on any x86-64 processor. Functions of those files
+// that other files may share (inline functions of the headers, kept out of line in
+// unoptimised builds) must not use them either: the linker keeps any one copy.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -28,7 +28,30 @@ struct ObjectCode {
   bool uses_ymm = false;                 // some instruction works on 256-bit registers
   // Functions other files may share, each with its first VEX instruction.
   std::map<std::string, std::string> shared_avx;
+  // Functions other files may share, each with its first SSSE3 or SSE4.1 instruction.
+  std::map<std::string, std::string> shared_sse41;
 };
+
+// SSSE3's and SSE4.1's instructions (legacy encoding), which x86-64's baseline lacks.
+bool is_ssse3_or_sse41(const std::string& m) {
+  for (const char* name :
+       {"pshufb", "phaddw", "phaddd", "phaddsw", "phsubw", "phsubd", "phsubsw", "pmaddubsw",
+        "pmulhrsw", "psignb", "psignw", "psignd", "pabsb", "pabsw", "pabsd", "palignr",
+        "blendps", "blendpd", "blendvps", "blendvpd", "pblendvb", "pblendw", "dpps", "dppd",
+        "extractps", "insertps", "movntdqa", "mpsadbw", "packusdw", "pcmpeqq", "pextrb",
+        "pextrd", "pextrq", "pinsrb", "pinsrd", "pinsrq", "pmaxsb", "pmaxsd", "pmaxud",
+        "pmaxuw", "pminsb", "pminsd", "pminud", "pminuw", "phminposuw", "pmuldq", "pmulld",
+        "ptest", "roundps", "roundpd", "roundss", "roundsd"})
+    if (m == name) return true;
+  return m.rfind("pmovsx", 0) == 0 || m.rfind("pmovzx", 0) == 0;
+}
+
+// Functions only a SIMD128 file can have: its entry points, its own helpers, SIMDe's.
+bool is_simd128_only(const std::string& function) {
+  return function.find("(anonymous namespace)") != std::string::npos ||
+         function.find("_simd128(") != std::string::npos ||
+         function.find("simd128::") != std::string::npos || function.rfind("simde_", 0) == 0;
+}
 
 // Functions only an AVX2 file can have: its entry points, its own helpers.
 bool is_avx2_only(const std::string& function) {
@@ -71,6 +94,9 @@ std::map<std::string, ObjectCode> code_by_object(const std::string& text) {
     code.uses_ymm = code.uses_ymm || line.find("%ymm", from) != std::string::npos;
     if (mnemonic[0] == 'v' && !is_avx2_only(function) && code.shared_avx.count(function) == 0)
       code.shared_avx[function] = mnemonic;
+    if (is_ssse3_or_sse41(mnemonic) && !is_simd128_only(function) &&
+        code.shared_sse41.count(function) == 0)
+      code.shared_sse41[function] = mnemonic;
   }
   return result;
 }
@@ -92,11 +118,15 @@ constexpr bool X86 = false;
 bool is_avx2_object(const std::string& object) {
   return object.find("_avx2.cpp.o") != std::string::npos;
 }
+
+bool is_simd128_object(const std::string& object) {
+  return object.find("_simd128.cpp.o") != std::string::npos;
+}
 #endif
 
 }  // namespace
 
-TEST(MachineCode, NoFusedMultiplyAddAndAvxOnlyInTheAvx2Paths) {
+TEST(MachineCode, NoFusedMultiplyAddAndWiderInstructionsOnlyInTheirPaths) {
 #if defined(__linux__)
   const std::string text = disassembly();
   if (text.empty()) GTEST_SKIP() << "objdump is not available";
@@ -110,6 +140,10 @@ TEST(MachineCode, NoFusedMultiplyAddAndAvxOnlyInTheAvx2Paths) {
       if (X86 && !is_avx2_object(object)) {
         EXPECT_NE(mnemonic[0], 'v') << object << " is built for any x86-64 but has " << mnemonic;
       }
+      if (X86 && !is_simd128_object(object)) {
+        EXPECT_FALSE(is_ssse3_or_sse41(mnemonic))
+            << object << " is built for any x86-64 but has " << mnemonic;
+      }
     }
     if (is_avx2_object(object)) {
       ++avx2_objects;
@@ -117,6 +151,9 @@ TEST(MachineCode, NoFusedMultiplyAddAndAvxOnlyInTheAvx2Paths) {
       for (const auto& [function, mnemonic] : code.shared_avx)
         ADD_FAILURE() << object << ": " << function << " may be shared but has " << mnemonic;
     }
+    if (is_simd128_object(object))
+      for (const auto& [function, mnemonic] : code.shared_sse41)
+        ADD_FAILURE() << object << ": " << function << " may be shared but has " << mnemonic;
   }
   EXPECT_EQ(avx2_objects, CNN_AVX2_PATH ? 7 : 0)
       << "the AVX2 files: the convolution's forward, input gradient, kernel deltas and update; "

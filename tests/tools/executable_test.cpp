@@ -220,3 +220,15 @@ TEST(CnnDataProgram, StandardStreamsAndDevicesServeAsFiles) {
   EXPECT_EQ(r.err.rfind("cnn-data: train: the progress lines go to standard output", 0), 0u) << r.err;
   EXPECT_EQ(listing(folder.path()), (std::set<std::string>{"raw.bin", "train.bin", "piped.bin"}));
 }
+
+// Help and version on a full disk: status 1 and the reason, never a silent success.
+TEST(CnnDataProgram, HelpAndVersionOnAFullDiskFail) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  TempFolder folder;
+  for (const char* args : {"--help", "-h", "sheet --help", "--version"}) {
+    SCOPED_TRACE(args);
+    const Outcome r = run_command(folder, shell_quoted(CNN_DATA_EXE) + " " + args + " > /dev/full");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "cnn-data: cannot write to standard output: No space left on device\n");
+  }
+}

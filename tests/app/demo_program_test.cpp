@@ -174,8 +174,10 @@ TEST(DemoProgram, OutputsThatCannotBeWrittenFailBeforeTraining) {
       {"--screenshot /proc/shot.png", "/proc/shot.png: cannot create a file"},
       // A screenshot over the bank still to be saved, by the same name or another way to it
       // (the training file's name never ends in .png, which a screenshot's must).
-      {"--bank new.png --screenshot new.png", "new.png: is the input file; choose another output"},
-      {"--bank new.png --screenshot ./new.png", "./new.png: is the input file; choose another output"},
+      {"--bank new.png --screenshot new.png",
+       "new.png: is both the bank and the screenshot; give each output its own name"},
+      {"--bank new.png --screenshot ./new.png",
+       "./new.png: is both the bank and the screenshot; give each output its own name"},
   };
   const std::set<std::string> before = listing(folder.path());
   for (const auto& c : cases) {

@@ -209,7 +209,8 @@ TEST(BankFile, LoadedBankGoesOnOnAFastPathAsTheSavedOneOnTheReference) {
   Tensor input = make_tensor(PICTURE_SIDE, PICTURE_SIDE, PICTURE_DEPTH);
   for (int64_t k = 0; k < element_count(input); ++k)
     input.data[k] = static_cast<float>((k * 37) % 256) / 255.0f;
-  for (const KernelPath path : {KernelPath::Portable, KernelPath::Avx2, KernelPath::Simd128}) {
+  for (const KernelPath path :
+       {KernelPath::Portable, KernelPath::Avx2, KernelPath::Avx512, KernelPath::Simd128}) {
     if (!kernel_path_runs(path)) continue;
     SCOPED_TRACE(kernel_path_name(path));
     std::unique_ptr<NetworkBank> original = untrained_bank();

@@ -155,9 +155,8 @@ TEST(MachineCode, NoFusedMultiplyAddAndWiderInstructionsOnlyInTheirPaths) {
       for (const auto& [function, mnemonic] : code.shared_sse41)
         ADD_FAILURE() << object << ": " << function << " may be shared but has " << mnemonic;
   }
-  EXPECT_EQ(avx2_objects, CNN_AVX2_PATH ? 7 : 0)
-      << "the AVX2 files: the convolution's forward, input gradient, kernel deltas and update; "
-         "relu, pool and fc";
+  EXPECT_EQ(avx2_objects, CNN_AVX2_PATH ? 6 : 0)
+      << "the AVX2 files: the convolution's forward, kernel deltas and update; relu, pool and fc";
 #else
   GTEST_SKIP() << "reads the library with objdump, on Linux";
 #endif

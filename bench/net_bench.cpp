@@ -294,6 +294,11 @@ void train_step(benchmark::State& state, KernelPath path, int32_t outputs) {
 
 // Registers every benchmark as kind/pass[/outputs]/path, the paths side by side.
 int main(int argc, char** argv) {
+  // A row's name for the path: the AVX-512F rows of a test build are SIMDe's emulation.
+  const auto row = [](KernelPath path) -> std::string {
+    return path == KernelPath::Avx512 && CNN_AVX512_SIMDE ? "avx512_emulated"
+                                                          : kernel_path_name(path);
+  };
   using Pass = void (*)(benchmark::State&, KernelPath);
   using FcPass = void (*)(benchmark::State&, KernelPath, int32_t);
   const std::pair<const char*, Pass> passes[] = {
@@ -316,15 +321,13 @@ int main(int argc, char** argv) {
       {"train_sample", train_step}};
   for (const auto& [name, pass] : passes)
     for (const KernelPath path : KERNEL_PATHS)
-      benchmark::RegisterBenchmark((std::string(name) + "/" + kernel_path_name(path)).c_str(), pass,
-                                   path);
+      benchmark::RegisterBenchmark((std::string(name) + "/" + row(path)).c_str(), pass, path);
   for (const auto& [name, pass] : with_outputs)
     for (const int32_t outputs : NETWORK_SIZES)
       for (const KernelPath path : KERNEL_PATHS)
         benchmark::RegisterBenchmark(
-            (std::string(name) + "/" + std::to_string(outputs) + "/" + kernel_path_name(path))
-                .c_str(),
-            pass, path, outputs);
+            (std::string(name) + "/" + std::to_string(outputs) + "/" + row(path)).c_str(), pass,
+            path, outputs);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

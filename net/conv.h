@@ -27,9 +27,9 @@ struct ConvLayer : Layer {
   Tensor kernels_by_step;   // K_k at step s: element s × 8 + k
   Tensor kernels_by_lane;   // K_k at step s in all 8 lanes: elements (s × 8 + k) × 8 .. + 7
   Tensor next_by_position;  // next(i, j, k) at (j × output width + i) × 8 + k
-  // For the kernel deltas over the gradient's nonzero values (AVX2, SIMD128):
-  Tensor input_by_position;  // input(x, y, z) at (y × W + x) × D + z, then 8 zeros
-  Tensor next_by_column;     // next(i, j, k) of one kernel at i × output height + j; zeros to 8
+  // For the kernel deltas over the gradient's nonzero values (AVX2, AVX-512F, SIMD128):
+  Tensor input_by_position;  // input(x, y, z) at (y × W + x) × D + z, then 16 zeros
+  Tensor next_by_column;     // next(i, j, k) of one kernel at i × output height + j; zeros to 16
   std::vector<int32_t> position_of_column;  // for each element of next_by_column, (j × W + i) × D
   std::vector<int32_t> nonzero_positions;   // position_of_column of each nonzero next(i, j, k)
   Tensor nonzero_grads;                     // that next(i, j, k)
@@ -42,8 +42,8 @@ OutputRange output_range(const ConvLayer& layer, int32_t x, int32_t y);
 
 void conv_forward(ConvLayer& layer);
 // conv_forward that also writes `rectified`, shaped like the output, with the rectifier's
-// values of the output, where the active path makes that one pass (AVX2, SIMD128); returns
-// false, having run nothing, on the others.
+// values of the output, where the active path makes that one pass (AVX2, AVX-512F, SIMD128);
+// returns false, having run nothing, on the others.
 bool conv_forward_rectified(ConvLayer& layer, Tensor& rectified);
 // The kernel deltas, and with WithInputGrad the input gradient. The input gradient has only
 // the reference: the convolution is the network's first layer, whose input gradient nothing
@@ -68,6 +68,11 @@ void conv_update_portable(ConvLayer& layer);
 void conv_forward_avx2(ConvLayer& layer, float* rectified = nullptr);
 void conv_kernel_deltas_avx2(ConvLayer& layer, const Tensor& next);
 void conv_update_avx2(ConvLayer& layer);
+
+// AVX-512F fast paths, one file per pass; only for processors that have it (and AVX2). The
+// other passes of the AVX-512F path are the AVX2 ones.
+void conv_forward_avx512(ConvLayer& layer, float* rectified = nullptr);
+void conv_kernel_deltas_avx512(ConvLayer& layer, const Tensor& next);
 
 // SIMD128 fast paths, one file per pass; only in builds with SIMD128 (WebAssembly, and
 // through SIMDe elsewhere). `rectified` as for AVX2.

@@ -55,6 +55,7 @@ void fc_forward(FcLayer& layer) {
       fc_forward_portable(layer);
       return;
     case KernelPath::Avx2:
+    case KernelPath::Avx512:
 #if CNN_AVX2_PATH
       fc_forward_avx2(layer);
 #endif
@@ -75,6 +76,7 @@ void fc_backward(FcLayer& layer, const Tensor& next) {
       return;
     case KernelPath::Portable:
     case KernelPath::Avx2:
+    case KernelPath::Avx512:
     case KernelPath::Simd128:
       fc_backward_portable(layer, next);
       return;
@@ -89,6 +91,7 @@ void fc_update(FcLayer& layer) {
       return;
     case KernelPath::Portable:
     case KernelPath::Avx2:
+    case KernelPath::Avx512:
     case KernelPath::Simd128:
       fc_update_portable(layer);
       return;
@@ -104,6 +107,7 @@ void fc_backward_update(FcLayer& layer, const Tensor& next) {
       fc_update(layer);
       return;
     case KernelPath::Avx2:
+    case KernelPath::Avx512:
 #if CNN_AVX2_PATH
       fc_backward_update_avx2(layer, next);
 #endif

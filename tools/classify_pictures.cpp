@@ -45,8 +45,10 @@ std::string true_class_text(int32_t coarse, int32_t fine) {
   return std::string(label_name(coarse, fine)) + " (" + coarse_name(coarse) + ")";
 }
 
+// The name escaped as on standard error, so a newline in it cannot split a record nor an
+// escape sequence reach the terminal.
 std::string text_report(const std::string& name, const Verdict& verdict, const ItemCanvas& item) {
-  std::string text = name + ": " + classification_text(verdict.result, verdict.table) + "\n";
+  std::string text = printable_text(name) + ": " + classification_text(verdict.result, verdict.table) + "\n";
   text += "  coarse classes:";
   for (std::size_t k = 0; k < verdict.coarse.size(); ++k)
     text += (k ? ", " : " ") + std::string(coarse_name(verdict.coarse[k].index)) + " " +

@@ -10,6 +10,7 @@
 #include "figures/sheet.h"
 #include "host/terminal.h"
 #include "io/counted.h"
+#include "io/png_name.h"
 #include "io/printable_text.h"
 #include "io/standard_stream.h"
 #include "io/read_file.h"
@@ -273,6 +274,9 @@ int info_command(const std::vector<std::string>& args, std::ostream& out) {
 int sheet_command(const std::vector<std::string>& args, std::ostream& err) {
   const Arguments arguments = split(args, {});
   expect_positional(arguments, "sheet", 2, "FILE OUT.png");
+  if (!names_png(arguments.positional[1]))
+    throw UsageError{"sheet writes a PNG picture: give it a name ending in .png, not '" +
+                     arguments.positional[1] + "'"};
   const Sheet sheet = write_sheet(arguments.positional[0], arguments.positional[1]);
   err << "wrote " << printable_text(output_name(arguments.positional[1])) << ": "
       << sheet.image.width << " x " << sheet.image.height << ", " << counted(sheet.shown, "picture")

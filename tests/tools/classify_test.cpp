@@ -326,7 +326,8 @@ TEST(Classify, NoNoteWhenNoPictureWasNamed) {
 
 // A file name with bytes that are not UTF-8 and control characters: the JSON stays valid
 // UTF-8 (a stray byte as \udcXX, a control as \u00XX) and standard error shows each as
-// \xHH, so the name can neither break the JSON nor drive the terminal.
+// \xHH, as does the text report, so the name can neither break a record nor drive the
+// terminal.
 TEST(Classify, AnyFileNameGivesValidJsonAndPlainStandardError) {
   BankFolder f;
   const std::string name = "caf\xE9\x1B[2J\xC3\xA9.png";
@@ -345,6 +346,13 @@ TEST(Classify, AnyFileNameGivesValidJsonAndPlainStandardError) {
                         0),
             0u)
       << o.out;
+  // The text report escapes the name as standard error does: a newline cannot split it.
+  const std::string split = "one\ntwo\x1B[2J\xE9.png";
+  write_bytes(f.path(split), png_of_record(f.records, 0));
+  const Outcome text = run_cli({"classify", f.bank.string(), f.path(split)});
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(text.out.rfind(f.path("one\\x0Atwo\\x1B[2J\\xE9.png") + ": ", 0), 0u) << text.out;
+  EXPECT_EQ(std::count(text.out.begin(), text.out.end(), '\x1B'), 0) << text.out;
 }
 #endif
 
@@ -443,6 +451,9 @@ TEST(Classify, TrainChecksItsFilesFirst) {
       {f.path("missing.bin"), f.path("new.cnn"), f.path("missing.bin") + ": no such file"},
       {f.train.string(), f.path("new.cnn"), f.train.string() + ": is the input file", f.train.string()},
       {f.train.string(), f.path("new.cnn"), f.path("folder.cnn") + ": is a folder", f.path("folder.cnn")},
+      {f.train.string(), f.path("new.cnn"),
+       f.path("new.cnn") + ": is both the bank and the progress lines; give each output its own name",
+       f.path("new.cnn")},
       {f.train.string(), f.path("new.cnn"), f.path("nowhere/lines.txt") + ": its folder",
        f.path("nowhere/lines.txt")},
       {f.path("trailing.bin"), f.path("new.cnn"), f.path("trailing.bin") + ": 3079 bytes is not a whole number"},

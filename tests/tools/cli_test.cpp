@@ -109,6 +109,9 @@ TEST(Cli, BadCommandLinesExitWithStatus2AndWriteNothing) {
       {{"convert", "a", out, "--records", "5"}, "convert: unknown option --records"},
       {{"info"}, "info: expected FILE, got 0 argument(s)"},
       {{"sheet", "f"}, "sheet: expected FILE OUT.png, got 1 argument(s)"},
+      {{"sheet", "f", "sheet.jpg"},
+       "sheet writes a PNG picture: give it a name ending in .png, not 'sheet.jpg'"},
+      {{"sheet", "f", ".png"}, "sheet writes a PNG picture: give it a name ending in .png, not '.png'"},
       {{"evaluate", "a"}, "evaluate: expected TRAIN TEST, got 1 argument(s)"},
       {{"evaluate", "a", "b", "c"}, "evaluate: expected TRAIN TEST, got 3 argument(s)"},
       {{"evaluate", "a", "b", "--jobs", "-1"},
@@ -265,6 +268,9 @@ TEST(Cli, EvaluateChecksEveryOutputBeforeTraining) {
       {{"--out", (folder / "pictures").string()},
        (folder / "pictures" / "confusion.png").string() + ": is a folder"},
       {{"--progress-lines", train}, train + ": is the input file"},
+      {{"--report", (folder / "same.txt").string(), "--progress-lines", (folder / "same.txt").string()},
+       (folder / "same.txt").string() +
+           ": is both the report and the progress lines; give each output its own name"},
       {{"--progress-lines", (folder / "missing" / "lines.txt").string()},
        (folder / "missing" / "lines.txt").string() + ": its folder " + (folder / "missing").string() +
            " does not exist"},
@@ -294,7 +300,7 @@ TEST(Cli, ConvertSynthAndSheetRefuseAMissingFolder) {
   write_bytes(folder / "raw.bin", test_records({{0, 30}}));
   write_bytes(folder / "train.bin", test_records({{0, 1}}));
   const std::set<std::string> before = listing(folder.path());
-  const std::string out = (folder / "missing" / "out").string();
+  const std::string out = (folder / "missing" / "out.png").string();
   const std::string message = "cnn-data: " + out + ": its folder " +
                               (folder / "missing").string() + " does not exist\n";
   for (const std::vector<std::string>& args :

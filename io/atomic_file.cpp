@@ -101,17 +101,54 @@ void check_folder_of(const fs::path& out) {
 
 }  // namespace
 
-// An input that does not exist yet (a bank still to be trained and saved) is the output
-// when the two names lead to the same place.
+namespace {
+
+// Whether the two names lead to the same place; when one of them does not exist yet (a bank
+// still to be trained and saved), by their paths made whole.
+fs::path place_of(const fs::path& path) {
+  std::error_code error;
+  return fs::weakly_canonical(fs::absolute(path, error), error);
+}
+
+bool same_place(const fs::path& a, const fs::path& b) {
+  std::error_code error;
+  const bool both_exist = fs::exists(a, error) && fs::exists(b, error);
+  return both_exist ? fs::equivalent(a, b, error) : place_of(a) == place_of(b);
+}
+
+// Whether `path` lies inside `folder`, by their paths made whole: a file written at `folder`
+// would leave no folder there for `path`.
+bool holds(const fs::path& folder, const fs::path& path) {
+  std::string outer = place_of(folder).lexically_normal().generic_string();
+  const std::string inner = place_of(path).lexically_normal().generic_string();
+  if (!outer.empty() && outer.back() != '/') outer += '/';
+  return inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0;
+}
+
+}  // namespace
+
 void check_not_input(const fs::path& in, const fs::path& out) {
   if (written_in_place(out) || is_standard_stream(in)) return;
-  std::error_code error;
-  const auto place = [&error](const fs::path& path) {
-    return fs::weakly_canonical(fs::absolute(path, error), error);
-  };
-  const bool both_exist = fs::exists(out, error) && fs::exists(in, error);
-  const bool same = both_exist ? fs::equivalent(in, out, error) : place(in) == place(out);
-  if (same) throw std::runtime_error(out.string() + ": is the input file; choose another output");
+  if (same_place(in, out))
+    throw std::runtime_error(out.string() + ": is the input file; choose another output");
+}
+
+void check_distinct_outputs(const std::vector<std::pair<fs::path, std::string>>& outputs) {
+  for (std::size_t a = 0; a < outputs.size(); ++a)
+    for (std::size_t b = a + 1; b < outputs.size(); ++b) {
+      const fs::path& out = outputs[b].first;
+      if (outputs[a].first.empty() || out.empty() || written_in_place(out)) continue;
+      if (same_place(outputs[a].first, out))
+        throw std::runtime_error(out.string() + ": is both " + outputs[a].second + " and " +
+                                 outputs[b].second + "; give each output its own name");
+      for (const auto& [file, inside] : {std::pair{a, b}, std::pair{b, a}})
+        if (holds(outputs[file].first, outputs[inside].first))
+          throw std::runtime_error(outputs[file].first.string() + ": is both " +
+                                   outputs[file].second + " and a folder of " +
+                                   outputs[inside].second + " (" +
+                                   outputs[inside].first.string() +
+                                   "); give each output its own name");
+    }
 }
 
 void check_output_file(const fs::path& out) {

@@ -13,6 +13,7 @@
 #include "figures/heat_map.h"
 #include "figures/kernel_picture.h"
 #include "figures/mistake_sheet.h"
+#include "dataset/training_file_warning.h"
 #include "io/atomic_file.h"
 #include "io/printable_text.h"
 #include "io/standard_stream.h"
@@ -58,6 +59,8 @@ std::vector<std::string> evaluation_pictures(const EvaluateOptions& options) {
 
 // The first bad label of either kind, so the message names the earliest record to fix.
 void check_records(const std::vector<uint8_t>& bytes, const std::string& name) {
+  if (const std::string refusal = not_a_training_file(bytes); !refusal.empty())
+    throw std::runtime_error(name + ": " + refusal);
   const FileReport report = inspect_records(bytes);
   check_whole_records(report.length, name);
   const int64_t bad = report.first_bad_coarse == -1 ? report.first_bad_fine
@@ -79,6 +82,12 @@ void check_records(const std::vector<uint8_t>& bytes, const std::string& name) {
 }
 
 EvaluationInputs read_evaluation_inputs(const EvaluateOptions& options) {
+  std::vector<std::pair<fs::path, std::string>> outputs = {
+      {options.report, "the report"}, {options.progress_lines, "the progress lines"}};
+  if (!options.out_dir.empty())
+    for (const std::string& picture : evaluation_pictures(options))
+      outputs.emplace_back(options.out_dir / picture, "the picture " + picture);
+  check_distinct_outputs(outputs);
   EvaluationInputs inputs;
   std::error_code error;
   if (!options.bank.empty()) {
@@ -154,8 +163,8 @@ Evaluation run_evaluate(const EvaluateOptions& options, std::ostream& out, std::
     trained.bank = std::make_unique<NetworkBank>();
     restore_bank(*inputs.bank, *trained.bank);
   } else {
-    ProgressLines lines = open_progress_lines(
-        options.progress_lines, {options.train, options.test, options.report});
+    ProgressLines lines =
+        open_progress_lines(options.progress_lines, {options.train, options.test});
     trained = train_bank(options.train, inputs.train, options.jobs, options.progress, err, lines);
     finish_progress_lines(lines);
   }

@@ -268,6 +268,9 @@ TEST(Cli, EvaluateChecksEveryOutputBeforeTraining) {
       {{"--out", (folder / "pictures").string()},
        (folder / "pictures" / "confusion.png").string() + ": is a folder"},
       {{"--progress-lines", train}, train + ": is the input file"},
+      {{"--report", (folder / "same.txt").string(), "--progress-lines", (folder / "same.txt").string()},
+       (folder / "same.txt").string() +
+           ": is both the report and the progress lines; give each output its own name"},
       {{"--progress-lines", (folder / "missing" / "lines.txt").string()},
        (folder / "missing" / "lines.txt").string() + ": its folder " + (folder / "missing").string() +
            " does not exist"},

@@ -88,15 +88,20 @@ TEST(CnnDataProgram, EvaluateRejectsBadFilesWithStatus1) {
   write_bytes(folder / "train.bin", test_records(labels));
   write_bytes(folder / "odd.bin", test_records({{2, 2}}, 1));
   write_bytes(folder / "labels.bin", test_records({{2, 2}, {30, 2}}));
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  png.resize(6994);
+  write_bytes(folder / "rose.png", png);
   struct Case {
     std::string test, message;
   };
   const Case cases[] = {
       {"missing.bin", "missing.bin: no such file"},
       {"odd.bin",
-       "odd.bin: 3075 bytes is not a whole number of 3074-byte records (1 records and 1 bytes "
+       "odd.bin: 3075 bytes is not a whole number of 3074-byte records (1 record and 1 byte "
        "over)"},
       {"labels.bin", "labels.bin: record 1 (at byte 3074): coarse label 30 is over 19"},
+      // In the words cnn-demo warns with, whatever the picture's length.
+      {"rose.png", "rose.png: is a PNG picture, not a training file"},
   };
   for (const Case& c : cases) {
     const Outcome r = run_program(folder, "evaluate " + shell_quoted(folder / "train.bin") + " " +
@@ -106,7 +111,17 @@ TEST(CnnDataProgram, EvaluateRejectsBadFilesWithStatus1) {
     EXPECT_EQ(r.err, "cnn-data: " + (folder / c.message).string() + "\n");
     EXPECT_EQ(r.out, "");
   }
-  EXPECT_EQ(listing(folder.path()), (std::set<std::string>{"train.bin", "odd.bin", "labels.bin"}));
+  EXPECT_EQ(listing(folder.path()),
+            (std::set<std::string>{"train.bin", "odd.bin", "labels.bin", "rose.png"}));
+  for (const char* command : {"convert", "info"}) {
+    const Outcome r = run_program(folder, std::string(command) + " " + shell_quoted(folder / "rose.png") +
+                                              (command[0] == 'c' ? " /dev/null" : ""));
+    EXPECT_EQ(r.status, 1) << command;
+    const std::string said = (folder / "rose.png").string() + ": is a PNG picture, not a training file";
+    EXPECT_NE((r.err + r.out).find(command[0] == 'c' ? said : "not ready for training: is a PNG picture, not a training file\n"),
+              std::string::npos)
+        << command << ": " << r.err << r.out;
+  }
 }
 
 #ifndef _WIN32

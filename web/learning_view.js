@@ -34,8 +34,9 @@ function createLearningView(elements, name, colours, coarse) {
     const cells = rows[index].cells;
     const report = latest[index];
     const passes = report && samples && samples[index] > 0 ? report.steps / samples[index] : null;
-    cells[1].textContent = report ? report.steps.toLocaleString('en') : '';
-    cells[2].textContent = passes === null ? '' : passes < 10 ? passes.toFixed(2) : passes.toFixed(0);
+    const none = samples !== null && samples[index] === 0;  // a network with no picture takes no step
+    cells[1].textContent = report ? report.steps.toLocaleString('en') : none ? '0' : '';
+    cells[2].textContent = none ? 'no pictures' : passes === null ? '' : passes < 10 ? passes.toFixed(2) : passes.toFixed(0);
     cells[3].textContent = report ? percent(report.error) : '';
     cells[4].textContent = report ? percent(report.recentError) : '';
     cells[5].textContent = report ? percent((100 * report.recentRight) / WINDOW) : '';

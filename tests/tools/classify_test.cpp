@@ -445,7 +445,7 @@ TEST(Classify, TrainChecksItsFilesFirst) {
   write_bytes(f.path("trailing.bin"), test_records({{1, 1}}, 5));
   std::filesystem::create_directory(f.folder / "folder.cnn");
   struct Case {
-    std::string train, bank, message, progress_lines = "";
+    std::string train, bank, message, progress_lines = "", out = "";
   };
   const Case cases[] = {
       {f.path("missing.bin"), f.path("new.cnn"), f.path("missing.bin") + ": no such file"},
@@ -456,6 +456,11 @@ TEST(Classify, TrainChecksItsFilesFirst) {
        f.path("new.cnn")},
       {f.train.string(), f.path("new.cnn"), f.path("nowhere/lines.txt") + ": its folder",
        f.path("nowhere/lines.txt")},
+      // The progress lines where the picture folder is still to be made.
+      {f.train.string(), f.path("new.cnn"),
+       f.path("pictures") + ": is both the progress lines and a folder of the picture kernels.png (" +
+           f.path("pictures/kernels.png") + "); give each output its own name",
+       f.path("pictures"), f.path("pictures")},
       {f.path("trailing.bin"), f.path("new.cnn"), f.path("trailing.bin") + ": 3079 bytes is not a whole number"},
       {f.train.string(), f.train.string(), f.train.string() + ": is the input file"},
       {f.train.string(), f.path("folder.cnn"), f.path("folder.cnn") + ": is a folder"},
@@ -472,6 +477,7 @@ TEST(Classify, TrainChecksItsFilesFirst) {
       StdoutToFile to_file(capture / "stdout.txt");
       std::vector<std::string> args = {"train", c.train, c.bank, "--jobs", "2"};
       if (!c.progress_lines.empty()) args.insert(args.end(), {"--progress-lines", c.progress_lines});
+      if (!c.out.empty()) args.insert(args.end(), {"--out", c.out});
       o = run_cli(args);
     }
     EXPECT_EQ(o.status, 1) << c.message;

@@ -92,6 +92,11 @@ void check_folder_of(const fs::path& out) {
   const fs::path folder = out.parent_path().empty() ? fs::path(".") : out.parent_path();
   std::error_code error;
   if (fs::is_directory(folder, error)) return;
+  // A folder behind one without search permission, a link loop or a name too long is there
+  // for all the program can tell: say why it cannot be reached.
+  if (error && error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory)
+    throw std::runtime_error(out.string() + ": its folder " + folder.string() + " " +
+                             unreachable_reason(error));
   fs::path existing = folder;
   while (!existing.empty() && !fs::exists(existing, error)) existing = existing.parent_path();
   if (!existing.empty() && !fs::is_directory(existing, error))

@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 // A piece at a time, so naming a file takes no copy of it; in WebAssembly this also lets the
 // hash run optimised, as a long single call stays in its first, quick compilation.
 TrainingIdentity identify_training_file(const fs::path& path) {
-  InputFile input = open_input(path);
+  InputFile input = open_regular_file(path);
   std::vector<uint8_t> piece(std::size_t{1} << 20);
   Sha256 hash;
   while (const std::size_t got = read_some(input, piece.data(), piece.size()))

@@ -64,16 +64,25 @@ std::string known_format_of(std::span<const uint8_t> head) {
   return "";
 }
 
+std::string not_a_training_file(std::span<const uint8_t> head) {
+  const std::string format = known_format_of(head);
+  return format.empty() ? "" : "is " + format + ", not a training file";
+}
+
+bool looks_unconverted(const LabelCounts& counts) {
+  return counts.published_looking * 2 > counts.records;
+}
+
 std::string training_file_warning(const std::string& name, std::span<const uint8_t> head,
                                   const LabelCounts& counts) {
-  const std::string format = known_format_of(head);
-  if (!format.empty())
-    return name + " is " + format + ", not a training file: the networks will learn nothing "
+  const std::string refusal = not_a_training_file(head);
+  if (!refusal.empty())
+    return name + " " + refusal + ": the networks will learn nothing "
                   "from it. A training file holds 3074-byte records; make one with \"cnn-data "
                   "convert train.bin " + name + "\" from the CIFAR-100 binary training file, or "
                   "\"cnn-data synth " + name + "\"";
   const std::string of_records = " of " + std::to_string(counts.records) + " records";
-  if (counts.published_looking * 2 > counts.records)
+  if (looks_unconverted(counts))
     return name + " looks unconverted: " + std::to_string(counts.published_looking) + of_records +
            " have a second byte from 5 to 99, a fine label of the published CIFAR-100 layout "
            "where the program reads its position 0 to 4 within the coarse class, so the fine "

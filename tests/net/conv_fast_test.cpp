@@ -17,10 +17,11 @@ struct Shape {
 // The real input, then shapes whose widths leave partial blocks of 8 (of up to half a block,
 // which rows share, in even and odd numbers of rows, and of more), that the forward tiles of
 // 3 and 2 blocks cover whole or leave a block or a partial block after, and whose depths are
-// not multiples of the channels taken together.
+// not multiples of the channels taken together; the same for blocks of 16 (output widths 12,
+// 14, 16, 17, 24, 28, 30, 32 and 41; 3 vectors of 16 (u, z) at depth 7).
 constexpr Shape SHAPES[] = {{32, 32, 3}, {7, 9, 2},   {6, 5, 1},   {5, 5, 1},  {13, 11, 4},
                             {45, 10, 5}, {20, 6, 3},  {28, 6, 2},  {18, 7, 1}, {16, 9, 3},
-                            {36, 8, 3},  {34, 7, 2}};
+                            {36, 8, 3},  {34, 7, 2},  {21, 6, 7}};
 
 // How the input and gradient, and how the kernels are made. Finite kernels and kernels
 // with NaNs or infinities take different routes through the fast backward pass.
@@ -43,10 +44,13 @@ void run_forward(KernelPath path, ConvLayer& layer) {
   conv_forward(layer);
 }
 
-void run_backward(KernelPath path, ConvLayer& layer, const Tensor& next) {
+void run_backward(KernelPath path, ConvLayer& layer, const Tensor& next,
+                  BackwardScope scope = BackwardScope::WithInputGrad) {
   set_kernel_path(path);
-  conv_backward(layer, next);
+  conv_backward(layer, next, scope);
 }
+
+constexpr BackwardScope SCOPES[] = {BackwardScope::WithInputGrad, BackwardScope::WeightGradsOnly};
 
 void run_update(KernelPath path, ConvLayer& layer) {
   set_kernel_path(path);
@@ -129,7 +133,8 @@ TEST_P(ConvFast, ForwardWithTheRectifierMatchesBothReferencePasses) {
       fill_unwritten(fast_relu.output, 2);
       set_kernel_path(path());
       const bool fused = forward_layer_pair(p.fast, fast_relu, view_of(p.input));
-      ASSERT_EQ(fused, path() == KernelPath::Avx2 || path() == KernelPath::Simd128);
+      ASSERT_EQ(fused, path() == KernelPath::Avx2 || path() == KernelPath::Avx512 ||
+                           path() == KernelPath::Simd128);
       if (!fused) continue;
       const int64_t count = element_count(p.reference.output);
       EXPECT_TRUE(same_results(p.fast.output.data.get(), p.reference.output.data.get(), count,
@@ -166,11 +171,16 @@ void make_next(ConvPair& p, Next n, TestValues& values) {
       p.next.data[e] = values.next(0.0f, 2.0f) < 1.0f ? 0.0f : -0.0f;
 }
 
+// With the input gradient (the reference's pass on every path) and without it (the kernel
+// deltas of the fast path, as a step asks for them, leaving the input gradient alone).
 TEST_P(ConvFast, BackwardMatchesReferenceBitwise) {
+  for (const BackwardScope scope : SCOPES)
   for (const Shape s : SHAPES)
     for (const Mixes m : MIXES)
       for (const Next n : NEXTS) {
-        SCOPED_TRACE(describe(s, m) << ", gradient " << next_name(n));
+        SCOPED_TRACE(describe(s, m) << ", gradient " << next_name(n)
+                     << (scope == BackwardScope::WithInputGrad ? ", with" : ", without")
+                     << " the input gradient");
         ConvPair p(s, m, 12);
         TestValues next_values(14);
         make_next(p, n, next_values);
@@ -189,9 +199,17 @@ TEST_P(ConvFast, BackwardMatchesReferenceBitwise) {
             p.fast.kernel_grads[k].data[e].velocity = velocity;
           }
         conv_backward_ref(p.reference, p.next);
-        run_backward(path(), p.fast, p.next);
-        EXPECT_TRUE(same_results(p.fast.input_grad.data.get(), p.reference.input_grad.data.get(),
-                                 element_count(p.reference.input_grad), any_nan(m)));
+        run_backward(path(), p.fast, p.next, scope);
+        if (scope == BackwardScope::WithInputGrad) {
+          EXPECT_TRUE(same_results(p.fast.input_grad.data.get(),
+                                   p.reference.input_grad.data.get(),
+                                   element_count(p.reference.input_grad), any_nan(m)));
+        } else {
+          Tensor unwritten = make_tensor(s.width, s.height, s.depth);
+          fill_unwritten(unwritten, 2);
+          EXPECT_TRUE(same_bits(p.fast.input_grad.data.get(), unwritten.data.get(),
+                                element_count(unwritten)));
+        }
         EXPECT_TRUE(same_parameters(p.fast, p.reference, any_nan(m)));
       }
 }

@@ -288,9 +288,46 @@ TEST(Classify, FifosAndPicturesBeyondMemoryAreNamedAndTheOthersGoOn) {
 #endif
 
 #ifndef _WIN32
+// A picture or a training file on standard input, by "-" or as a pipe behind /dev/stdin, is
+// named as the same file is; standard input is read once, so a second "-" is refused.
+TEST(Classify, PicturesAndRecordsComeFromStandardInput) {
+  BankFolder f;
+  write_bytes(f.path("good.png"), png_of_record(f.records, 1));
+  const std::string exe = shell_quoted(CNN_DATA_EXE) + " classify " + shell_quoted(f.bank) + " ";
+  const Outcome file = run_command(f.folder, exe + shell_quoted(f.path("good.png")));
+  ASSERT_EQ(file.status, 0) << file.err;
+  const std::string named = file.out.substr(file.out.find(": "));
+  for (const char* given : {"-", "/dev/stdin"}) {
+    const Outcome o =
+        run_command(f.folder, "cat " + shell_quoted(f.path("good.png")) + " | " + exe + given);
+    EXPECT_EQ(o.status, 0) << given << ": " << o.err;
+    EXPECT_EQ(o.out, (given[0] == '-' ? "standard input" : given) + named) << given;
+  }
+  Outcome o = run_command(f.folder, "cat " + shell_quoted(f.train) + " | " + exe + "--record -:1");
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out.rfind("standard input:1: ", 0), 0u) << o.out;
+  EXPECT_NE(o.out.find("  true class: "), std::string::npos) << o.out;
+  o = run_command(f.folder, exe + "--record -:3 < " + shell_quoted(f.train));
+  EXPECT_EQ(o.err, "cnn-data: standard input: has no record 3; it holds 3 (counted from 0)\n");
+  o = run_command(f.folder, exe + "- - < " + shell_quoted(f.path("good.png")));
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.err.rfind("cnn-data: classify: standard input ('-') can be only one of the inputs\n", 0), 0u)
+      << o.err;
+}
+
+// The note on what the figures are comes only after figures.
+TEST(Classify, NoNoteWhenNoPictureWasNamed) {
+  BankFolder f;
+  const Outcome o = run_cli({"classify", f.bank.string(), f.path("missing.png")});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "cnn-data: " + f.path("missing.png") + ": no such file\n");
+  EXPECT_EQ(o.out, "");
+}
+
 // A file name with bytes that are not UTF-8 and control characters: the JSON stays valid
 // UTF-8 (a stray byte as \udcXX, a control as \u00XX) and standard error shows each as
-// \xHH, so the name can neither break the JSON nor drive the terminal.
+// \xHH, as does the text report, so the name can neither break a record nor drive the
+// terminal.
 TEST(Classify, AnyFileNameGivesValidJsonAndPlainStandardError) {
   BankFolder f;
   const std::string name = "caf\xE9\x1B[2J\xC3\xA9.png";
@@ -309,6 +346,13 @@ TEST(Classify, AnyFileNameGivesValidJsonAndPlainStandardError) {
                         0),
             0u)
       << o.out;
+  // The text report escapes the name as standard error does: a newline cannot split it.
+  const std::string split = "one\ntwo\x1B[2J\xE9.png";
+  write_bytes(f.path(split), png_of_record(f.records, 0));
+  const Outcome text = run_cli({"classify", f.bank.string(), f.path(split)});
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(text.out.rfind(f.path("one\\x0Atwo\\x1B[2J\\xE9.png") + ": ", 0), 0u) << text.out;
+  EXPECT_EQ(std::count(text.out.begin(), text.out.end(), '\x1B'), 0) << text.out;
 }
 #endif
 
@@ -401,14 +445,22 @@ TEST(Classify, TrainChecksItsFilesFirst) {
   write_bytes(f.path("trailing.bin"), test_records({{1, 1}}, 5));
   std::filesystem::create_directory(f.folder / "folder.cnn");
   struct Case {
-    std::string train, bank, message, progress_lines = "";
+    std::string train, bank, message, progress_lines = "", out = "";
   };
   const Case cases[] = {
       {f.path("missing.bin"), f.path("new.cnn"), f.path("missing.bin") + ": no such file"},
       {f.train.string(), f.path("new.cnn"), f.train.string() + ": is the input file", f.train.string()},
       {f.train.string(), f.path("new.cnn"), f.path("folder.cnn") + ": is a folder", f.path("folder.cnn")},
+      {f.train.string(), f.path("new.cnn"),
+       f.path("new.cnn") + ": is both the bank and the progress lines; give each output its own name",
+       f.path("new.cnn")},
       {f.train.string(), f.path("new.cnn"), f.path("nowhere/lines.txt") + ": its folder",
        f.path("nowhere/lines.txt")},
+      // The progress lines where the picture folder is still to be made.
+      {f.train.string(), f.path("new.cnn"),
+       f.path("pictures") + ": is both the progress lines and a folder of the picture kernels.png (" +
+           f.path("pictures/kernels.png") + "); give each output its own name",
+       f.path("pictures"), f.path("pictures")},
       {f.path("trailing.bin"), f.path("new.cnn"), f.path("trailing.bin") + ": 3079 bytes is not a whole number"},
       {f.train.string(), f.train.string(), f.train.string() + ": is the input file"},
       {f.train.string(), f.path("folder.cnn"), f.path("folder.cnn") + ": is a folder"},
@@ -425,6 +477,7 @@ TEST(Classify, TrainChecksItsFilesFirst) {
       StdoutToFile to_file(capture / "stdout.txt");
       std::vector<std::string> args = {"train", c.train, c.bank, "--jobs", "2"};
       if (!c.progress_lines.empty()) args.insert(args.end(), {"--progress-lines", c.progress_lines});
+      if (!c.out.empty()) args.insert(args.end(), {"--out", c.out});
       o = run_cli(args);
     }
     EXPECT_EQ(o.status, 1) << c.message;

@@ -38,9 +38,9 @@ void prepare_fast_paths(ConvLayer& layer) {
   for (int32_t i = 0; i < out.width; ++i)
     for (int32_t j = 0; j < out.height; ++j)
       layer.position_of_column[i * out.height + j] = (j * in.width + i) * in.depth;
-  // A list is written a vector at a time, up to 15 entries past its last.
-  layer.nonzero_positions.resize(static_cast<std::size_t>(plane + WIDEST_LANES));
-  layer.nonzero_grads = make_tensor(plane + WIDEST_LANES, 1, 1);
+  // A list is written a vector at a time, up to 7 entries past its last (AVX2).
+  layer.nonzero_positions.resize(static_cast<std::size_t>(plane + FAST_LANES));
+  layer.nonzero_grads = make_tensor(plane + FAST_LANES, 1, 1);
 }
 
 }  // namespace

@@ -294,6 +294,7 @@ const heldOutScores = [];
 function scoreHeldOut(networks, bank) {
   for (const network of networks)
     learning.score(network, bank).then((score) => {
+      if (!score) return;  // another test file was chosen meanwhile
       heldOutScores.push(score);
       learningView.setHeldOut(score);
     }, (error) => showProblem(`No accuracy on the test file: ${error.message}.`));
@@ -486,6 +487,7 @@ byId('test-file').addEventListener('change', async (event) => {
 function useTestFile(bytes, name, blob) {
   heldOutRecords = learning.useTestFile(bytes);
   heldOutScores.length = 0;
+  learningView.clearHeldOut();
   if (phase === 'trained') {
     if (heldOutRecords > 0) scoreHeldOut(networkIndexes(), bankFile());
     evaluateTestFile(blob);

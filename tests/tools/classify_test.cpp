@@ -309,6 +309,16 @@ TEST(Classify, PicturesAndRecordsComeFromStandardInput) {
   EXPECT_NE(o.out.find("  true class: "), std::string::npos) << o.out;
   o = run_command(f.folder, exe + "--record -:3 < " + shell_quoted(f.train));
   EXPECT_EQ(o.err, "cnn-data: standard input: has no record 3; it holds 3 (counted from 0)\n");
+  // The bank itself from standard input, whole, and one a byte too long.
+  const std::string classify = shell_quoted(CNN_DATA_EXE) + " classify ";
+  o = run_command(f.folder, "cat " + shell_quoted(f.bank) + " | " + classify + "- " +
+                                shell_quoted(f.path("good.png")));
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out, file.out);
+  o = run_command(f.folder, "(cat " + shell_quoted(f.bank) + "; echo) | " + classify + "- " +
+                                shell_quoted(f.path("good.png")));
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err.rfind("cnn-data: standard input: has more bytes after its checksum", 0), 0u) << o.err;
   o = run_command(f.folder, exe + "- - < " + shell_quoted(f.path("good.png")));
   EXPECT_EQ(o.status, 2);
   EXPECT_EQ(o.err.rfind("cnn-data: classify: standard input ('-') can be only one of the inputs\n", 0), 0u)
@@ -322,6 +332,16 @@ TEST(Classify, NoNoteWhenNoPictureWasNamed) {
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err, "cnn-data: " + f.path("missing.png") + ": no such file\n");
   EXPECT_EQ(o.out, "");
+#ifndef _WIN32
+  // Under the name it was run by, each picture's message too.
+  std::filesystem::create_symlink(CNN_DATA_EXE, f.folder / "my-data");
+  write_bytes(f.path("good.png"), png_of_record(f.records, 0));
+  const Outcome named = run_command(f.folder, shell_quoted(f.folder / "my-data") + " classify " +
+                                                  shell_quoted(f.bank) + " " + shell_quoted(f.path("missing.png")) +
+                                                  " " + shell_quoted(f.path("good.png")));
+  EXPECT_EQ(named.err.rfind("my-data: " + f.path("missing.png") + ": no such file\nmy-data: ", 0), 0u)
+      << named.err;
+#endif
 }
 
 // A file name with bytes that are not UTF-8 and control characters: the JSON stays valid

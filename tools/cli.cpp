@@ -129,8 +129,9 @@ constexpr CommandHelp COMMAND_HELP[] = {
 )"},
 };
 
-constexpr const char* HELP_LINE = "  --help                 show this text\n"
-                                  "  --version              the version and the code paths this processor runs\n";
+constexpr const char* HELP_LINE =
+    "  --help                 show this text\n"
+    "  --version              the version and the code paths this processor runs\n";
 
 struct HelpNote {
   std::vector<std::string_view> commands;  // the commands it is about
@@ -215,10 +216,13 @@ Number parse_number(const std::string& text, const std::string& option, Number l
 }
 
 // "-" for the progress lines or the report: standard output, where they go by default.
-std::string output_or_standard(const std::string& value) { return is_standard_stream(value) ? "" : value; }
+std::string output_or_standard(const std::string& value) {
+  return is_standard_stream(value) ? "" : value;
+}
 
 // Standard input holds one input: a second "-" would find it read already.
-void check_one_standard_input(const std::string& command, const std::vector<std::filesystem::path>& inputs) {
+void check_one_standard_input(const std::string& command,
+                              const std::vector<std::filesystem::path>& inputs) {
   int64_t standard = 0;
   for (const std::filesystem::path& input : inputs) standard += is_standard_stream(input);
   if (standard > 1)

@@ -150,7 +150,14 @@ banks and answers.
      R"(convert, synth, sheet, train and evaluate write to a temporary file beside the output and rename it into
 place only when it is complete, so a failure leaves any earlier output as it was. evaluate
 puts its pictures and its report in place together once all are written: Ctrl+C or a kill
-leaves the earlier set or the new one, never a mix.
+leaves the earlier set or the new one, never a mix. Standard output and a device such as
+/dev/null hold no file: they are written as the bytes come.
+)"},
+    {{"convert", "synth", "info", "sheet", "train", "classify", "evaluate"},
+     R"("-" is standard input where a file is read (a training, test or bank file, a picture,
+--record -:N), once a command, and standard output for convert's and synth's OUT,
+--progress-lines and --report. Results alone go to standard output; what a command did
+goes to standard error.
 )"},
     {{"convert", "synth", "sheet", "evaluate"},
      R"(convert, synth and sheet refuse an output in a folder that does not exist, as cp does;

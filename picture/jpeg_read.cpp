@@ -86,12 +86,8 @@ bool decode_into(std::span<const uint8_t> bytes, JpegErrors& errors, RgbaPicture
   // Before jpeg_start_decompress, which for a progressive file takes memory for every
   // coefficient of the declared size and reads all its scans.
   jpeg_calc_output_dimensions(&info);
-  if (int64_t{info.output_width} * info.output_height > MAX_PICTURE_PIXELS) {
-    std::snprintf(errors.message, sizeof errors.message,
-                  "%u x %u pixels is more than this program takes", info.output_width,
-                  info.output_height);
-    refuse(errors);
-  }
+  size_problem_text({info.output_width, info.output_height}, errors.message, sizeof errors.message);
+  if (errors.message[0] != '\0') refuse(errors);
   picture.width = static_cast<int32_t>(info.output_width);
   picture.height = static_cast<int32_t>(info.output_height);
   const int channels = info.output_components;

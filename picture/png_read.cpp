@@ -110,8 +110,10 @@ bool decode_into(PngSource& source, RgbaPicture& picture, std::vector<png_bytep>
   png_read_info(png, info);
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
-  if (int64_t{width} * height > MAX_PICTURE_PIXELS)
-    png_error(png, "the picture has more pixels than this program takes");
+  // Into a plain buffer first: png_error jumps over every destructor of this frame.
+  char too_large[96];
+  size_problem_text({width, height}, too_large, sizeof too_large);
+  if (too_large[0] != '\0') png_error(png, too_large);
   if (!inflates_within(source.bytes, row_data_bytes(png, info) + MAX_PNG_DATA_PAST_ROWS))
     png_error(png, "its image data inflates to far more than its rows take");
   png_set_expand(png);     // palette to RGB, grey below 8 bits to 8, tRNS to alpha

@@ -121,6 +121,6 @@ PictureDecoding decode_jpeg(std::span<const uint8_t> bytes) {
   RgbaPicture picture;
   std::vector<uint8_t> row;
   if (!decode_into(bytes, errors, picture, row))
-    return {std::nullopt, std::string("is not a readable JPEG picture: ") + errors.message};
+    return {std::nullopt, unreadable_picture(false, errors.message)};
   return {std::move(picture), ""};
 }

@@ -81,3 +81,27 @@ std::string picture_size_problem(PictureSize size) {
 void size_problem_text(PictureSize size, char* text, std::size_t capacity) {
   std::snprintf(text, capacity, "%s", picture_size_problem(size).c_str());
 }
+
+std::string picture_bytes_problem(uint64_t bytes) {
+  if (bytes <= MAX_PICTURE_FILE_BYTES) return "";
+  return "is " + std::to_string(bytes) + " bytes, more than the " +
+         std::to_string(MAX_PICTURE_FILE_BYTES) + " a picture may hold";
+}
+
+std::string unreadable_picture(bool png, const std::string& reason) {
+  return std::string(png ? "is not a readable PNG picture: " : "is not a readable JPEG picture: ") +
+         reason;
+}
+
+// The type first, as classify reads the first bytes before it looks at the size.
+std::string picture_header_problem(uint64_t file_bytes, std::span<const uint8_t> head) {
+  if (std::string problem = picture_type_problem(head.first(std::min(head.size(), PICTURE_SIGNATURE_BYTES)));
+      !problem.empty())
+    return problem;
+  if (std::string problem = picture_bytes_problem(file_bytes); !problem.empty()) return problem;
+  const std::optional<PictureSize> size = declared_picture_size(head);
+  if (!size || size->width == 0 || size->height == 0)
+    return unreadable_picture(is_png(head), "its header declares no picture size");
+  const std::string problem = picture_size_problem(*size);
+  return problem.empty() ? "" : unreadable_picture(is_png(head), problem);
+}

@@ -9,6 +9,10 @@
 #include <span>
 #include <string>
 
+// The most bytes a picture file may hold: 256 MiB. A PNG of MAX_PICTURE_PIXELS RGBA pixels
+// stored without compression takes about as much; compressed ones take far less.
+constexpr uint64_t MAX_PICTURE_FILE_BYTES = uint64_t{1} << 28;
+
 // Decoded pictures larger than this many pixels are refused rather than allocated.
 constexpr int64_t MAX_PICTURE_PIXELS = int64_t{1} << 26;
 
@@ -39,3 +43,17 @@ std::string picture_size_problem(PictureSize size);
 // picture_size_problem into `text` (cut to `capacity` bytes with its terminating zero), for
 // decoders that leave by a long jump, which no std::string may be alive across.
 void size_problem_text(PictureSize size, char* text, std::size_t capacity);
+
+// "is N bytes, more than the 268435456 a picture may hold" for a file over
+// MAX_PICTURE_FILE_BYTES; "" otherwise.
+std::string picture_bytes_problem(uint64_t bytes);
+
+// A decoder's reason for refusing a PNG (`png`) or a JPEG, as the decoders give it:
+// "is not a readable PNG picture: REASON".
+std::string unreadable_picture(bool png, const std::string& reason);
+
+// What classify says of a picture file of `file_bytes` bytes from its first bytes `head`
+// alone, before any decoding: picture_bytes_problem, picture_type_problem, a header that
+// declares no size, or picture_size_problem's reason as the decoder gives it; "" when the
+// picture may be decoded.
+std::string picture_header_problem(uint64_t file_bytes, std::span<const uint8_t> head);

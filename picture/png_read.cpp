@@ -142,6 +142,6 @@ PictureDecoding decode_png(std::span<const uint8_t> bytes) {
   RgbaPicture picture;
   std::vector<png_bytep> rows;
   if (!decode_into(source, picture, rows))
-    return {std::nullopt, std::string("is not a readable PNG picture: ") + source.message};
+    return {std::nullopt, unreadable_picture(true, source.message)};
   return {std::move(picture), ""};
 }

@@ -85,3 +85,30 @@ TEST(PictureSizeProblem, TheCapRefusesPngAndJpegAlikeWithTheSize) {
   EXPECT_EQ(picture_size_problem(*declared_picture_size(jpeg_declaring(9000, 8000))),
             "9000 x 8000 pixels is more than this program takes");
 }
+
+// The page refuses from the first bytes what classify refuses, with classify's reason.
+TEST(PictureHeaderProblem, IsClassifysReasonBeforeDecoding) {
+  const std::vector<uint8_t> png = png_declaring(20000, 20000);
+  const std::vector<uint8_t> small = png_of_pixels(2, 2, std::vector<uint8_t>(12, 0));
+  const std::vector<uint8_t> bomb = jpeg_declaring(9000, 8000);
+  const struct {
+    const char* what;
+    uint64_t file_bytes;
+    std::vector<uint8_t> head;
+    std::string problem;
+  } cases[] = {
+      {"a small PNG", small.size(), small, ""},
+      {"empty", 0, {}, "is empty, not a picture"},
+      {"a GIF", 10, {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0}, "is neither a PNG nor a JPEG picture"},
+      {"a PNG over the file cap", MAX_PICTURE_FILE_BYTES + 1, small,
+       "is 268435457 bytes, more than the 268435456 a picture may hold"},
+      {"a PNG cut in its header", 20, std::vector<uint8_t>(small.begin(), small.begin() + 20),
+       "is not a readable PNG picture: its header declares no picture size"},
+      {"a PNG declaring 20000 x 20000", png.size(), png, decode_picture(png).error},
+      {"a JPEG declaring 9000 x 8000", bomb.size(), bomb, decode_picture(bomb).error},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(picture_header_problem(c.file_bytes, c.head), c.problem) << c.what;
+  EXPECT_EQ(picture_header_problem(png.size(), png),
+            "is not a readable PNG picture: 20000 x 20000 pixels is more than this program takes");
+}

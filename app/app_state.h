@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "dataset/canvas.h"
+#include "dataset/random_picture.h"
 
 struct Rect {
   int32_t left = 0;
@@ -24,4 +25,7 @@ struct AppState {
   int32_t bitmap_width = 0;    // 32 × 32 from window creation on
   int32_t bitmap_height = 0;
   Canvas canvas{};  // white from window creation on
+  // The training record on the canvas, with its true class: what Tab last showed, until
+  // Space clears it (record −1: none, whatever else the canvas holds).
+  ShownPicture shown{};
 };

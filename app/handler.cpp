@@ -25,10 +25,13 @@ void on_timer(App& app) {
 // clears it; any other key does nothing.
 void on_key(App& app, Key key) {
   switch (key) {
-    case Key::Tab:
-      tell(app, tab_note(show_random_picture(app.state.canvas, app.file), app.file));
+    case Key::Tab: {
+      const ShownPicture shown = show_random_picture(app.state.canvas, app.file);
+      if (shown.record >= 0) app.state.shown = shown;  // else the canvas is as it was
+      tell(app, tab_note(shown, app.file));
       invalidate_text(app);
       return;
+    }
     case Key::Enter: {
       if (!app.state.trained) return;
       app.state.coarse_result = -1;
@@ -43,6 +46,7 @@ void on_key(App& app, Key key) {
     case Key::Space:
       // No invalidation: the white canvas shows at the next repaint, whatever causes it.
       clear_canvas(app.state.canvas);
+      app.state.shown = {};
       return;
     case Key::Other:
       return;

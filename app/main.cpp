@@ -52,12 +52,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const Options& options = parsed.options;
-  if (options.help) {
-    std::fputs(usage_text(program).c_str(), stdout);
-    return 0;
-  }
-  if (options.version) {
-    std::fputs(version_text(program).c_str(), stdout);
+  if (options.help || options.version) {
+    std::fputs((options.help ? usage_text(program) : version_text(program)).c_str(), stdout);
     const std::string problem = standard_output_problem();
     if (problem.empty()) return 0;
     std::fprintf(stderr, "%s: %s\n", program.c_str(), problem.c_str());

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "io/png_name.h"
+
 namespace {
 
 // ASCII lower case, for names compared without case.
@@ -9,11 +11,6 @@ std::string lower(const std::string& text) {
   std::string result = text;
   for (char& c : result) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return result;
-}
-
-// Whether the name ends in ".png", in any case, after at least one other character.
-bool names_png(const std::string& name) {
-  return name.size() > 4 && lower(name.substr(name.size() - 4)) == ".png";
 }
 
 // Comma-separated names, none empty.

@@ -73,7 +73,12 @@ int run_headless(App& app, const Options& options) {
   if (!options.screenshot.empty()) {
     try {
       check_not_input(app.file, options.screenshot);
-      if (!options.bank.empty()) check_not_input(options.bank, options.screenshot);
+      // A bank there is loaded; one still to be trained is saved, a second output.
+      std::error_code error;
+      if (std::filesystem::exists(options.bank, error))
+        check_not_input(options.bank, options.screenshot);
+      else
+        check_distinct_outputs({{options.bank, "the bank"}, {options.screenshot, "the screenshot"}});
       check_output_file(options.screenshot);
     } catch (const std::runtime_error& error) {
       std::fprintf(stderr, "cnn-demo: cannot write the screenshot: %s\n",

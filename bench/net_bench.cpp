@@ -303,7 +303,8 @@ int main(int argc, char** argv) {
   };
   const Path paths[] = {{KernelPath::Reference, "reference"},
                         {KernelPath::Portable, "portable"},
-                        {KernelPath::Avx2, "avx2"}};
+                        {KernelPath::Avx2, "avx2"},
+                        {KernelPath::Avx512, CNN_AVX512_SIMDE ? "avx512_emulated" : "avx512"}};
   using Pass = void (*)(benchmark::State&, KernelPath);
   using FcPass = void (*)(benchmark::State&, KernelPath, int32_t);
   const std::pair<const char*, Pass> passes[] = {
@@ -336,6 +337,12 @@ int main(int argc, char** argv) {
 #if CNN_AVX2_PATH
   if (kernel_path_runs(KernelPath::Avx2))
     halves.push_back({"avx2", conv_input_grad_avx2, conv_kernel_deltas_avx2});
+#endif
+#if CNN_AVX512_PATH
+  // The input gradient has no AVX-512F pass: the AVX2 one, as the path runs it.
+  if (kernel_path_runs(KernelPath::Avx512))
+    halves.push_back({CNN_AVX512_SIMDE ? "avx512_emulated" : "avx512", conv_input_grad_avx2,
+                      conv_kernel_deltas_avx512});
 #endif
   using HalfPass = void (*)(benchmark::State&, ConvHalf);
   const std::tuple<const char*, HalfPass, ConvHalf Halves::*> half_passes[] = {

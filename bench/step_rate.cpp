@@ -164,8 +164,7 @@ void print_passes(KernelPath path, int32_t outputs, double seconds) {
 
 int main(int argc, char** argv) {
   bool passes = false;
-  std::vector<KernelPath> paths = {KernelPath::Reference, KernelPath::Portable, KernelPath::Avx2,
-                                   KernelPath::Simd128};
+  std::vector<KernelPath> paths(std::begin(KERNEL_PATHS), std::end(KERNEL_PATHS));
   double seconds = 1.0;
   for (int a = 1; a < argc; ++a) {
     const std::string arg = argv[a];

@@ -1,6 +1,7 @@
 #include "classifier/bank_file.h"
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 #include "classifier/build_network.h"
@@ -133,6 +134,24 @@ std::string check_network_sizes(Reader& in, int32_t index) {
   return "";
 }
 
+// Where network `index` holds a weight that is not a finite number; empty when none does. A
+// NaN or an infinity among the weights makes every output NaN, so no answer would mean
+// anything. The gradient pairs are kept as stored, bit for bit: they name no picture.
+std::string check_network_weights(const SavedNetwork& network, int32_t index) {
+  const std::pair<const char*, const std::vector<float>*> sections[] = {
+      {"convolution weight", &network.conv_weights},
+      {"fully connected weight", &network.fc_weights}};
+  for (const auto& [what, values] : sections)
+    for (std::size_t k = 0; k < values->size(); ++k) {
+      const float value = (*values)[k];
+      if (std::isfinite(value)) continue;
+      return "network " + std::to_string(index) + "'s " + what + " " + std::to_string(k) +
+             " is " + (std::isnan(value) ? "NaN" : "infinite") +
+             ", not a number a trained network holds";
+    }
+  return "";
+}
+
 }  // namespace
 
 TrainingIdentity identify_training_bytes(std::span<const uint8_t> bytes) {
@@ -228,7 +247,7 @@ std::vector<uint8_t> encode_bank(const SavedBank& saved) {
 
 // Magic, version and length first, so a foreign, newer or cut-off file is named as such;
 // then the checksum, so a damaged byte is called damage; then the stored sizes, which only a
-// writer of other networks could get wrong.
+// writer of other networks could get wrong; then every weight, which must be finite.
 BankDecoding decode_bank(std::span<const uint8_t> bytes) {
   auto fail = [](std::string error) { return BankDecoding{std::nullopt, std::move(error)}; };
   if (bytes.empty()) return fail("is empty, not a bank file");
@@ -278,6 +297,8 @@ BankDecoding decode_bank(std::span<const uint8_t> bytes) {
     in.pairs(network.conv_grads, s.conv_grads / 8);
     in.floats(network.fc_weights, s.fc_weights / 4);
     in.pairs(network.fc_grads, s.fc_grads / 8);
+    if (std::string error = check_network_weights(network, index); !error.empty())
+      return fail(error);
   }
   return {std::move(saved), ""};
 }

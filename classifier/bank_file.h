@@ -57,7 +57,8 @@ struct BankDecoding {
   std::string error;  // what is wrong when there is no bank; a phrase without the file name
 };
 
-// Checks magic, version, length, checksum and every size before it returns a bank.
+// Checks magic, version, length, checksum, every size and that every weight is finite
+// before it returns a bank.
 BankDecoding decode_bank(std::span<const uint8_t> bytes);
 
 // Exact size of a version-1 file of the program's 21 networks.

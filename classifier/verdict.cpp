@@ -19,6 +19,15 @@ std::vector<RankedClass> ranked(const Network& network, int32_t count, int32_t t
 
 }  // namespace
 
+bool is_unsure(const Verdict& verdict) {
+  const ClassResult& r = verdict.result;
+  if (r.coarse == -1 || r.fine == -1 || verdict.coarse.empty()) return true;
+  // The ranking is stable, so its first is the class chosen; the table's entries 0..4 are
+  // the fine network's by now.
+  return !(verdict.coarse.front().percent >= UNSURE_BELOW_PERCENT) ||
+         !(verdict.table[r.fine] >= UNSURE_BELOW_PERCENT);
+}
+
 Verdict classify_canvas(NetworkBank& bank, const Canvas& canvas, int32_t top) {
   Verdict verdict;
   verdict.result = classify_two_stage(bank, canvas, verdict.table);

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "dataset/training_file.h"
+#include "io/counted.h"
 
 std::string record_at(const std::string& name, int64_t record) {
   return name + ": record " + std::to_string(record) + " (at byte " +
@@ -14,6 +15,6 @@ void check_whole_records(int64_t length, const std::string& name) {
   if (length % RECORD_BYTES != 0)
     throw std::runtime_error(
         name + ": " + std::to_string(length) + " bytes is not a whole number of " +
-        std::to_string(RECORD_BYTES) + "-byte records (" + std::to_string(length / RECORD_BYTES) +
-        " records and " + std::to_string(length % RECORD_BYTES) + " bytes over)");
+        std::to_string(RECORD_BYTES) + "-byte records (" + counted(length / RECORD_BYTES, "record") +
+        " and " + counted(length % RECORD_BYTES, "byte") + " over)");
 }

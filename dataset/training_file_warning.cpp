@@ -64,6 +64,11 @@ std::string known_format_of(std::span<const uint8_t> head) {
   return "";
 }
 
+std::string not_a_training_file(std::span<const uint8_t> head) {
+  const std::string format = known_format_of(head);
+  return format.empty() ? "" : "is " + format + ", not a training file";
+}
+
 bool looks_unconverted(const LabelCounts& counts) {
   return counts.published_looking * 2 > counts.records;
 }

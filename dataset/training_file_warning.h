@@ -26,8 +26,12 @@ void count_labels(std::span<const uint8_t> records, LabelCounts& counts);
 // "a JPEG picture", "a gzip archive" and the like, or "" for none.
 std::string known_format_of(std::span<const uint8_t> head);
 
-// Whether counted records look like the published layout: more than half of them have a
-// second byte 5..99.
+// "is a PNG picture, not a training file" (and the like) when `head` starts a known format,
+// else "": the one wording of every command that is given a picture or an archive for records.
+std::string not_a_training_file(std::span<const uint8_t> head);
+
+// Whether more than half the records have a second byte 5..99, a fine label of the published
+// layout: the one rule for "looks unconverted", in the program, the page and cnn-data info.
 bool looks_unconverted(const LabelCounts& counts);
 
 // Whom a warning's fix is for: the command line's user (the commands that mend the file) or

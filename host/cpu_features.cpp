@@ -27,7 +27,44 @@ unsigned leaf7_ebx() {
 }
 #endif
 
+#if defined(CNN_X86_GNU) || defined(CNN_X86_MSVC)
+// ECX of leaf 1.
+unsigned leaf1_ecx() {
+#if defined(CNN_X86_GNU)
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  return __get_cpuid(1, &a, &b, &c, &d) ? c : 0;
+#else
+  int info[4];
+  __cpuid(info, 1);
+  return static_cast<unsigned>(info[2]);
+#endif
+}
+
+// The state components the operating system saves (XCR0); 0 when it has not enabled XSAVE.
+unsigned long long enabled_state() {
+  if ((leaf1_ecx() & (1u << 27)) == 0) return 0;  // OSXSAVE
+#if defined(CNN_X86_GNU)
+  unsigned low = 0, high = 0;
+  __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+  return (static_cast<unsigned long long>(high) << 32) | low;
+#else
+  return _xgetbv(0);
+#endif
+}
+#endif
+
 }  // namespace
+
+bool cpu_has_avx512f() {
+#if defined(CNN_X86_GNU) || defined(CNN_X86_MSVC)
+  // XMM, YMM, the opmask registers, the upper halves of zmm0 to zmm15 and zmm16 to zmm31.
+  constexpr unsigned long long STATE = 0x2 | 0x4 | 0x20 | 0x40 | 0x80;
+  if ((enabled_state() & STATE) != STATE) return false;
+  return (leaf7_ebx() & (1u << 16)) != 0;
+#else
+  return false;
+#endif
+}
 
 bool cpu_has_avx2() {
 #if defined(CNN_X86_GNU)
@@ -42,6 +79,19 @@ bool cpu_has_avx2() {
   if (!osxsave || !avx) return false;
   if ((_xgetbv(0) & 0x6) != 0x6) return false;  // XMM and YMM state enabled by the OS
   return (leaf7_ebx() & (1u << 5)) != 0;
+#else
+  return false;
+#endif
+}
+
+bool cpu_has_ssse3_and_sse41() {
+#if defined(CNN_X86_GNU)
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1");
+#elif defined(CNN_X86_MSVC)
+  int info[4];
+  __cpuid(info, 1);
+  return (info[2] & (1 << 9)) != 0 && (info[2] & (1 << 19)) != 0;  // ECX: SSSE3, SSE4.1
 #else
   return false;
 #endif

@@ -9,6 +9,7 @@
 #include "io/file_errors.h"
 #include "io/file_system.h"
 #include "io/interrupt_cleanup.h"
+#include "io/standard_stream.h"
 
 namespace fs = std::filesystem;
 
@@ -19,9 +20,17 @@ struct WriteFailed {
   int error;
 };
 
-// Replacing a device, a FIFO or a socket would take a node others rely on away and give
-// nobody the file; a folder cannot be replaced at all.
+// Standard output and a character device (/dev/null, a terminal) take the bytes as they come:
+// there is no file to put in place, and nothing of an earlier output to keep.
+bool written_in_place(const fs::path& out) {
+  std::error_code error;
+  return is_standard_stream(out) || fs::is_character_file(fs::status(out, error));
+}
+
+// Replacing a block device, a FIFO or a socket would take a node others rely on away and
+// give nobody the file; a folder cannot be replaced at all.
 void check_replaceable(const fs::path& out) {
+  if (written_in_place(out)) return;
   std::error_code error;
   const fs::file_status status = fs::status(out, error);
   if (fs::is_directory(status))
@@ -92,19 +101,40 @@ void check_folder_of(const fs::path& out) {
 
 }  // namespace
 
-// An input that does not exist yet (a bank still to be trained and saved) is the output
-// when the two names lead to the same place.
-void check_not_input(const fs::path& in, const fs::path& out) {
+namespace {
+
+// Whether the two names lead to the same place; when one of them does not exist yet (a bank
+// still to be trained and saved), by their paths made whole.
+bool same_place(const fs::path& a, const fs::path& b) {
   std::error_code error;
   const auto place = [&error](const fs::path& path) {
     return fs::weakly_canonical(fs::absolute(path, error), error);
   };
-  const bool both_exist = fs::exists(out, error) && fs::exists(in, error);
-  const bool same = both_exist ? fs::equivalent(in, out, error) : place(in) == place(out);
-  if (same) throw std::runtime_error(out.string() + ": is the input file; choose another output");
+  const bool both_exist = fs::exists(a, error) && fs::exists(b, error);
+  return both_exist ? fs::equivalent(a, b, error) : place(a) == place(b);
+}
+
+}  // namespace
+
+void check_not_input(const fs::path& in, const fs::path& out) {
+  if (written_in_place(out) || is_standard_stream(in)) return;
+  if (same_place(in, out))
+    throw std::runtime_error(out.string() + ": is the input file; choose another output");
+}
+
+void check_distinct_outputs(const std::vector<std::pair<fs::path, std::string>>& outputs) {
+  for (std::size_t a = 0; a < outputs.size(); ++a)
+    for (std::size_t b = a + 1; b < outputs.size(); ++b) {
+      const fs::path& out = outputs[b].first;
+      if (outputs[a].first.empty() || out.empty() || written_in_place(out)) continue;
+      if (same_place(outputs[a].first, out))
+        throw std::runtime_error(out.string() + ": is both " + outputs[a].second + " and " +
+                                 outputs[b].second + "; give each output its own name");
+    }
 }
 
 void check_output_file(const fs::path& out) {
+  if (written_in_place(out)) return;
   check_replaceable(out);
   check_folder_of(out);
   std::error_code error;
@@ -115,8 +145,40 @@ void check_output_file(const fs::path& out) {
   fs::remove(probe.path, error);
 }
 
+namespace {
+
+// Standard output is flushed, a device closed; either failure is the write's.
+void write_in_place(const fs::path& out, const std::function<void(std::FILE* file)>& write) {
+  const bool standard = is_standard_stream(out);
+  errno = 0;
+  std::FILE* file = standard ? stdout : std::fopen(out.string().c_str(), "wb");
+  if (file == nullptr)
+    throw std::runtime_error(out.string() + ": cannot be written: " + reason_of(errno));
+  if (standard) binary_standard_output();
+  std::string failure;
+  try {
+    write(file);
+  } catch (const WriteFailed& failed) {
+    failure = reason_of(failed.error);
+  } catch (...) {
+    if (!standard) std::fclose(file);
+    throw;
+  }
+  errno = 0;
+  if ((std::fflush(file) != 0 || std::ferror(file)) && failure.empty()) failure = reason_of(errno);
+  errno = 0;
+  if (!standard && std::fclose(file) != 0 && failure.empty()) failure = reason_of(errno);
+  if (!failure.empty()) throw std::runtime_error(output_name(out) + ": write failed: " + failure);
+}
+
+}  // namespace
+
 void stage_file(FileSet& set, const fs::path& out,
                 const std::function<void(std::FILE* file)>& write) {
+  if (written_in_place(out)) {
+    write_in_place(out, write);
+    return;
+  }
   check_replaceable(out);
   check_folder_of(out);
 

@@ -1,6 +1,8 @@
 // Writing an output file safely: every failure is a std::runtime_error whose message names
 // the file and the reason, and a failed or interrupted write leaves the destination as it
 // was. Only regular files are ever replaced; nothing the writer did not create is deleted.
+// "-" (standard output) and a character device (/dev/null) hold no file to keep or replace:
+// they are written in place, as the bytes come, and pass every check below.
 #pragma once
 
 #include <cstdint>
@@ -8,10 +10,17 @@
 #include <filesystem>
 #include <functional>
 #include <list>
+#include <string>
+#include <utility>
 #include <vector>
 
 // Fails when `out` is the same file as `in`, or names the place of an `in` not yet made.
 void check_not_input(const std::filesystem::path& in, const std::filesystem::path& out);
+
+// Fails when two of a command's outputs, each named by what it is ("the bank"), lead to the
+// same place, where the second would replace the first. Empty paths are skipped.
+void check_distinct_outputs(
+    const std::vector<std::pair<std::filesystem::path, std::string>>& outputs);
 
 // Fails unless `out` could be written now: not a folder, device, FIFO or socket, in a folder
 // that exists and takes a new file with a name as long as its own (checked by making and

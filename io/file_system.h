@@ -32,3 +32,14 @@ void install_interrupt_cleanup();
 // While held, the signals of install_interrupt_cleanup wait (in the calling thread) until
 // released, so a few steps that must not be cut apart finish first. Nothing on Windows.
 void hold_interrupts(bool hold);
+
+// A stream of its own on the process's standard input, in binary mode; closing it leaves
+// standard input open. Null, with `error` set, when it cannot be had.
+std::FILE* open_standard_input(std::error_code& error);
+
+// Whether `path` is the file or pipe the process's standard input is (a pipe as
+// /dev/stdin), which is open already and so never waits for a writer.
+bool is_standard_input(const std::filesystem::path& path);
+
+// Standard output in binary mode, for bytes written to it (no line-end translation).
+void binary_standard_output();

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -94,3 +95,21 @@ std::error_code sync_folder(const std::filesystem::path& folder) {
   close(descriptor);
   return error;
 }
+
+std::FILE* open_standard_input(std::error_code& error) {
+  const int descriptor = dup(STDIN_FILENO);
+  std::FILE* file = descriptor < 0 ? nullptr : fdopen(descriptor, "rb");
+  if (file == nullptr) {
+    error = last_error();
+    if (descriptor >= 0) close(descriptor);
+  }
+  return file;
+}
+
+bool is_standard_input(const std::filesystem::path& path) {
+  struct stat named {}, input {};
+  return stat(path.c_str(), &named) == 0 && fstat(STDIN_FILENO, &input) == 0 &&
+         named.st_dev == input.st_dev && named.st_ino == input.st_ino;
+}
+
+void binary_standard_output() {}

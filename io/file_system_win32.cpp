@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 
 #include "io/file_system.h"
 #include "io/interrupt_cleanup.h"
@@ -73,3 +74,20 @@ void install_interrupt_cleanup() { SetConsoleCtrlHandler(remove_on_console_event
 
 // The console's events run the handler on a thread of their own: there is nothing to hold.
 void hold_interrupts(bool) {}
+
+std::FILE* open_standard_input(std::error_code& error) {
+  const int descriptor = _dup(_fileno(stdin));
+  std::FILE* file = descriptor < 0 ? nullptr : _fdopen(descriptor, "rb");
+  if (file == nullptr) {
+    error = std::error_code(errno, std::generic_category());
+    if (descriptor >= 0) _close(descriptor);
+    return nullptr;
+  }
+  _setmode(descriptor, _O_BINARY);
+  return file;
+}
+
+// Windows has no /dev/stdin to name standard input by.
+bool is_standard_input(const std::filesystem::path&) { return false; }
+
+void binary_standard_output() { _setmode(_fileno(stdout), _O_BINARY); }

@@ -9,13 +9,14 @@
 
 #include "io/file_errors.h"
 #include "io/file_system.h"
+#include "io/standard_stream.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 std::runtime_error out_of_memory(const fs::path& path, uint64_t bytes) {
-  return std::runtime_error(path.string() + ": reading it needs " + std::to_string(bytes) +
+  return std::runtime_error(input_name(path) + ": reading it needs " + std::to_string(bytes) +
                             " bytes of memory, more than the system gives");
 }
 
@@ -36,8 +37,13 @@ void make_room(std::vector<uint8_t>& bytes, uint64_t size, const fs::path& path)
 // The type is decided before the file is opened, and a regular file's size before it is read.
 InputFile open_input(const fs::path& path, uint64_t limit) {
   std::error_code error;
+  if (is_standard_stream(path)) {
+    InputFile input{path, std::unique_ptr<std::FILE, FileCloser>(open_standard_input(error)), {}, limit};
+    if (!input.file) throw std::runtime_error("standard input cannot be read: " + error.message());
+    return input;
+  }
   const fs::file_status status = fs::status(path, error);
-  if (!fs::exists(status)) throw std::runtime_error(path.string() + ": no such file");
+  if (!fs::exists(status)) throw std::runtime_error(path.string() + ": " + unreachable_reason(error));
   if (fs::is_directory(status))
     throw std::runtime_error(path.string() + ": is a folder, not a file");
   InputFile input;
@@ -59,10 +65,10 @@ std::size_t read_some(InputFile& input, uint8_t* bytes, std::size_t count) {
   errno = 0;
   const std::size_t got = std::fread(bytes, 1, count, input.file.get());
   if (got < count && std::ferror(input.file.get()))
-    throw std::runtime_error(input.path.string() + ": read failed: " + reason_of(errno));
+    throw std::runtime_error(input_name(input.path) + ": read failed: " + reason_of(errno));
   input.consumed += got;
   if (!input.size && input.consumed > input.limit)
-    throw std::runtime_error(input.path.string() + ": not a regular file, and longer than " +
+    throw std::runtime_error(input_name(input.path) + ": not a regular file, and longer than " +
                              std::to_string(input.limit) +
                              " bytes, the most read from a pipe or a device");
   return got;
@@ -93,7 +99,7 @@ void read_rest(InputFile& input, std::vector<uint8_t>& bytes) {
   }
   const uint64_t limit = input.limit;
   const auto memory_short = [&path, limit] {
-    return std::runtime_error(path.string() + ": not a regular file; reading it needs up to " +
+    return std::runtime_error(input_name(path) + ": not a regular file; reading it needs up to " +
                               std::to_string(limit) +
                               " bytes of memory, more than the system gives");
   };
@@ -149,4 +155,26 @@ FileStart read_file_at(const fs::path& path, uint64_t offset, uint64_t count) {
   make_room(piece.bytes, std::min(piece.size - offset, count), path);
   piece.bytes.resize(read_some(input, piece.bytes.data(), piece.bytes.size()));
   return piece;
+}
+
+bool is_input_stream(const fs::path& path) {
+  std::error_code error;
+  return is_standard_stream(path) || (fs::is_fifo(fs::status(path, error)) && is_standard_input(path));
+}
+
+FileStart read_stream_start(const fs::path& path, uint64_t count) {
+  InputFile input = open_input(path, std::min(count, UNSIZED_INPUT_LIMIT));
+  // Up to `count` bytes; with no count short of the limit, one past it is the error.
+  const uint64_t end = count < UNSIZED_INPUT_LIMIT ? count : UNSIZED_INPUT_LIMIT + 1;
+  FileStart start;
+  uint8_t buffer[1 << 16];
+  while (input.consumed < end) {
+    const std::size_t wanted =
+        static_cast<std::size_t>(std::min<uint64_t>(sizeof buffer, end - input.consumed));
+    const std::size_t got = read_some(input, buffer, wanted);
+    start.bytes.insert(start.bytes.end(), buffer, buffer + got);
+    if (got < wanted) break;
+  }
+  start.size = start.bytes.size();
+  return start;
 }

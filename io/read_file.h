@@ -57,6 +57,15 @@ FileStart read_file_start(const std::filesystem::path& path, uint64_t count = UI
 // the file is shorter), refused as open_regular_file refuses; `size` is the whole file's.
 FileStart read_file_at(const std::filesystem::path& path, uint64_t offset, uint64_t count);
 
+// Whether `path` is read as a stream, as it comes: "-", or the pipe that standard input is
+// (a pipe as /dev/stdin), which is open already and never waits for a writer. Every other
+// FIFO is refused by the readers of regular files.
+bool is_input_stream(const std::filesystem::path& path);
+
+// At most `count` bytes from the start of a stream (is_input_stream), without a seek; `size`
+// is what it gave. A stream longer than UNSIZED_INPUT_LIMIT with no count short of it fails.
+FileStart read_stream_start(const std::filesystem::path& path, uint64_t count);
+
 // `bytes` resized to `size` bytes, new ones 0; fails naming the file and the size when the
 // memory cannot be had.
 void make_room(std::vector<uint8_t>& bytes, uint64_t size, const std::filesystem::path& path);

@@ -14,6 +14,15 @@ namespace {
 constexpr int32_t LANES = FAST_LANES;
 static_assert(LANES * sizeof(float) == sizeof(__m256), "a block is one 256-bit vector");
 
+// 8 floats a lane set, for the update's expressions (net/update.h).
+struct Lanes {
+  using V = __m256;
+  static V splat(float value) { return _mm256_set1_ps(value); }
+  static V add(V a, V b) { return _mm256_add_ps(a, b); }
+  static V sub(V a, V b) { return _mm256_sub_ps(a, b); }
+  static V mul(V a, V b) { return _mm256_mul_ps(a, b); }
+};
+
 // Lanes 0 to count − 1 set: the mask of a partial block for masked loads and stores.
 inline __m256i lanes_below(int32_t count) {
   return _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));

@@ -34,18 +34,18 @@ void prepare_fast_paths(ConvLayer& layer) {
   layer.next_by_position = make_tensor(CONV_KERNELS, out.width * out.height, 1);
 
   const auto input_count = static_cast<int32_t>(element_count(in.width, in.height, in.depth));
-  layer.input_by_position = make_tensor(input_count + FAST_LANES, 1, 1);
-  for (int64_t e = 0; e < input_count + FAST_LANES; ++e) layer.input_by_position.data[e] = 0.0f;
-  const int32_t plane = blocks_of(out.width * out.height) * FAST_LANES;
+  layer.input_by_position = make_tensor(input_count + WIDEST_LANES, 1, 1);
+  for (int64_t e = 0; e < input_count + WIDEST_LANES; ++e) layer.input_by_position.data[e] = 0.0f;
+  const int32_t plane = (out.width * out.height + WIDEST_LANES - 1) / WIDEST_LANES * WIDEST_LANES;
   layer.next_by_column = make_tensor(plane, 1, 1);
   for (int64_t e = 0; e < plane; ++e) layer.next_by_column.data[e] = 0.0f;
   layer.position_of_column.assign(static_cast<std::size_t>(plane), 0);
   for (int32_t i = 0; i < out.width; ++i)
     for (int32_t j = 0; j < out.height; ++j)
       layer.position_of_column[i * out.height + j] = (j * in.width + i) * in.depth;
-  // A list is written 8 entries at a time, up to 7 past its last.
-  layer.nonzero_positions.resize(static_cast<std::size_t>(plane + FAST_LANES));
-  layer.nonzero_grads = make_tensor(plane + FAST_LANES, 1, 1);
+  // A list is written a vector at a time, up to 15 entries past its last.
+  layer.nonzero_positions.resize(static_cast<std::size_t>(plane + WIDEST_LANES));
+  layer.nonzero_grads = make_tensor(plane + WIDEST_LANES, 1, 1);
 }
 
 }  // namespace
@@ -97,6 +97,11 @@ void conv_forward(ConvLayer& layer) {
       conv_forward_avx2(layer);
 #endif
       return;
+    case KernelPath::Avx512:
+#if CNN_AVX512_PATH
+      conv_forward_avx512(layer);
+#endif
+      return;
     case KernelPath::Simd128:
 #if CNN_SIMD128_PATH
       conv_forward_simd128(layer);
@@ -105,7 +110,7 @@ void conv_forward(ConvLayer& layer) {
   }
 }
 
-// The AVX2 and SIMD128 paths write the rectifier's values as they store the output.
+// The AVX2, AVX-512F and SIMD128 paths write the rectifier's values as they store the output.
 bool conv_forward_rectified(ConvLayer& layer, Tensor& rectified) {
   if (element_count(rectified) != element_count(layer.output)) return false;
   switch (active_kernel_path()) {
@@ -115,6 +120,13 @@ bool conv_forward_rectified(ConvLayer& layer, Tensor& rectified) {
     case KernelPath::Avx2:
 #if CNN_AVX2_PATH
       conv_forward_avx2(layer, rectified.data.get());
+      return true;
+#else
+      return false;
+#endif
+    case KernelPath::Avx512:
+#if CNN_AVX512_PATH
+      conv_forward_avx512(layer, rectified.data.get());
       return true;
 #else
       return false;
@@ -145,6 +157,12 @@ void conv_backward(ConvLayer& layer, const Tensor& next, BackwardScope scope) {
       conv_kernel_deltas_avx2(layer, next);
 #endif
       return;
+    case KernelPath::Avx512:
+#if CNN_AVX512_PATH
+      if (scope == BackwardScope::WithInputGrad) conv_input_grad_avx2(layer, next);
+      conv_kernel_deltas_avx512(layer, next);
+#endif
+      return;
     case KernelPath::Simd128:
 #if CNN_SIMD128_PATH
       conv_backward_simd128(layer, next, scope);
@@ -162,6 +180,7 @@ void conv_update(ConvLayer& layer) {
       conv_update_portable(layer);
       return;
     case KernelPath::Avx2:
+    case KernelPath::Avx512:
 #if CNN_AVX2_PATH
       conv_update_avx2(layer);
 #endif

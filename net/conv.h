@@ -29,9 +29,9 @@ struct ConvLayer : Layer {
   Tensor kernels_by_lane;   // K_k at step s in all 8 lanes: elements (s × 8 + k) × 8 .. + 7
   Tensor next_padded;       // next(i, j, k) at column i + window − 1 of rows with zero margins
   Tensor next_by_position;  // next(i, j, k) at (j × output width + i) × 8 + k
-  // For the kernel deltas over the gradient's nonzero values (AVX2, SIMD128):
-  Tensor input_by_position;  // input(x, y, z) at (y × W + x) × D + z, then 8 zeros
-  Tensor next_by_column;     // next(i, j, k) of one kernel at i × output height + j; zeros to 8
+  // For the kernel deltas over the gradient's nonzero values (AVX2, AVX-512F, SIMD128):
+  Tensor input_by_position;  // input(x, y, z) at (y × W + x) × D + z, then 16 zeros
+  Tensor next_by_column;     // next(i, j, k) of one kernel at i × output height + j; zeros to 16
   std::vector<int32_t> position_of_column;  // for each element of next_by_column, (j × W + i) × D
   std::vector<int32_t> nonzero_positions;   // position_of_column of each nonzero next(i, j, k)
   Tensor nonzero_grads;                     // that next(i, j, k)
@@ -44,7 +44,7 @@ OutputRange output_range(const ConvLayer& layer, int32_t x, int32_t y);
 
 void conv_forward(ConvLayer& layer);
 // conv_forward that also writes `rectified`, shaped like the output, with the rectifier's
-// values of the output, where the active path makes that one pass (AVX2, SIMD128); returns
+// values of the output, where the active path makes that one pass (AVX2, AVX-512F, SIMD128); returns
 // false, having run nothing, on the others.
 bool conv_forward_rectified(ConvLayer& layer, Tensor& rectified);
 // The reference path computes the input gradient whatever the scope.
@@ -70,6 +70,11 @@ void conv_forward_avx2(ConvLayer& layer, float* rectified = nullptr);
 void conv_input_grad_avx2(ConvLayer& layer, const Tensor& next);
 void conv_kernel_deltas_avx2(ConvLayer& layer, const Tensor& next);
 void conv_update_avx2(ConvLayer& layer);
+
+// AVX-512F fast paths, one file per pass; only for processors that have it (and AVX2). The
+// other passes of the AVX-512F path are the AVX2 ones.
+void conv_forward_avx512(ConvLayer& layer, float* rectified = nullptr);
+void conv_kernel_deltas_avx512(ConvLayer& layer, const Tensor& next);
 
 // WebAssembly SIMD128 fast paths; only in WebAssembly builds with SIMD128. `rectified` as
 // for AVX2.

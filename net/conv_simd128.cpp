@@ -18,6 +18,7 @@ namespace {
 
 using simd128::Block;
 using simd128::LANES;
+using simd128::VECTOR;
 
 // Input-gradient accumulators: blocks of 8 columns by channels, taken together so that a
 // step's loads and broadcasts serve several sums.
@@ -28,7 +29,6 @@ constexpr int32_t GROUP_CHANNELS = 3;
 // step's weight splats serve every vector of the tile and each input load both kernels.
 constexpr int32_t TILE_VECTORS = 4;
 constexpr int32_t TILE_KERNELS = 2;
-constexpr int32_t VECTOR = 4;  // floats in a 128-bit vector
 
 // Outputs x0 .. x0 + 4·VECTORS − 1 of row y for kernels k0 .. k0 + KERNELS − 1: lanes are
 // output columns, one accumulator per (vector, kernel). Step s adds input(x + i, y + j, z) ×
@@ -471,28 +471,21 @@ void conv_backward_simd128(ConvLayer& layer, const Tensor& next, BackwardScope s
 // Elementwise over each kernel, 4 weights at a time; the pairs are split into deltas and
 // velocities and joined again.
 void conv_update_simd128(ConvLayer& layer) {
-  const v128_t momentum = wasm_f32x4_splat(MOMENTUM);
-  const v128_t rate = wasm_f32x4_splat(LEARNING_RATE);
-  const v128_t decay = wasm_f32x4_splat(DECAY_STEP);
   for (int32_t k = 0; k < CONV_KERNELS; ++k) {
     float* weights = layer.kernels[k].data.get();
     GradPair* grads = layer.kernel_grads[k].data.get();
     float* pairs = reinterpret_cast<float*>(grads);  // delta, velocity, delta, ...
     const int32_t count = static_cast<int32_t>(element_count(layer.kernels[k]));
     int32_t e = 0;
-    for (; e + 4 <= count; e += 4) {
+    for (; e + VECTOR <= count; e += VECTOR) {
       const v128_t low = wasm_v128_load(pairs + 2 * e);
-      const v128_t high = wasm_v128_load(pairs + 2 * e + 4);
+      const v128_t high = wasm_v128_load(pairs + 2 * e + VECTOR);
       const v128_t delta = wasm_i32x4_shuffle(low, high, 0, 2, 4, 6);
-      const v128_t velocity = wasm_i32x4_shuffle(low, high, 1, 3, 5, 7);
+      v128_t velocity = wasm_i32x4_shuffle(low, high, 1, 3, 5, 7);
       const v128_t w = wasm_v128_load(weights + e);
-      const v128_t t = wasm_f32x4_add(
-          wasm_f32x4_mul(wasm_f32x4_add(wasm_f32x4_mul(velocity, momentum), delta), rate),
-          wasm_f32x4_mul(w, decay));
-      const v128_t v_new = wasm_f32x4_add(wasm_f32x4_mul(velocity, momentum), delta);
-      wasm_v128_store(weights + e, wasm_f32x4_sub(w, t));
-      wasm_v128_store(pairs + 2 * e, wasm_i32x4_shuffle(delta, v_new, 0, 4, 1, 5));
-      wasm_v128_store(pairs + 2 * e + 4, wasm_i32x4_shuffle(delta, v_new, 2, 6, 3, 7));
+      wasm_v128_store(weights + e, updated_kernel_weight<simd128::Lanes>(w, velocity, delta));
+      wasm_v128_store(pairs + 2 * e, wasm_i32x4_shuffle(delta, velocity, 0, 4, 1, 5));
+      wasm_v128_store(pairs + 2 * e + VECTOR, wasm_i32x4_shuffle(delta, velocity, 2, 6, 3, 7));
     }
     update_kernel_weights(weights + e, grads + e, count - e);
   }

@@ -9,6 +9,10 @@
 // path whose vectors are narrower uses several per block.
 constexpr int32_t FAST_LANES = 8;
 
+// Floats in the widest vector of any path (AVX-512F): scratch that a pass reads or writes a
+// vector at a time past its last element has this many more.
+constexpr int32_t WIDEST_LANES = 16;
+
 // The blocks that cover `count` elements.
 constexpr int32_t blocks_of(int32_t count) { return (count + FAST_LANES - 1) / FAST_LANES; }
 

@@ -55,6 +55,7 @@ void fc_forward(FcLayer& layer) {
       fc_forward_portable(layer);
       return;
     case KernelPath::Avx2:
+    case KernelPath::Avx512:
 #if CNN_AVX2_PATH
       fc_forward_avx2(layer);
 #endif
@@ -67,44 +68,32 @@ void fc_forward(FcLayer& layer) {
   }
 }
 
+// The vector paths have the pass only joined with the update (fc_backward_update).
 void fc_backward(FcLayer& layer, const Tensor& next) {
   switch (active_kernel_path()) {
     case KernelPath::Reference:
       fc_backward_ref(layer, next);
       return;
     case KernelPath::Portable:
-      fc_backward_portable(layer, next);
-      return;
     case KernelPath::Avx2:
-#if CNN_AVX2_PATH
-      fc_backward_avx2(layer, next);
-#endif
-      return;
+    case KernelPath::Avx512:
     case KernelPath::Simd128:
-#if CNN_SIMD128_PATH
-      fc_backward_simd128(layer, next);
-#endif
+      fc_backward_portable(layer, next);
       return;
   }
 }
 
+// As fc_backward.
 void fc_update(FcLayer& layer) {
   switch (active_kernel_path()) {
     case KernelPath::Reference:
       fc_update_ref(layer);
       return;
     case KernelPath::Portable:
-      fc_update_portable(layer);
-      return;
     case KernelPath::Avx2:
-#if CNN_AVX2_PATH
-      fc_update_avx2(layer);
-#endif
-      return;
+    case KernelPath::Avx512:
     case KernelPath::Simd128:
-#if CNN_SIMD128_PATH
-      fc_update_simd128(layer);
-#endif
+      fc_update_portable(layer);
       return;
   }
 }
@@ -118,6 +107,7 @@ void fc_backward_update(FcLayer& layer, const Tensor& next) {
       fc_update(layer);
       return;
     case KernelPath::Avx2:
+    case KernelPath::Avx512:
 #if CNN_AVX2_PATH
       fc_backward_update_avx2(layer, next);
 #endif

@@ -60,14 +60,12 @@ void fc_forward_portable(FcLayer& layer);
 void fc_backward_portable(FcLayer& layer, const Tensor& next);
 void fc_update_portable(FcLayer& layer);
 
-// AVX2 fast paths; only for processors that have it.
+// AVX2 fast paths; only for processors that have it. A step takes the backward pass and the
+// update joined, so the vector paths have only the joined pass: their fc_backward and
+// fc_update, which only tests and benchmarks call, are the portable ones.
 void fc_forward_avx2(FcLayer& layer);
-void fc_backward_avx2(FcLayer& layer, const Tensor& next);
-void fc_update_avx2(FcLayer& layer);
 void fc_backward_update_avx2(FcLayer& layer, const Tensor& next);
 
 // WebAssembly SIMD128 fast paths; only in WebAssembly builds with SIMD128.
 void fc_forward_simd128(FcLayer& layer);
-void fc_backward_simd128(FcLayer& layer, const Tensor& next);
-void fc_update_simd128(FcLayer& layer);
 void fc_backward_update_simd128(FcLayer& layer, const Tensor& next);

@@ -155,10 +155,9 @@ struct WeightRows {
 
 // One block of 8 steps from s (PARTIAL: the lanes of `last`) through `rows`: lanes are steps.
 // The input gradient adds w(m, n) × delta[n] row after row, n ascending as the reference's
-// outer loop over n does, from +0 (`first`) or from the sums of the rows before. UPDATE: each
-// weight so read is also updated, by fc_update_avx2's operations on that old value, and
-// stored back.
-template <int ROWS, bool UPDATE, bool PARTIAL>
+// outer loop over n does, from +0 (`first`) or from the sums of the rows before. Each weight
+// so read is also updated, by the update's expressions on that old value, and stored back.
+template <int ROWS, bool PARTIAL>
 inline void backward_block(const WeightRows<ROWS>& rows, bool first, float* grad,
                            const float* in, int32_t s, __m256i last) {
   const auto load = [&](const float* at) {
@@ -171,22 +170,18 @@ inline void backward_block(const WeightRows<ROWS>& rows, bool first, float* grad
       _mm256_storeu_ps(at, v);
   };
   __m256 sum = first ? _mm256_setzero_ps() : load(grad + s);
-  const __m256 input = UPDATE ? load(in + s) : _mm256_setzero_ps();
+  const __m256 input = load(in + s);
   for (int32_t r = 0; r < ROWS; ++r) {
     const __m256 old = load(rows.row[r] + s);
     sum = _mm256_add_ps(sum, _mm256_mul_ps(old, rows.delta[r]));
-    if constexpr (UPDATE) {
-      const __m256 t = _mm256_mul_ps(rows.step[r], input);
-      const __m256 k = _mm256_mul_ps(old, _mm256_set1_ps(DECAY_STEP));
-      store(rows.row[r] + s, _mm256_sub_ps(old, _mm256_add_ps(t, k)));
-    }
+    store(rows.row[r] + s, updated_unit_weight<avx2::Lanes>(old, rows.step[r], input));
   }
   store(grad + s, sum);
 }
 
 // Rows n0 .. n0 + ROWS − 1 over every step. Taking several rows per walk keeps the input
 // gradient's partial sums in registers between them; 4 rows' deltas and step factors fit.
-template <int ROWS, bool UPDATE>
+template <int ROWS>
 void backward_rows(FcLayer& layer, int32_t n0) {
   const int32_t inputs = layer.weights.width;
   WeightRows<ROWS> rows;
@@ -194,8 +189,7 @@ void backward_rows(FcLayer& layer, int32_t n0) {
     const GradPair& g = layer.unit_grads[n0 + r];
     rows.row[r] = layer.weights.data.get() + int64_t{n0 + r} * inputs;
     rows.delta[r] = _mm256_set1_ps(g.delta);
-    const float q = UPDATE ? unit_step(g) : 0.0f;
-    rows.step[r] = _mm256_set1_ps(q);
+    rows.step[r] = _mm256_set1_ps(unit_step(g));
   }
   float* grad = layer.grad_by_step.data();
   const float* in = layer.input_by_step.data();
@@ -203,27 +197,11 @@ void backward_rows(FcLayer& layer, int32_t n0) {
   const __m256i unused = _mm256_setzero_si256();
   int32_t s = 0;
   for (; s + LANES <= inputs; s += LANES)
-    backward_block<ROWS, UPDATE, false>(rows, first, grad, in, s, unused);
+    backward_block<ROWS, false>(rows, first, grad, in, s, unused);
   if (s < inputs)
-    backward_block<ROWS, UPDATE, true>(rows, first, grad, in, s, avx2::lanes_below(inputs - s));
+    backward_block<ROWS, true>(rows, first, grad, in, s, avx2::lanes_below(inputs - s));
 }
 
-// The deltas by the reference's scalar expression, then the input gradient by step, 4 rows
-// of the weights per walk, then single rows, moved to input_grad; with UPDATE, the
-// velocities after them.
-template <bool UPDATE>
-void backward_pass(FcLayer& layer, const Tensor& next) {
-  fc_unit_deltas(layer, next);
-  if constexpr (UPDATE) inputs_by_step(layer);
-  const int32_t outputs = layer.weights.height;
-  int32_t n = 0;
-  for (; n + ROWS_TOGETHER <= outputs; n += ROWS_TOGETHER)
-    backward_rows<ROWS_TOGETHER, UPDATE>(layer, n);
-  for (; n < outputs; ++n) backward_rows<1, UPDATE>(layer, n);
-  input_grad_from_steps(layer);
-  if constexpr (UPDATE)
-    for (GradPair& g : layer.unit_grads) carry_velocity(g);
-}
 
 // Up to 4 groups of outputs from group g0, summed side by side; returns how many.
 template <bool DEPTH8>
@@ -254,34 +232,16 @@ void fc_forward_avx2(FcLayer& layer) {
                  : forward_next_groups<false>(layer, g0, groups);
 }
 
-void fc_backward_avx2(FcLayer& layer, const Tensor& next) { backward_pass<false>(layer, next); }
-
-// Elementwise over each output's weights, 8 at a time, in storage order, with the inputs in
-// step order; the unit's step factor q and its new velocity are the reference's scalar
-// expressions.
-void fc_update_avx2(FcLayer& layer) {
-  const int32_t inputs = layer.weights.width;
-  const int32_t outputs = layer.weights.height;
-  inputs_by_step(layer);
-  const float* in = layer.input_by_step.data();
-  const __m256 decay = _mm256_set1_ps(DECAY_STEP);
-  for (int32_t n = 0; n < outputs; ++n) {
-    GradPair& g = layer.unit_grads[n];
-    const float q = unit_step(g);
-    const __m256 step = _mm256_set1_ps(q);
-    float* row = layer.weights.data.get() + int64_t{n} * inputs;
-    int32_t s = 0;
-    for (; s + LANES <= inputs; s += LANES) {
-      const __m256 w = _mm256_loadu_ps(row + s);
-      const __m256 t = _mm256_mul_ps(step, _mm256_loadu_ps(in + s));
-      const __m256 k = _mm256_mul_ps(w, decay);
-      _mm256_storeu_ps(row + s, _mm256_sub_ps(w, _mm256_add_ps(t, k)));
-    }
-    update_unit_weights(row + s, in + s, inputs - s, q);
-    carry_velocity(g);
-  }
-}
-
+// The deltas by the reference's scalar expression and the inputs in step order, then the
+// input gradient by step and the weights' update, 4 rows of the weights per walk, then
+// single rows; the gradient moved to input_grad, and the velocities carried forward.
 void fc_backward_update_avx2(FcLayer& layer, const Tensor& next) {
-  backward_pass<true>(layer, next);
+  fc_unit_deltas(layer, next);
+  inputs_by_step(layer);
+  const int32_t outputs = layer.weights.height;
+  int32_t n = 0;
+  for (; n + ROWS_TOGETHER <= outputs; n += ROWS_TOGETHER) backward_rows<ROWS_TOGETHER>(layer, n);
+  for (; n < outputs; ++n) backward_rows<1>(layer, n);
+  input_grad_from_steps(layer);
+  for (GradPair& g : layer.unit_grads) carry_velocity(g);
 }

@@ -12,7 +12,8 @@
 
 namespace {
 
-constexpr int32_t VECTOR = 4;          // floats in a 128-bit vector
+using simd128::VECTOR;
+
 constexpr int32_t GROUPS_TOGETHER = 5;  // forward: groups of 4 outputs summed side by side
 constexpr int32_t ROWS_TOGETHER = 4;    // backward: rows of the weights per walk over the steps
 
@@ -100,10 +101,10 @@ int32_t forward_next_groups(FcLayer& layer, int32_t g0, int32_t groups) {
 
 // Rows n0 .. n0 + ROWS − 1 over every step: lanes are steps. The input gradient adds
 // w(m, n) × delta[n] row after row, n ascending as the reference's outer loop over n does,
-// from +0 (n0 = 0) or from the sums of the rows before. UPDATE: each weight so read is also
-// updated, by update_unit_weights's operations on that old value, and stored back. A last
-// partial vector of steps goes one step at a time by the same operations.
-template <int ROWS, bool UPDATE>
+// from +0 (n0 = 0) or from the sums of the rows before. Each weight so read is also updated,
+// by the update's expressions on that old value, and stored back. A last partial vector of
+// steps goes one step at a time by the same operations.
+template <int ROWS>
 void backward_rows(FcLayer& layer, int32_t n0) {
   const int32_t inputs = layer.weights.width;
   float* row[ROWS];
@@ -113,26 +114,21 @@ void backward_rows(FcLayer& layer, int32_t n0) {
     const GradPair& g = layer.unit_grads[n0 + r];
     row[r] = layer.weights.data.get() + int64_t{n0 + r} * inputs;
     delta[r] = g.delta;
-    step[r] = UPDATE ? unit_step(g) : 0.0f;
+    step[r] = unit_step(g);
     delta4[r] = wasm_f32x4_splat(delta[r]);
     step4[r] = wasm_f32x4_splat(step[r]);
   }
   float* grad = layer.grad_by_step.data();
   const float* in = layer.input_by_step.data();
   const bool first = n0 == 0;
-  const v128_t decay = wasm_f32x4_splat(DECAY_STEP);
   int32_t s = 0;
   for (; s + VECTOR <= inputs; s += VECTOR) {
     v128_t sum = first ? wasm_f32x4_splat(0.0f) : wasm_v128_load(grad + s);
-    const v128_t input = UPDATE ? wasm_v128_load(in + s) : wasm_f32x4_splat(0.0f);
+    const v128_t input = wasm_v128_load(in + s);
     for (int32_t r = 0; r < ROWS; ++r) {
       const v128_t old = wasm_v128_load(row[r] + s);
       sum = wasm_f32x4_add(sum, wasm_f32x4_mul(old, delta4[r]));
-      if constexpr (UPDATE) {
-        const v128_t t = wasm_f32x4_mul(step4[r], input);
-        const v128_t k = wasm_f32x4_mul(old, decay);
-        wasm_v128_store(row[r] + s, wasm_f32x4_sub(old, wasm_f32x4_add(t, k)));
-      }
+      wasm_v128_store(row[r] + s, updated_unit_weight<simd128::Lanes>(old, step4[r], input));
     }
     wasm_v128_store(grad + s, sum);
   }
@@ -140,27 +136,10 @@ void backward_rows(FcLayer& layer, int32_t n0) {
     float sum = first ? 0.0f : grad[s];
     for (int32_t r = 0; r < ROWS; ++r) {
       sum = sum + row[r][s] * delta[r];
-      if constexpr (UPDATE) update_unit_weights(row[r] + s, in + s, 1, step[r]);
+      update_unit_weights(row[r] + s, in + s, 1, step[r]);
     }
     grad[s] = sum;
   }
-}
-
-// The deltas by the reference's scalar expression, then the input gradient by step, 4 rows
-// of the weights per walk, then single rows, moved to input_grad; with UPDATE, the inputs in
-// step order first and the velocities after.
-template <bool UPDATE>
-void backward_pass(FcLayer& layer, const Tensor& next) {
-  fc_unit_deltas(layer, next);
-  if constexpr (UPDATE) fc_inputs_by_step(layer);
-  const int32_t outputs = layer.weights.height;
-  int32_t n = 0;
-  for (; n + ROWS_TOGETHER <= outputs; n += ROWS_TOGETHER)
-    backward_rows<ROWS_TOGETHER, UPDATE>(layer, n);
-  for (; n < outputs; ++n) backward_rows<1, UPDATE>(layer, n);
-  fc_input_grad_from_steps(layer);
-  if constexpr (UPDATE)
-    for (GradPair& g : layer.unit_grads) carry_velocity(g);
 }
 
 }  // namespace
@@ -172,33 +151,16 @@ void fc_forward_simd128(FcLayer& layer) {
   for (int32_t g0 = 0; g0 < groups;) g0 += forward_next_groups(layer, g0, groups);
 }
 
-void fc_backward_simd128(FcLayer& layer, const Tensor& next) { backward_pass<false>(layer, next); }
-
-// Elementwise over each output's weights, in storage order, with the inputs in step order,
-// 4 at a time.
-void fc_update_simd128(FcLayer& layer) {
-  const int32_t inputs = layer.weights.width;
-  const int32_t outputs = layer.weights.height;
-  fc_inputs_by_step(layer);
-  const float* in = layer.input_by_step.data();
-  const v128_t decay = wasm_f32x4_splat(DECAY_STEP);
-  for (int32_t n = 0; n < outputs; ++n) {
-    GradPair& g = layer.unit_grads[n];
-    const float q = unit_step(g);
-    const v128_t q4 = wasm_f32x4_splat(q);
-    float* row = layer.weights.data.get() + int64_t{n} * inputs;
-    int32_t s = 0;
-    for (; s + VECTOR <= inputs; s += VECTOR) {
-      const v128_t w = wasm_v128_load(row + s);
-      const v128_t t = wasm_f32x4_mul(q4, wasm_v128_load(in + s));
-      const v128_t k = wasm_f32x4_mul(w, decay);
-      wasm_v128_store(row + s, wasm_f32x4_sub(w, wasm_f32x4_add(t, k)));
-    }
-    update_unit_weights(row + s, in + s, inputs - s, q);
-    carry_velocity(g);
-  }
-}
-
+// The deltas by the reference's scalar expression and the inputs in step order, then the
+// input gradient by step and the weights' update, 4 rows of the weights per walk, then
+// single rows; the gradient moved to input_grad, and the velocities carried forward.
 void fc_backward_update_simd128(FcLayer& layer, const Tensor& next) {
-  backward_pass<true>(layer, next);
+  fc_unit_deltas(layer, next);
+  fc_inputs_by_step(layer);
+  const int32_t outputs = layer.weights.height;
+  int32_t n = 0;
+  for (; n + ROWS_TOGETHER <= outputs; n += ROWS_TOGETHER) backward_rows<ROWS_TOGETHER>(layer, n);
+  for (; n < outputs; ++n) backward_rows<1>(layer, n);
+  fc_input_grad_from_steps(layer);
+  for (GradPair& g : layer.unit_grads) carry_velocity(g);
 }

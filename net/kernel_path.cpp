@@ -23,9 +23,18 @@ std::string path_names(bool built) {
 
 }  // namespace
 
+#if CNN_SIMD128_PATH && (defined(__x86_64__) || defined(__i386__))
+// Built through SIMDe for x86: its files take SSSE3 and SSE4.1.
+constexpr bool SIMD128_NEEDS_SSE41 = true;
+#else
+constexpr bool SIMD128_NEEDS_SSE41 = false;
+#endif
+
 KernelPath best_kernel_path() {
-  if (CNN_AVX2_PATH && cpu_has_avx2()) return KernelPath::Avx2;
-  return CNN_SIMD128_PATH ? KernelPath::Simd128 : KernelPath::Portable;
+  if (CNN_AVX512_PATH && !CNN_AVX512_SIMDE && kernel_path_runs(KernelPath::Avx512))
+    return KernelPath::Avx512;
+  if (kernel_path_runs(KernelPath::Avx2)) return KernelPath::Avx2;
+  return kernel_path_runs(KernelPath::Simd128) ? KernelPath::Simd128 : KernelPath::Portable;
 }
 
 bool kernel_path_built(KernelPath path) {
@@ -35,6 +44,8 @@ bool kernel_path_built(KernelPath path) {
       return true;
     case KernelPath::Avx2:
       return CNN_AVX2_PATH;
+    case KernelPath::Avx512:
+      return CNN_AVX512_PATH;
     case KernelPath::Simd128:
       return CNN_SIMD128_PATH;
   }
@@ -59,8 +70,17 @@ std::string kernel_path_problem(KernelPath path) {
     case KernelPath::Avx2:
       if (!CNN_AVX2_PATH) return "this build has no avx2 code path";
       return cpu_has_avx2() ? "" : "this processor has no AVX2";
+    case KernelPath::Avx512:
+      // Its other passes are the AVX2 ones.
+      if (!CNN_AVX512_PATH) return "this build has no avx512 code path";
+      if (!cpu_has_avx2()) return "this processor has no AVX2";
+      if (CNN_AVX512_SIMDE || cpu_has_avx512f()) return "";
+      return "this processor has no AVX-512F, or the operating system does not save its registers";
     case KernelPath::Simd128:
-      return CNN_SIMD128_PATH ? "" : "this build has no simd128 code path";
+      if (!CNN_SIMD128_PATH) return "this build has no simd128 code path";
+      if (SIMD128_NEEDS_SSE41 && !cpu_has_ssse3_and_sse41())
+        return "this processor has no SSSE3 and SSE4.1";
+      return "";
   }
   return "no such code path";
 }
@@ -81,6 +101,8 @@ const char* kernel_path_name(KernelPath path) {
       return "portable";
     case KernelPath::Avx2:
       return "avx2";
+    case KernelPath::Avx512:
+      return "avx512";
     case KernelPath::Simd128:
       return "simd128";
   }

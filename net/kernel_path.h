@@ -1,6 +1,7 @@
 // Which implementation of the layer passes runs: the literal reference loops, the portable
-// fast paths, the AVX2 fast paths, or the WebAssembly SIMD128 fast paths. Every path gives
-// the same bits for every input.
+// fast paths, the AVX2 or AVX-512F fast paths, or the 4-lane SIMD128 fast paths (WebAssembly's
+// SIMD128 instructions, and the same sources on 64-bit ARM and x86 through SIMDe). Every path
+// gives the same bits for every input.
 #pragma once
 
 #include <cstdint>
@@ -11,15 +12,17 @@
 // Reference is 0, so a pass that runs before start-up initialisation takes the reference.
 // A path for another instruction set is one more value here and one more case in each
 // layer's dispatching entries.
-enum class KernelPath : int32_t { Reference = 0, Portable = 1, Avx2 = 2, Simd128 = 3 };
+enum class KernelPath : int32_t { Reference = 0, Portable = 1, Avx2 = 2, Simd128 = 3, Avx512 = 4 };
 
-// Every path, in the order the messages list them.
+// Every path, in the order the messages list them: slowest first.
 inline constexpr KernelPath KERNEL_PATHS[] = {KernelPath::Reference, KernelPath::Portable,
-                                              KernelPath::Avx2, KernelPath::Simd128};
+                                              KernelPath::Simd128, KernelPath::Avx2,
+                                              KernelPath::Avx512};
 
-// The fastest path this processor runs: Avx2 when the build has it and the CPU and the
-// operating system support it; Simd128 in a WebAssembly build that has it (an engine that
-// loaded the module runs it); Portable otherwise.
+// The fastest path this processor runs: Avx512, else Avx2, when the build has it and the CPU
+// and the operating system support it (never Avx512 in a build that emulates it); else
+// Simd128 when the build has it (in WebAssembly, where an engine that loaded the module runs
+// it; on 64-bit ARM; on x86 with SSSE3 and SSE4.1); Portable otherwise.
 KernelPath best_kernel_path();
 
 // True when this build has the path's code, whether or not this processor runs it.
@@ -29,6 +32,7 @@ bool kernel_path_built(KernelPath path);
 bool kernel_path_runs(KernelPath path);
 
 // Why the path does not run here ("this processor has no AVX2", ...); empty when it runs.
+// A build with CNN_AVX512_SIMDE runs its Avx512 path, emulated, wherever AVX2 runs.
 std::string kernel_path_problem(KernelPath path);
 
 // The path the passes take; best_kernel_path() from start-up on.
@@ -37,7 +41,7 @@ KernelPath active_kernel_path();
 // Throws std::invalid_argument, with kernel_path_problem, for a path that does not run here.
 void set_kernel_path(KernelPath path);
 
-// "reference", "portable", "avx2", "simd128".
+// "reference", "portable", "avx2", "simd128", "avx512".
 const char* kernel_path_name(KernelPath path);
 
 // The path of that name, or nothing.

@@ -30,6 +30,7 @@ void pool_forward(PoolLayer& layer) {
       pool_forward_portable(layer);
       return;
     case KernelPath::Avx2:
+    case KernelPath::Avx512:
 #if CNN_AVX2_PATH
       pool_forward_avx2(layer);
 #endif
@@ -51,6 +52,7 @@ void pool_backward(PoolLayer& layer, const Tensor& next) {
       pool_backward_portable(layer, next);
       return;
     case KernelPath::Avx2:
+    case KernelPath::Avx512:
 #if CNN_AVX2_PATH
       pool_backward_avx2(layer, next);
 #endif
@@ -76,6 +78,7 @@ bool pool_backward_rectified(PoolLayer& layer, const Tensor& next,
     case KernelPath::Portable:
       return false;
     case KernelPath::Avx2:
+    case KernelPath::Avx512:
 #if CNN_AVX2_PATH
       pool_backward_rectified_avx2(layer, next, rectifier_input, rectifier_grad);
       return true;

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int32_t VECTOR = 4;  // floats in a 128-bit vector: the outputs of a group
+using simd128::VECTOR;  // the outputs of a group
 
 // The reference's "when v > m, m = v": f32x4.pmax(m, v) is m < v ? v : m, so a tie, a NaN
 // or a −0 against +0 keeps m. f32x4.max would not: it returns NaN and orders −0 below +0.

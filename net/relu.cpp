@@ -20,6 +20,7 @@ void relu_forward(ReluLayer& layer) {
       relu_forward_portable(layer);
       return;
     case KernelPath::Avx2:
+    case KernelPath::Avx512:
 #if CNN_AVX2_PATH
       relu_forward_avx2(layer);
 #endif
@@ -41,6 +42,7 @@ void relu_backward(ReluLayer& layer, const Tensor& next) {
       relu_backward_portable(layer, next);
       return;
     case KernelPath::Avx2:
+    case KernelPath::Avx512:
 #if CNN_AVX2_PATH
       relu_backward_avx2(layer, next);
 #endif

@@ -6,6 +6,8 @@
 #include "net/relu.h"
 #include "net/simd128_lanes.h"
 
+using simd128::VECTOR;
+
 // output = +0 where the input is below zero, else the input: decided on the bits as
 // relu_value does, so −0 and every NaN pass unchanged.
 void relu_forward_simd128(ReluLayer& layer) {
@@ -13,7 +15,7 @@ void relu_forward_simd128(ReluLayer& layer) {
   const float* in = layer.input.data;
   float* out = layer.output.data.get();
   int64_t e = 0;
-  for (; e + 4 <= count; e += 4)
+  for (; e + VECTOR <= count; e += VECTOR)
     wasm_v128_store(out + e, simd128::rectified(wasm_v128_load(in + e)));
   for (; e < count; ++e) out[e] = relu_value(in[e]);
 }
@@ -26,7 +28,7 @@ void relu_backward_simd128(ReluLayer& layer, const Tensor& next) {
   float* grad = layer.input_grad.data.get();
   const v128_t zero = wasm_f32x4_splat(0.0f);
   int64_t e = 0;
-  for (; e + 4 <= count; e += 4) {
+  for (; e + VECTOR <= count; e += VECTOR) {
     const v128_t below = wasm_f32x4_lt(wasm_v128_load(in + e), zero);
     wasm_v128_store(grad + e, wasm_v128_andnot(wasm_v128_load(from + e), below));
   }

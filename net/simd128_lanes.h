@@ -14,7 +14,17 @@ namespace simd128 {
 namespace {
 
 constexpr int32_t LANES = FAST_LANES;
-static_assert(LANES == 8, "a block is two 128-bit vectors");
+constexpr int32_t VECTOR = 4;  // floats in a 128-bit vector
+static_assert(LANES == 2 * VECTOR, "a block is two 128-bit vectors");
+
+// A vector's 4 floats, for the update's expressions (net/update.h).
+struct Lanes {
+  using V = v128_t;
+  static V splat(float value) { return wasm_f32x4_splat(value); }
+  static V add(V a, V b) { return wasm_f32x4_add(a, b); }
+  static V sub(V a, V b) { return wasm_f32x4_sub(a, b); }
+  static V mul(V a, V b) { return wasm_f32x4_mul(a, b); }
+};
 
 struct Block {
   v128_t low, high;  // lanes 0..3, 4..7

@@ -20,16 +20,30 @@ struct JpegErrors {
 // Back to the decoding frame with the reason already in `errors.message`.
 [[noreturn]] void refuse(JpegErrors& errors) { std::longjmp(errors.jump, 1); }
 
+// libjpeg finds its memory short only where a progressive file's coefficients would go to
+// a backing store, which this build has not: said as the cap it is.
 [[noreturn]] void on_error(j_common_ptr info) {
   JpegErrors& errors = *reinterpret_cast<JpegErrors*>(info->err);
-  info->err->format_message(info, errors.message);
+  if (info->err->msg_code == JERR_NO_BACKING_STORE) {
+    const auto decompress = reinterpret_cast<j_decompress_ptr>(info);
+    std::snprintf(errors.message, sizeof errors.message,
+                  "%u x %u pixels in %d components need more than the %lld bytes of memory "
+                  "this program gives a JPEG's decoding",
+                  decompress->image_width, decompress->image_height,
+                  decompress->num_components, static_cast<long long>(MAX_JPEG_MEMORY));
+  } else {
+    info->err->format_message(info, errors.message);
+  }
   std::longjmp(errors.jump, 1);
 }
 
-// A file cut short is only a warning to libjpeg, which pads the rest with grey: here it is
-// an error. Other warnings (stray bytes between markers) leave a usable picture.
+// Data that ends early is only a warning to libjpeg, which pads the rest with grey: here it
+// is an error, whether the file ends ("premature end of JPEG file") or a marker comes before
+// the data a header promised ("premature end of data segment"). Other warnings (stray bytes
+// between markers) leave a usable picture.
 void on_message(j_common_ptr info, int level) {
-  if (level == -1 && info->err->msg_code == JWRN_JPEG_EOF) on_error(info);
+  const int code = info->err->msg_code;
+  if (level == -1 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) on_error(info);
 }
 
 // Called once an iMCU row while scans are read: a progressive file may repeat its scans
@@ -78,6 +92,7 @@ bool decode_into(std::span<const uint8_t> bytes, JpegErrors& errors, RgbaPicture
     return false;
   }
   jpeg_create_decompress(&info);
+  info.mem->max_memory_to_use = MAX_JPEG_MEMORY;
   info.progress = &progress;
   jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
   jpeg_read_header(&info, TRUE);
@@ -88,6 +103,9 @@ bool decode_into(std::span<const uint8_t> bytes, JpegErrors& errors, RgbaPicture
   jpeg_calc_output_dimensions(&info);
   size_problem_text({info.output_width, info.output_height}, errors.message, sizeof errors.message);
   if (errors.message[0] != '\0') refuse(errors);
+  // A progressive file's scans are all read here, so one whose data ends early is refused
+  // before the picture's memory is taken.
+  jpeg_start_decompress(&info);
   picture.width = static_cast<int32_t>(info.output_width);
   picture.height = static_cast<int32_t>(info.output_height);
   const int channels = info.output_components;
@@ -97,7 +115,6 @@ bool decode_into(std::span<const uint8_t> bytes, JpegErrors& errors, RgbaPicture
                   info.output_height);
     refuse(errors);
   }
-  jpeg_start_decompress(&info);
   const bool inverted = info.saw_Adobe_marker;
   while (info.output_scanline < info.output_height) {
     uint8_t* out = picture.rgba.data() + std::size_t(info.output_scanline) * picture.width * 4;

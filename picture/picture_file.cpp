@@ -4,10 +4,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "io/standard_stream.h"
 #include "picture/picture_decode.h"
 
 std::vector<uint8_t> read_picture_bytes(InputFile& input) {
-  const std::string name = input.path.string();
+  const std::string name = input_name(input.path);
   input.limit = std::min(input.limit, MAX_PICTURE_FILE_BYTES);
   std::vector<uint8_t> bytes(PICTURE_SIGNATURE_BYTES);
   bytes.resize(read_some(input, bytes.data(), bytes.size()));

@@ -107,6 +107,9 @@ bool decode_into(PngSource& source, RgbaPicture& picture, std::vector<png_bytep>
     return false;
   }
   png_set_read_fn(png, &source, read_from_memory);
+  // Every ancillary chunk but tRNS is skipped unread but for its checksum: text, profiles and
+  // the like change no sample taken here, and zTXt, iTXt and iCCP would each be inflated.
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   png_read_info(png, info);
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);

@@ -12,17 +12,22 @@
 #include "dataset/labels.h"
 #include "dataset/random_picture.h"
 #include "dataset/training_file.h"
+#include "draw/png_write.h"
+#include "draw/text.h"
+#include "figures/maps_picture.h"
 #include "io/printable_text.h"
 #include "io/read_file.h"
+#include "io/standard_stream.h"
 #include "picture/picture_decode.h"
 #include "picture/picture_file.h"
 #include "picture/picture_scale.h"
+#include "tools/out_folder.h"
 
 namespace {
 
 std::string item_name(const ClassifyItem& item) {
-  return item.record < 0 ? item.file.string()
-                         : item.file.string() + ":" + std::to_string(item.record);
+  return item.record < 0 ? input_name(item.file)
+                         : input_name(item.file) + ":" + std::to_string(item.record);
 }
 
 std::string percent_text(float percent) {
@@ -40,8 +45,10 @@ std::string true_class_text(int32_t coarse, int32_t fine) {
   return std::string(label_name(coarse, fine)) + " (" + coarse_name(coarse) + ")";
 }
 
+// The name escaped as on standard error, so a newline in it cannot split a record nor an
+// escape sequence reach the terminal.
 std::string text_report(const std::string& name, const Verdict& verdict, const ItemCanvas& item) {
-  std::string text = name + ": " + classification_text(verdict.result, verdict.table) + "\n";
+  std::string text = printable_text(name) + ": " + classification_text(verdict.result, verdict.table) + "\n";
   text += "  coarse classes:";
   for (std::size_t k = 0; k < verdict.coarse.size(); ++k)
     text += (k ? ", " : " ") + std::string(coarse_name(verdict.coarse[k].index)) + " " +
@@ -139,41 +146,68 @@ std::string json_report(const ClassifyItem& item, const Verdict& verdict, const 
   return text + "}\n";
 }
 
+// A picture from standard input is read as read_picture_file reads a file: its type checked on
+// its first bytes, its size capped.
+std::vector<uint8_t> picture_bytes_of(const std::filesystem::path& file) {
+  if (!is_input_stream(file)) return read_picture_file(file);
+  InputFile input = open_input(file);
+  return read_picture_bytes(input);
+}
+
 }  // namespace
 
 // A record goes onto a cleared canvas as Tab copies it; a picture is decoded and scaled.
-// Only regular files are read, so a FIFO never holds the batch up; of a training file only
-// the record asked for, and of a picture nothing past its first bytes unless they are a
-// picture's and its size is within the cap.
+// Only regular files and standard input are read, so a FIFO never holds the batch up; of a
+// training file only up to the record asked for, and of a picture nothing past its first
+// bytes unless they are a picture's and its size is within the cap.
 ItemCanvas canvas_of(const ClassifyItem& item) {
   ItemCanvas result;
   clear_canvas(result.canvas);
   if (item.record >= 0) {
-    const FileStart start =
-        read_file_at(item.file, uint64_t(item.record) * RECORD_BYTES, RECORD_BYTES);
+    // A stream cannot seek: it is read up to the record.
+    const bool stream = is_input_stream(item.file);
+    const uint64_t at = uint64_t(item.record) * RECORD_BYTES;
+    const FileStart start = stream ? read_stream_start(item.file, at + RECORD_BYTES)
+                                   : read_file_at(item.file, at, RECORD_BYTES);
     const int64_t records = static_cast<int64_t>(start.size / RECORD_BYTES);
     if (item.record >= records)
-      throw std::runtime_error(item.file.string() + ": has no record " +
+      throw std::runtime_error(input_name(item.file) + ": has no record " +
                                std::to_string(item.record) + "; it holds " +
                                std::to_string(records) + " (counted from 0)");
-    const uint8_t* record = start.bytes.data();
+    const uint8_t* record = start.bytes.data() + (stream ? at : 0);
     copy_record_picture(record, result.canvas);
     result.true_coarse = record[0];
     result.true_fine = record[1];
     return result;
   }
-  const PictureDecoding decoded = decode_picture(read_picture_file(item.file));
-  if (!decoded.picture) throw std::runtime_error(item.file.string() + ": " + decoded.error);
+  const PictureDecoding decoded = decode_picture(picture_bytes_of(item.file));
+  if (!decoded.picture) throw std::runtime_error(input_name(item.file) + ": " + decoded.error);
   picture_to_canvas(*decoded.picture, result.canvas);
   return result;
 }
 
+std::string maps_file_name(std::size_t n) { return "maps-" + std::to_string(n) + ".png"; }
+
 int run_classify(const ClassifyOptions& options, std::ostream& out, std::ostream& err) {
+  std::vector<std::string> maps;
+  if (!options.maps_dir.empty()) {
+    std::vector<std::filesystem::path> inputs = {options.bank};
+    for (std::size_t n = 1; n <= options.items.size(); ++n) {
+      maps.push_back(maps_file_name(n));
+      inputs.push_back(options.items[n - 1].file);
+    }
+    check_text_font();
+    check_out_folder(options.maps_dir, maps, inputs);
+  }
   const SavedBank saved = read_bank_file(options.bank);
   auto bank = std::make_unique<NetworkBank>();
   restore_bank(saved, *bank);
+  if (!maps.empty()) make_out_folder(options.maps_dir);
+  std::vector<std::string> drawn;
   int status = 0;
-  for (const ClassifyItem& item : options.items) {
+  bool named_any = false;
+  for (std::size_t n = 1; n <= options.items.size(); ++n) {
+    const ClassifyItem& item = options.items[n - 1];
     if (!out) break;  // standard output failed (a full disk): the caller says so
     ItemCanvas canvas;
     std::string problem;
@@ -191,10 +225,19 @@ int run_classify(const ClassifyOptions& options, std::ostream& out, std::ostream
       continue;
     }
     const Verdict verdict = classify_canvas(*bank, canvas.canvas, options.top);
+    named_any = true;
     out << (options.json ? json_report(item, verdict, canvas)
                          : text_report(item_name(item), verdict, canvas));
+    if (!maps.empty()) {  // the networks' layers still hold this item's forward pass
+      write_png(options.maps_dir / maps[n - 1],
+                maps_picture(*bank, canvas.canvas, verdict, printable_text(item_name(item))));
+      drawn.push_back(maps[n - 1]);
+    }
   }
   out << std::flush;
-  if (!options.json) err << "cnn-data: " << FIGURES_NOTE << "\n";  // after the figures it explains
+  if (!drawn.empty())
+    err << "cnn-data: wrote " << printable_text(listed_pictures(options.maps_dir, drawn)) << "\n";
+  // After the figures it explains, and only when there are some.
+  if (!options.json && named_any) err << "cnn-data: " << FIGURES_NOTE << "\n";
   return status;
 }

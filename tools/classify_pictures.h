@@ -24,7 +24,11 @@ struct ClassifyOptions {
   std::vector<ClassifyItem> items;  // in command-line order
   int32_t top = CLASSIFY_DEFAULT_TOP;
   bool json = false;
+  std::filesystem::path maps_dir;  // each item's feature maps drawn here; empty: none
 };
+
+// The picture of item n (from 1, in command-line order) in the maps folder.
+std::string maps_file_name(std::size_t n);
 
 // The canvas of one item: the picture decoded and scaled, or the record as Tab puts it,
 // with the record's labels.
@@ -37,5 +41,8 @@ struct ItemCanvas {
 ItemCanvas canvas_of(const ClassifyItem& item);
 
 // Classifies every item; one that fails is reported on `err` and the others still run.
-// Returns 1 when any failed, else 0. A bank that cannot be loaded throws.
+// With a maps folder (checked first), each item named also gets maps_picture's drawing of
+// what both networks made of it, as maps_file_name(its position). Returns 1 when any
+// failed, else 0. A bank that cannot be loaded, or a maps folder that cannot take the
+// pictures, throws.
 int run_classify(const ClassifyOptions& options, std::ostream& out, std::ostream& err);

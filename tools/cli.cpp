@@ -9,7 +9,10 @@
 #include "classifier/version_text.h"
 #include "figures/sheet.h"
 #include "host/terminal.h"
+#include "io/counted.h"
+#include "io/png_name.h"
 #include "io/printable_text.h"
+#include "io/standard_stream.h"
 #include "io/read_file.h"
 #include "io/whole_number.h"
 #include "net/kernel_path.h"
@@ -70,7 +73,7 @@ constexpr CommandHelp COMMAND_HELP[] = {
                                     alone, how many of their pictures the network
                                     named right before learning from them, done
 )"},
-    {"classify", R"(  classify BANK PICTURE... [--top K] [--json] [--record FILE:N]
+    {"classify", R"(  classify BANK PICTURE... [--top K] [--json] [--record FILE:N] [--maps DIR]
                          name PNG or JPEG pictures with the saved bank, as Enter names the
                          canvas: transparency over white, scaled to 32 x 32 (area
                          averaging to shrink, bilinear to enlarge). Prints per picture the
@@ -89,6 +92,10 @@ constexpr CommandHelp COMMAND_HELP[] = {
                          --record FILE:N  also classify record N (from 0) of a training
                                         file, as Tab puts it on the canvas, with its
                                         true class; may be given more than once
+                         --maps DIR     also draw DIR/maps-1.png, maps-2.png, ... one per
+                                        picture in order: both networks' 8 feature maps
+                                        after the rectifier and after the pooling, each
+                                        beside its kernel, and every output as a bar
                          A picture that cannot be read is reported and the others are
                          still classified; the exit status is then 1
 )"},
@@ -207,6 +214,17 @@ Number parse_number(const std::string& text, const std::string& option, Number l
   return value;
 }
 
+// "-" for the progress lines or the report: standard output, where they go by default.
+std::string output_or_standard(const std::string& value) { return is_standard_stream(value) ? "" : value; }
+
+// Standard input holds one input: a second "-" would find it read already.
+void check_one_standard_input(const std::string& command, const std::vector<std::filesystem::path>& inputs) {
+  int64_t standard = 0;
+  for (const std::filesystem::path& input : inputs) standard += is_standard_stream(input);
+  if (standard > 1)
+    throw UsageError{command + ": standard input ('-') can be only one of the inputs"};
+}
+
 // --jobs, as cnn-demo reads it.
 int32_t jobs_value(const std::string& text) {
   int32_t jobs = 1;
@@ -215,17 +233,19 @@ int32_t jobs_value(const std::string& text) {
   return jobs;
 }
 
-int convert_command(const std::vector<std::string>& args, std::ostream& out) {
+// Standard output carries results alone; what a command did goes to standard error.
+int convert_command(const std::vector<std::string>& args, std::ostream& err) {
   const Arguments arguments = split(args, {});
   expect_positional(arguments, "convert", 2, "IN OUT");
   const std::string& in = arguments.positional[0];
   const std::string& to = arguments.positional[1];
   const int64_t records = convert_file(in, to);
-  out << "converted " << records << " records from " << in << " to " << to << "\n";
+  err << "converted " << counted(records, "record") << " from " << printable_text(input_name(in))
+      << " to " << printable_text(output_name(to)) << "\n";
   return 0;
 }
 
-int synth_command(const std::vector<std::string>& args, std::ostream& out) {
+int synth_command(const std::vector<std::string>& args, std::ostream& err) {
   const Arguments arguments = split(args, {"--records", "--seed"});
   expect_positional(arguments, "synth", 1, "OUT");
   int64_t records = SYNTH_DEFAULT_RECORDS;
@@ -237,8 +257,8 @@ int synth_command(const std::vector<std::string>& args, std::ostream& out) {
       seed = parse_number<uint64_t>(value, name, 0, UINT64_MAX);
   }
   synth_file(arguments.positional[0], records, seed);
-  out << "wrote " << records << " synthetic records (seed " << seed << ") to "
-      << arguments.positional[0] << "\n";
+  err << "wrote " << counted(records, "synthetic record") << " (seed " << seed << ") to "
+      << printable_text(output_name(arguments.positional[0])) << "\n";
   return 0;
 }
 
@@ -247,20 +267,23 @@ int info_command(const std::vector<std::string>& args, std::ostream& out) {
   expect_positional(arguments, "info", 1, "FILE");
   const std::string& name = arguments.positional[0];
   const FileReport report = inspect_records(read_whole_file(name));
-  out << format_report(report, name);
+  out << format_report(report, input_name(name));
   return ready_for_training(report) ? 0 : 1;  // so a script can stop before training
 }
 
-int sheet_command(const std::vector<std::string>& args, std::ostream& out) {
+int sheet_command(const std::vector<std::string>& args, std::ostream& err) {
   const Arguments arguments = split(args, {});
   expect_positional(arguments, "sheet", 2, "FILE OUT.png");
+  if (!names_png(arguments.positional[1]))
+    throw UsageError{"sheet writes a PNG picture: give it a name ending in .png, not '" +
+                     arguments.positional[1] + "'"};
   const Sheet sheet = write_sheet(arguments.positional[0], arguments.positional[1]);
-  out << "wrote " << arguments.positional[1] << ": " << sheet.image.width << " x "
-      << sheet.image.height << ", " << sheet.shown
-      << " pictures; rows: coarse classes 0-19 from the top; column "
+  err << "wrote " << printable_text(output_name(arguments.positional[1])) << ": "
+      << sheet.image.width << " x " << sheet.image.height << ", " << counted(sheet.shown, "picture")
+      << "; rows: coarse classes 0-19 from the top; column "
       << "groups: fine positions 0-4 from the left, " << SHEET_PER_CLASS << " pictures each\n";
   if (sheet.skipped != 0)
-    out << sheet.skipped << " records with labels out of range left out (see cnn-data info)\n";
+    err << counted(sheet.skipped, "record") << " with labels out of range left out (see cnn-data info)\n";
   return 0;
 }
 
@@ -276,9 +299,9 @@ int evaluate_command(const std::vector<std::string>& args, std::ostream& out, st
     else if (name == "--bank")
       options.bank = value;
     else if (name == "--progress-lines")
-      options.progress_lines = value;
+      options.progress_lines = output_or_standard(value);
     else
-      options.report = value;
+      options.report = output_or_standard(value);
   }
   if (options.bank.empty()) {
     expect_positional(arguments, "evaluate", 2, "TRAIN TEST");
@@ -288,6 +311,7 @@ int evaluate_command(const std::vector<std::string>& args, std::ostream& out, st
     expect_positional(arguments, "evaluate --bank BANK", 1, "TEST");
     options.test = arguments.positional[0];
   }
+  check_one_standard_input("evaluate", {options.train, options.test, options.bank});
   options.progress = progress_mode(is_terminal(2), is_terminal(1) && options.progress_lines.empty());
   run_evaluate(options, out, err);
   return 0;
@@ -304,12 +328,15 @@ int train_command(const std::vector<std::string>& args, std::ostream& err) {
     if (name == "--jobs")
       options.jobs = jobs_value(value);
     else if (name == "--progress-lines")
-      options.progress_lines = value;
+      options.progress_lines = output_or_standard(value);
     else if (name == "--report-figures")
       options.report_figures = value;
     else
       options.out_dir = value;
   }
+  if (is_standard_stream(options.bank) && options.progress_lines.empty())
+    throw UsageError{"train: the progress lines go to standard output; give --progress-lines FILE "
+                     "to write the bank there"};
   // Standard output idle during training leaves a terminal to the display redrawn in place.
   options.progress = progress_mode(is_terminal(2), is_terminal(1) && options.progress_lines.empty());
   run_train(options, err);
@@ -342,11 +369,13 @@ int classify_command(const std::vector<std::string>& args, std::ostream& out, st
       have_bank = true;
     } else if (a == "--json") {
       options.json = true;
-    } else if (a == "--top" || a == "--record") {
+    } else if (a == "--top" || a == "--record" || a == "--maps") {
       if (k + 1 == args.size()) throw UsageError{"classify: " + a + " needs a value"};
       const std::string& value = args[++k];
       if (a == "--top")
         options.top = parse_number<int32_t>(value, a, 1, COARSE_CLASSES);
+      else if (a == "--maps")
+        options.maps_dir = value;
       else
         options.items.push_back(record_item(value));
     } else {
@@ -355,6 +384,9 @@ int classify_command(const std::vector<std::string>& args, std::ostream& out, st
   }
   if (!have_bank || options.items.empty())
     throw UsageError{"classify: expected BANK and at least one PICTURE or --record FILE:N"};
+  std::vector<std::filesystem::path> inputs = {options.bank};
+  for (const ClassifyItem& item : options.items) inputs.push_back(item.file);
+  check_one_standard_input("classify", inputs);
   return run_classify(options, out, err);
 }
 
@@ -433,10 +465,10 @@ int run_cnn_data(const std::vector<std::string>& args, std::ostream& out, std::o
   try {
     if (args.empty()) throw UsageError{"no command given"};
     const std::string& command = args[0];
-    if (command == "convert") return convert_command(args, out);
-    if (command == "synth") return synth_command(args, out);
+    if (command == "convert") return convert_command(args, err);
+    if (command == "synth") return synth_command(args, err);
     if (command == "info") return info_command(args, out);
-    if (command == "sheet") return sheet_command(args, out);
+    if (command == "sheet") return sheet_command(args, err);
     if (command == "evaluate") return evaluate_command(take_code_path(args), out, err);
     if (command == "train") return train_command(take_code_path(args), err);
     if (command == "classify") return classify_command(take_code_path(args), out, err);

@@ -1,17 +1,23 @@
 #include "tools/convert.h"
 
+#include <span>
 #include <stdexcept>
 
 #include "dataset/published_layout.h"
 #include "dataset/record_checks.h"
 #include "dataset/training_file.h"
+#include "dataset/training_file_warning.h"
 #include "io/atomic_file.h"
 #include "io/read_file.h"
+#include "io/standard_stream.h"
 
 namespace {
 
 // Records converted at a time while streaming: a fixed buffer, whatever the input's size.
 constexpr int64_t STREAM_RECORDS = 64;
+
+// Enough of a file's start for every format known_format_of names (a tar header's "ustar" at 257).
+constexpr uint64_t FORMAT_HEAD_BYTES = 512;
 
 }  // namespace
 
@@ -21,6 +27,8 @@ constexpr int64_t STREAM_RECORDS = 64;
 std::vector<uint8_t> converted_records(const std::vector<uint8_t>& published,
                                        const std::string& source) {
   const int64_t length = static_cast<int64_t>(published.size());
+  if (const std::string refusal = not_a_training_file(published); !refusal.empty())
+    throw std::runtime_error(source + ": " + refusal);
   check_whole_records(length, source);
   const int64_t records = length / RECORD_BYTES;
   std::vector<uint8_t> converted = published;
@@ -36,9 +44,18 @@ std::vector<uint8_t> converted_records(const std::vector<uint8_t>& published,
 // an input without a size counts only what was read, since it may never end.
 int64_t convert_file(const std::filesystem::path& in, const std::filesystem::path& out) {
   check_not_input(in, out);
-  const std::string source = in.string();
+  const std::string source = input_name(in);
   InputFile input = open_input(in);
-  if (input.size) check_whole_records(static_cast<int64_t>(*input.size), source);
+  // A picture or an archive is said to be one, whatever its length; a regular file's first
+  // bytes are looked at before anything is written, a stream's as they come.
+  const auto check_format = [&source](std::span<const uint8_t> head) {
+    if (const std::string refusal = not_a_training_file(head); !refusal.empty())
+      throw std::runtime_error(source + ": " + refusal);
+  };
+  if (input.size) {
+    check_format(read_file_start(in, FORMAT_HEAD_BYTES).bytes);
+    check_whole_records(static_cast<int64_t>(*input.size), source);
+  }
   int64_t records = 0;
   write_file_atomically(out, [&](std::FILE* file) {
     std::vector<uint8_t> buffer(STREAM_RECORDS * RECORD_BYTES);
@@ -50,8 +67,9 @@ int64_t convert_file(const std::filesystem::path& in, const std::filesystem::pat
       }
       return small_so_far;
     };
-    for (;;) {
+    for (bool first = true;; first = false) {
       const std::size_t got = read_some(input, buffer.data(), buffer.size());
+      if (first) check_format({buffer.data(), got});
       const int64_t whole = static_cast<int64_t>(got) / RECORD_BYTES;
       small_so_far = small_so_far && second_bytes_small(buffer.data(), whole);
       for (int64_t k = 0; k < whole; ++k)

@@ -13,8 +13,10 @@
 #include "figures/heat_map.h"
 #include "figures/kernel_picture.h"
 #include "figures/mistake_sheet.h"
+#include "dataset/training_file_warning.h"
 #include "io/atomic_file.h"
 #include "io/printable_text.h"
+#include "io/standard_stream.h"
 #include "io/read_file.h"
 #include "tools/eval_report.h"
 #include "tools/info.h"
@@ -57,6 +59,8 @@ std::vector<std::string> evaluation_pictures(const EvaluateOptions& options) {
 
 // The first bad label of either kind, so the message names the earliest record to fix.
 void check_records(const std::vector<uint8_t>& bytes, const std::string& name) {
+  if (const std::string refusal = not_a_training_file(bytes); !refusal.empty())
+    throw std::runtime_error(name + ": " + refusal);
   const FileReport report = inspect_records(bytes);
   check_whole_records(report.length, name);
   const int64_t bad = report.first_bad_coarse == -1 ? report.first_bad_fine
@@ -84,10 +88,10 @@ EvaluationInputs read_evaluation_inputs(const EvaluateOptions& options) {
     inputs.bank = read_bank_file(options.bank);
   } else {
     inputs.train = read_whole_file(options.train);
-    check_records(inputs.train, options.train.string());
+    check_records(inputs.train, input_name(options.train));
   }
   inputs.test = read_whole_file(options.test);
-  check_records(inputs.test, options.test.string());
+  check_records(inputs.test, input_name(options.test));
   if (!options.out_dir.empty()) {
     check_text_font();
     check_out_folder(options.out_dir, evaluation_pictures(options), inputs_of(options));
@@ -107,9 +111,9 @@ void write_evaluation_outputs(const Evaluation& evaluation, const EvaluationInpu
                               const TrainedBank& trained, std::ostream& out) {
   FileSet set;  // the pictures and the report: in place together, or not at all
   ReportContext context;
-  context.train_name = options.train.string();
-  context.test_name = options.test.string();
-  context.bank_name = options.bank.string();
+  context.train_name = input_name(options.train);
+  context.test_name = input_name(options.test);
+  context.bank_name = input_name(options.bank);
   context.train_records = static_cast<int64_t>(inputs.train.size()) / RECORD_BYTES;
   context.jobs = schedule_jobs(options.jobs);
   context.training_seconds = training_seconds;
@@ -153,8 +157,9 @@ Evaluation run_evaluate(const EvaluateOptions& options, std::ostream& out, std::
     trained.bank = std::make_unique<NetworkBank>();
     restore_bank(*inputs.bank, *trained.bank);
   } else {
-    ProgressLines lines = open_progress_lines(
-        options.progress_lines, {options.train, options.test, options.report});
+    check_distinct_outputs({{options.report, "the report"}, {options.progress_lines, "the progress lines"}});
+    ProgressLines lines =
+        open_progress_lines(options.progress_lines, {options.train, options.test});
     trained = train_bank(options.train, inputs.train, options.jobs, options.progress, err, lines);
     finish_progress_lines(lines);
   }

@@ -33,6 +33,7 @@ std::string bad_label_line(const char* what, int64_t count, int64_t first) {
 // Why the program cannot train on the file as it is; none when it can.
 std::vector<std::string> training_problems(const FileReport& report) {
   std::vector<std::string> problems;
+  if (!report.refusal.empty()) return {report.refusal};  // its records mean nothing
   if (report.records == 0) problems.push_back("no whole record");
   if (report.trailing_bytes != 0) problems.push_back("trailing bytes");
   if (report.coarse_out_of_range + report.fine_out_of_range != 0)
@@ -65,6 +66,8 @@ FileReport inspect_records(const std::vector<uint8_t>& bytes) {
   report.length = static_cast<int64_t>(bytes.size());
   report.records = report.length / RECORD_BYTES;
   report.trailing_bytes = report.length % RECORD_BYTES;
+  count_labels(bytes, report.counts);
+  report.refusal = not_a_training_file(bytes);
   for (int64_t r = 0; r < report.records; ++r) {
     const int32_t coarse = bytes[r * RECORD_BYTES];
     const int32_t fine = bytes[r * RECORD_BYTES + 1];
@@ -102,8 +105,7 @@ std::string format_report(const FileReport& report, const std::string& name) {
   text +=
       bad_label_line("coarse label over 19", report.coarse_out_of_range, report.first_bad_coarse);
   text += bad_label_line("fine position over 4", report.fine_out_of_range, report.first_bad_fine);
-  if (report.largest_second_byte >= FINE_PER_COARSE && report.largest_second_byte < 100 &&
-      report.fine_out_of_range > report.records / 2)
+  if (report.refusal.empty() && looks_unconverted(report.counts))
     text += "second bytes run up to " + std::to_string(report.largest_second_byte) +
             ": this looks like the published layout; run 'cnn-data convert' on it first\n";
   return text + verdict_line(report);

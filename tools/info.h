@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dataset/labels.h"
+#include "dataset/training_file_warning.h"
 
 struct FileReport {
   int64_t length = 0;
@@ -19,6 +20,8 @@ struct FileReport {
   int64_t fine_out_of_range = 0;  // records of a valid coarse class, position over 4
   int64_t first_bad_fine = -1;
   int32_t largest_second_byte = -1;  // −1 without records
+  LabelCounts counts;                // as the program counts them, for its "looks unconverted"
+  std::string refusal;               // not_a_training_file's words for a picture or an archive
 };
 
 // Counts the records of `bytes`, the contents of a training file.

@@ -7,6 +7,7 @@
 #include "classifier/training/training_steps.h"
 #include "dataset/training_file.h"
 #include "io/printable_text.h"
+#include "io/standard_stream.h"
 
 TrainedNetworks train_bank(const std::filesystem::path& train, const std::vector<uint8_t>& bytes,
                            int32_t jobs, ProgressMode progress, std::ostream& err,
@@ -17,13 +18,13 @@ TrainedNetworks train_bank(const std::filesystem::path& train, const std::vector
   for (int32_t c = 0; c < COARSE_CLASSES; ++c)
     if (samples[c] == 0) missing.append(" ").append(std::to_string(c));
   if (!missing.empty())
-    err << "cnn-data: warning: " << printable_text(train.string())
+    err << "cnn-data: warning: " << printable_text(input_name(train))
         << " has no picture of coarse class" << missing << "; those fine networks learn nothing\n";
   TrainedNetworks trained{std::make_unique<NetworkBank>(), {}, {}};
   CurveRecorder recorder;
   std::mutex reports_mutex;  // networks trained at once report from their own threads
   train_schedule_shown(
-      *trained.bank, [](int32_t) {}, train, jobs, progress, err,
+      *trained.bank, [](int32_t) {}, std::filesystem::path(input_name(train)), jobs, progress, err,
       [&lines](std::string_view line) { write_progress_line(lines, line); }, bytes,
       [&](const ProgressReport& report) {
         recorder.record(report);

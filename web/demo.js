@@ -147,18 +147,42 @@ function sendKey(code) {
   }
 }
 
-// Only the focused screen takes keys for the demo; everywhere else Tab, Enter and Space do
-// what they do in any page. Shift+Tab leaves the screen, so focus is never trapped there;
-// modifier keys alone are not keys of the demo.
+// The screen takes keys for the demo only once the visitor asks for it (Enter or Space on
+// the focused screen, or a click on it) and until Escape, Shift+Tab or leaving it: before,
+// Tab moves on through the page as anywhere else, so the keyboard is never trapped there.
+// Modifier keys alone are not keys of the demo.
+let demoKeys = false;
+function setDemoKeys(on) {
+  demoKeys = on;
+  screen.classList.toggle('keys-on', on);
+  byId('screen-keys').textContent = on
+    ? 'Demo keys on: Tab, Enter and Space go to the demo. Escape gives them back to the page.'
+    : 'Demo keys off: Tab moves on. Enter on the screen, or a click on it, turns them on.';
+}
 screen.addEventListener('keydown', (event) => {
   if (event.ctrlKey || event.altKey || event.metaKey) return;
   if (event.key === 'Tab' && event.shiftKey) return;
   if (['Shift', 'Control', 'Alt', 'Meta', 'CapsLock'].includes(event.key)) return;
+  if (!demoKeys) {
+    if (event.key !== 'Enter' && event.key !== ' ') return;
+    event.preventDefault();
+    setDemoKeys(true);
+    return;
+  }
+  if (event.key === 'Escape') {
+    event.preventDefault();
+    setDemoKeys(false);
+    return;
+  }
   const code = event.key in KEY_CODES ? KEY_CODES[event.key] : 3;
   if (code !== 3) event.preventDefault();  // no focus move, no scrolling
   pressKey(code);
 });
-screen.addEventListener('mousedown', () => screen.focus());
+screen.addEventListener('mousedown', () => {
+  screen.focus();
+  setDemoKeys(true);
+});
+screen.addEventListener('blur', () => setDemoKeys(false));
 // Chromium opens a file input's picker on Space only; Enter opens it too, as in Firefox, on
 // its release as Space does (a picker opened on the key-down does not open).
 for (const input of document.querySelectorAll('input[type=file]')) {
@@ -420,4 +444,5 @@ const synthScript = document.createElement('script');
 synthScript.src = 'cnn-synth.js';
 document.head.append(synthScript);
 setPhase('waiting');
+setDemoKeys(false);
 start().catch((error) => showProblem(`The page could not start: ${error}`));

@@ -174,8 +174,10 @@ TEST(DemoProgram, OutputsThatCannotBeWrittenFailBeforeTraining) {
       {"--screenshot /proc/shot.png", "/proc/shot.png: cannot create a file"},
       // A screenshot over the bank still to be saved, by the same name or another way to it
       // (the training file's name never ends in .png, which a screenshot's must).
-      {"--bank new.png --screenshot new.png", "new.png: is the input file; choose another output"},
-      {"--bank new.png --screenshot ./new.png", "./new.png: is the input file; choose another output"},
+      {"--bank new.png --screenshot new.png",
+       "new.png: is both the bank and the screenshot; give each output its own name"},
+      {"--bank new.png --screenshot ./new.png",
+       "./new.png: is both the bank and the screenshot; give each output its own name"},
   };
   const std::set<std::string> before = listing(folder.path());
   for (const auto& c : cases) {
@@ -238,5 +240,17 @@ TEST(DemoProgram, VersionNamesTheProjectVersionAndTheDefaultCodePath) {
     EXPECT_NE(full.err.find("cannot write to standard output: No space left on device"),
               std::string::npos)
         << full.err;
+  }
+}
+
+// Help and version on a full disk: status 1 and the reason, never a silent success.
+TEST(DemoProgram, HelpAndVersionOnAFullDiskFail) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  TempFolder folder;
+  for (const char* args : {"--help", "-h", "--version", "--help --version"}) {
+    SCOPED_TRACE(args);
+    const Outcome r = run_command(folder, shell_quoted(CNN_DEMO_EXE) + " " + args + " > /dev/full");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "cnn-demo: cannot write to standard output: No space left on device\n");
   }
 }

@@ -266,6 +266,9 @@ TEST_F(Handler, TabShowsARecordAndInvalidatesTextRectWithoutErasing) {
   }
   EXPECT_TRUE(same_canvas(app.state.canvas, expected));
   EXPECT_EQ(painted_text(), "results: ? 0.0 confidence");
+  EXPECT_EQ(app.state.shown.record, 0);
+  EXPECT_EQ(app.state.shown.coarse, record[0]);
+  EXPECT_EQ(app.state.shown.fine, record[1]);
 }
 
 TEST_F(Handler, EnterClassifiesTheCanvasAndInvalidatesTextRectWithoutErasing) {
@@ -317,9 +320,12 @@ TEST_F(Handler, SpaceClearsTheCanvasWithoutInvalidating) {
   press(Key::Tab);
   app.state.canvas.bytes[3] = 0;  // clearing writes the fourth byte too
   recording.calls.clear();
+  ASSERT_EQ(app.state.shown.record, 0);
   press(Key::Space);
   EXPECT_TRUE(recording.calls.empty());
   EXPECT_TRUE(same_canvas(app.state.canvas, filled_canvas(255)));
+  EXPECT_EQ(app.state.shown.record, -1);
+  EXPECT_EQ(app.state.shown.coarse, -1);
 }
 
 TEST_F(Handler, OtherKeysChangeNothing) {

@@ -99,7 +99,8 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
 // run here is refused with the reason.
 TEST(Options, CodePath) {
   EXPECT_EQ(parse_options({}).options.code_path, best_kernel_path());
-  for (const KernelPath path : {KernelPath::Reference, KernelPath::Portable, KernelPath::Avx2}) {
+  for (const KernelPath path :
+       {KernelPath::Reference, KernelPath::Portable, KernelPath::Avx2, KernelPath::Avx512}) {
     const ParsedOptions parsed = parse_options({"--code-path", kernel_path_name(path)});
     if (kernel_path_runs(path)) {
       EXPECT_EQ(parsed.error, "") << kernel_path_name(path);

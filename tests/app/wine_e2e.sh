@@ -21,8 +21,10 @@ make_work
 start_xvfb
 # A prefix of its own, so a wineserver of its own (Wine starts one per prefix): another
 # Wine program on the machine neither serves these processes nor sees them. That server
-# is ended on exit.
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml=" WINEPREFIX="$work/wineprefix"
+# is ended on exit. Wine's own temporary files (its server's folder) stay in the work folder,
+# removed with it.
+mkdir "$work/tmp"
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml=" WINEPREFIX="$work/wineprefix" TMPDIR="$work/tmp"
 trap 'wineserver -k 2>/dev/null || true; cleanup' EXIT
 wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot failed: $(tail -n5 "$work/wineboot.log")"
 wineserver -w || true

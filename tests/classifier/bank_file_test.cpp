@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <bit>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <span>
 
@@ -208,7 +209,8 @@ TEST(BankFile, LoadedBankGoesOnOnAFastPathAsTheSavedOneOnTheReference) {
   Tensor input = make_tensor(PICTURE_SIDE, PICTURE_SIDE, PICTURE_DEPTH);
   for (int64_t k = 0; k < element_count(input); ++k)
     input.data[k] = static_cast<float>((k * 37) % 256) / 255.0f;
-  for (const KernelPath path : {KernelPath::Portable, KernelPath::Avx2, KernelPath::Simd128}) {
+  for (const KernelPath path :
+       {KernelPath::Portable, KernelPath::Avx2, KernelPath::Avx512, KernelPath::Simd128}) {
     if (!kernel_path_runs(path)) continue;
     SCOPED_TRACE(kernel_path_name(path));
     std::unique_ptr<NetworkBank> original = untrained_bank();
@@ -323,6 +325,45 @@ TEST(BankFile, RefusesForeignAndMismatchedFiles) {
     c.edit(edited);
     const std::string error = error_of(edited);
     EXPECT_NE(error.find(c.expected), std::string::npos) << c.what << ": " << error;
+  }
+}
+
+// A NaN or an infinity among the weights, under a valid checksum, is refused naming the
+// network and the weight: such a bank names every picture "?". The pairs of the marked bank
+// hold NaNs and infinities already: they are kept, not refused.
+TEST(BankFile, RefusesWeightsThatAreNotFinite) {
+  const std::vector<uint8_t> bytes = marked_bank_bytes();
+  const std::vector<Section> layout = sections();
+  const auto start_of = [&layout](const std::string& name) {
+    for (const Section& section : layout)
+      if (section.name == name) return section.start;
+    ADD_FAILURE() << name;
+    return std::size_t{0};
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    std::string section;
+    std::size_t value;  // the weight's place within the section
+    float bad;
+    std::string error;
+  } cases[] = {
+      {"network 3's convolution weights", 7, nan,
+       "network 3's convolution weight 7 is NaN, not a number a trained network holds"},
+      {"network 0's convolution weights", 599, -inf,
+       "network 0's convolution weight 599 is infinite, not a number a trained network holds"},
+      {"network 20's fully connected weights", 1568 * 20 - 1, inf,
+       "network 20's fully connected weight 31359 is infinite, not a number a trained network "
+       "holds"},
+      {"network 12's fully connected weights", 0, -nan,
+       "network 12's fully connected weight 0 is NaN, not a number a trained network holds"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.section);
+    std::vector<uint8_t> edited = bytes;
+    put_u32(edited, start_of(c.section) + 4 * c.value, std::bit_cast<uint32_t>(c.bad));
+    reseal(edited);
+    EXPECT_EQ(error_of(edited), c.error);
   }
 }
 

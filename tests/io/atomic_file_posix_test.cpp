@@ -51,8 +51,6 @@ TEST(WriteFileAtomically, RefusesANodeThatIsNotAFileAndLeavesIt) {
   } cases[] = {
       {"fifo", "is a FIFO, not a file; give a file name",
        [](const fs::path& p) { return fs::is_fifo(p); }},
-      {"character device", "is a character device, not a file; give a file name",
-       [](const fs::path& p) { return fs::is_character_file(p); }},
       {"socket", "is a socket, not a file; give a file name",
        [](const fs::path& p) { return fs::is_socket(p); }},
   };
@@ -71,6 +69,33 @@ TEST(WriteFileAtomically, RefusesANodeThatIsNotAFileAndLeavesIt) {
     EXPECT_FALSE(called);
     EXPECT_TRUE(c.still(node));
     EXPECT_EQ(listing(folder.path()), (std::set<std::string>{"out.bin"}));
+  }
+}
+
+// A character device (/dev/null, /dev/full) holds no file to keep: it is written in place,
+// with no temporary file beside it, and the reason of a failed write is the device's.
+TEST(WriteFileAtomically, WritesACharacterDeviceInPlace) {
+  TempFolder folder;
+  const fs::path node = folder / "null";
+  if (!make_node("character device", node)) GTEST_SKIP() << "no device node here: " << std::strerror(errno);
+  const uint8_t bytes[] = {1, 2, 3};
+  bool called = false;
+  check_output_file(node);
+  check_not_input(node, node);  // writing a device replaces nothing
+  write_file_atomically(node, [&](std::FILE* file) {
+    called = true;
+    put_bytes(file, bytes, sizeof bytes);
+  });
+  EXPECT_TRUE(called);
+  EXPECT_TRUE(fs::is_character_file(node));
+  EXPECT_EQ(listing(folder.path()), (std::set<std::string>{"null"}));
+  if (fs::is_character_file("/dev/full")) {
+    EXPECT_EQ(failure_of([&] {
+                write_file_atomically("/dev/full", [&](std::FILE* file) {
+                  for (int k = 0; k < 10000; ++k) put_bytes(file, bytes, sizeof bytes);
+                });
+              }),
+              "/dev/full: write failed: No space left on device");
   }
 }
 

@@ -17,10 +17,11 @@ struct Shape {
 // The real input, then shapes whose widths leave partial blocks of 8 (of up to half a block,
 // which rows share, in even and odd numbers of rows, and of more), that the forward tiles of
 // 3 and 2 blocks cover whole or leave a block or a partial block after, and whose depths are
-// not multiples of the channels taken together.
+// not multiples of the channels taken together; the same for blocks of 16 (output widths 12,
+// 14, 16, 17, 24, 28, 30, 32 and 41; 3 vectors of 16 (u, z) at depth 7).
 constexpr Shape SHAPES[] = {{32, 32, 3}, {7, 9, 2},   {6, 5, 1},   {5, 5, 1},  {13, 11, 4},
                             {45, 10, 5}, {20, 6, 3},  {28, 6, 2},  {18, 7, 1}, {16, 9, 3},
-                            {36, 8, 3},  {34, 7, 2}};
+                            {36, 8, 3},  {34, 7, 2},  {21, 6, 7}};
 
 // How the input and gradient, and how the kernels are made. Finite kernels and kernels
 // with NaNs or infinities take different routes through the fast backward pass.
@@ -129,7 +130,8 @@ TEST_P(ConvFast, ForwardWithTheRectifierMatchesBothReferencePasses) {
       fill_unwritten(fast_relu.output, 2);
       set_kernel_path(path());
       const bool fused = forward_layer_pair(p.fast, fast_relu, view_of(p.input));
-      ASSERT_EQ(fused, path() == KernelPath::Avx2 || path() == KernelPath::Simd128);
+      ASSERT_EQ(fused, path() == KernelPath::Avx2 || path() == KernelPath::Avx512 ||
+                           path() == KernelPath::Simd128);
       if (!fused) continue;
       const int64_t count = element_count(p.reference.output);
       EXPECT_TRUE(same_results(p.fast.output.data.get(), p.reference.output.data.get(), count,

@@ -14,7 +14,8 @@
 #include "net/kernel_path.h"
 #include "network_fixture.h"
 
-// Suites run once per fast path; the AVX2 instance skips where it does not run.
+// Suites run once per fast path; an instance skips where its path does not run. The avx512
+// instances run natively, or in a CNN_AVX512_SIMDE build emulated (kernel_path_test says which).
 class FastPathTest : public ::testing::TestWithParam<KernelPath> {
  protected:
   void SetUp() override {
@@ -28,7 +29,8 @@ inline std::string path_name(const ::testing::TestParamInfo<KernelPath>& info) {
 }
 
 inline const auto FAST_PATHS =
-    ::testing::Values(KernelPath::Portable, KernelPath::Avx2, KernelPath::Simd128);
+    ::testing::Values(KernelPath::Portable, KernelPath::Avx2, KernelPath::Avx512,
+                      KernelPath::Simd128);
 
 // Values that break careless vectorisation: NaNs of both signs and two payloads, the default
 // NaN the processor makes (0xFFC00000), infinities, signed zeros, extremes, denormals and

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 #include <sstream>
@@ -14,26 +15,57 @@ TEST(KernelPath, StartsOnTheBestPathForThisProcessor) {
 }
 
 #if defined(__linux__) && (defined(__x86_64__) || defined(__i386__)) && CNN_AVX2_PATH
-// The kernel lists avx2 among a processor's flags only when it also saves the registers.
-TEST(KernelPath, BestPathAgreesWithTheProcessorFlags) {
+// The flags the kernel lists for the processor: avx2 and avx512f only when it also saves
+// their registers.
+bool processor_flag(const std::string& name) {
   std::ifstream cpuinfo("/proc/cpuinfo");
   std::string line;
-  bool avx2 = false;
   while (std::getline(cpuinfo, line))
     if (line.rfind("flags", 0) == 0) {
       std::istringstream flags(line);
       std::string flag;
-      while (flags >> flag) avx2 = avx2 || flag == "avx2";
-      break;
+      while (flags >> flag)
+        if (flag == name) return true;
+      return false;
     }
-  EXPECT_EQ(best_kernel_path(), avx2 ? KernelPath::Avx2 : KernelPath::Portable);
+  return false;
+}
+
+TEST(KernelPath, BestPathAgreesWithTheProcessorFlags) {
+  const bool avx2 = processor_flag("avx2");
+  const bool simd128 = CNN_SIMD128_PATH && processor_flag("ssse3") && processor_flag("sse4_1");
+  const bool avx512 = CNN_AVX512_PATH && !CNN_AVX512_SIMDE && avx2 && processor_flag("avx512f");
+  EXPECT_EQ(best_kernel_path(), avx512    ? KernelPath::Avx512
+                                : avx2    ? KernelPath::Avx2
+                                : simd128 ? KernelPath::Simd128
+                                          : KernelPath::Portable);
+  // The SIMD128 files take SSSE3 and SSE4.1 on x86.
+  EXPECT_EQ(kernel_path_runs(KernelPath::Simd128), simd128);
+  if (CNN_AVX512_PATH) {
+    EXPECT_EQ(kernel_path_runs(KernelPath::Avx512),
+              avx2 && (CNN_AVX512_SIMDE || processor_flag("avx512f")));
+  }
 }
 #endif
 
+// Says how the avx512 tests of this run ran: on the processor's AVX-512F, through SIMDe's
+// emulation on AVX2 (the same sources, for any x86 processor), or not at all.
+TEST(KernelPath, SaysHowTheAvx512PathRuns) {
+  const char* how = !kernel_path_runs(KernelPath::Avx512) ? "not run here"
+                    : CNN_AVX512_SIMDE ? "emulated by SIMDe on AVX2"
+                                       : "native AVX-512F";
+  std::printf("avx512 path: %s\n", how);
+  RecordProperty("avx512", how);
+  if (CNN_AVX512_SIMDE) {
+    // An emulated build never starts on the emulation, which only tests.
+    EXPECT_NE(best_kernel_path(), KernelPath::Avx512);
+    EXPECT_EQ(kernel_path_runs(KernelPath::Avx512), kernel_path_runs(KernelPath::Avx2));
+  }
+}
+
 // Every path that runs can be chosen; one that does not is refused and changes nothing.
 TEST(KernelPath, SetChangesTheActivePathOnlyToOneThatRuns) {
-  for (const KernelPath path : {KernelPath::Reference, KernelPath::Portable, KernelPath::Avx2,
-                                KernelPath::Simd128}) {
+  for (const KernelPath path : KERNEL_PATHS) {
     if (kernel_path_runs(path)) {
       set_kernel_path(path);
       EXPECT_EQ(active_kernel_path(), path) << kernel_path_name(path);
@@ -45,14 +77,15 @@ TEST(KernelPath, SetChangesTheActivePathOnlyToOneThatRuns) {
   }
   EXPECT_TRUE(kernel_path_runs(KernelPath::Reference));
   EXPECT_TRUE(kernel_path_runs(KernelPath::Portable));
-  EXPECT_EQ(kernel_path_runs(KernelPath::Avx2), best_kernel_path() == KernelPath::Avx2);
-  EXPECT_EQ(kernel_path_runs(KernelPath::Simd128), best_kernel_path() == KernelPath::Simd128);
+  EXPECT_EQ(kernel_path_runs(KernelPath::Avx2), best_kernel_path() == KernelPath::Avx2 ||
+                                                  best_kernel_path() == KernelPath::Avx512);
+  EXPECT_EQ(kernel_path_runs(KernelPath::Simd128),
+            CNN_SIMD128_PATH && (best_kernel_path() != KernelPath::Portable));
   set_kernel_path(best_kernel_path());
 }
 
 TEST(KernelPath, NamesRoundTrip) {
-  for (const KernelPath path : {KernelPath::Reference, KernelPath::Portable, KernelPath::Avx2,
-                                KernelPath::Simd128})
+  for (const KernelPath path : KERNEL_PATHS)
     EXPECT_EQ(kernel_path_named(kernel_path_name(path)), path);
   for (const char* name : {"", "kernels", "AVX2", "avx", "reference "})
     EXPECT_EQ(kernel_path_named(name), std::nullopt) << name;
@@ -75,10 +108,8 @@ TEST(KernelPath, MessagesListOnlyThePathsOfThisBuild) {
   }
   EXPECT_TRUE(kernel_path_built(KernelPath::Reference));
   EXPECT_TRUE(kernel_path_built(KernelPath::Portable));
+  EXPECT_EQ(kernel_path_built(KernelPath::Simd128), bool(CNN_SIMD128_PATH));
 #ifdef __EMSCRIPTEN__
   EXPECT_TRUE(kernel_path_built(KernelPath::Simd128));
-#else
-  EXPECT_FALSE(kernel_path_built(KernelPath::Simd128));
-  EXPECT_EQ(built.find("simd128"), std::string::npos);
 #endif
 }

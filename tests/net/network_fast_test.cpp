@@ -115,7 +115,8 @@ Tensor one_hot(int32_t length, int32_t hot) {
 // The paths this processor runs besides the reference.
 std::vector<KernelPath> fast_paths() {
   std::vector<KernelPath> paths;
-  for (const KernelPath path : {KernelPath::Portable, KernelPath::Avx2, KernelPath::Simd128})
+  for (const KernelPath path :
+       {KernelPath::Portable, KernelPath::Avx2, KernelPath::Avx512, KernelPath::Simd128})
     if (kernel_path_runs(path)) paths.push_back(path);
   return paths;
 }
@@ -181,6 +182,10 @@ const PathSchedule PATH_SCHEDULES[] = {
      {{KernelPath::Portable, 2}, {KernelPath::Avx2, 3}, {KernelPath::Portable, 2}}},
     {"portable, reference, portable",
      {{KernelPath::Portable, 3}, {KernelPath::Reference, 2}, {KernelPath::Portable, 3}}},
+    {"avx512, reference, avx512",
+     {{KernelPath::Avx512, 3}, {KernelPath::Reference, 2}, {KernelPath::Avx512, 3}}},
+    {"avx2, avx512, avx2",
+     {{KernelPath::Avx2, 3}, {KernelPath::Avx512, 2}, {KernelPath::Avx2, 3}}},
     {"simd128, reference, simd128",
      {{KernelPath::Simd128, 3}, {KernelPath::Reference, 2}, {KernelPath::Simd128, 3}}},
 };

@@ -113,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
     Paths, RecordedValues,
     ::testing::Combine(::testing::Values(0, 1),
                        ::testing::Values(KernelPath::Reference, KernelPath::Portable,
-                                         KernelPath::Avx2, KernelPath::Simd128)),
+                                         KernelPath::Avx2, KernelPath::Avx512,
+                                         KernelPath::Simd128)),
     [](const ::testing::TestParamInfo<std::tuple<int32_t, KernelPath>>& info) {
       return std::to_string(RECORDED[std::get<0>(info.param)].outputs) + "_outputs_" +
              kernel_path_name(std::get<1>(info.param));

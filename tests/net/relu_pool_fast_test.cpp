@@ -133,7 +133,9 @@ TEST_P(PoolFast, BackwardWithTheRectifierMatchesBothReferencePasses) {
       const bool joined = backward_layer_pair(fast, fast_relu, next);
       const int64_t count = element_count(input);
       const bool even = s.width % 2 == 0 && s.height % 2 == 0;
-      ASSERT_EQ(joined, (path() == KernelPath::Avx2 || path() == KernelPath::Simd128) && even);
+      ASSERT_EQ(joined, (path() == KernelPath::Avx2 || path() == KernelPath::Avx512 ||
+                         path() == KernelPath::Simd128) &&
+                            even);
       if (!joined) {
         EXPECT_TRUE(same_bits(fast_relu.input_grad.data.get(), unwritten.data.get(), count));
         continue;

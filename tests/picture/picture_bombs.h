@@ -1,6 +1,7 @@
 // Small files that declare or inflate to far more than they hold, for the decoders' caps:
-// a progressive JPEG of a huge declared size, one that repeats its last scan, and a PNG
-// whose image data inflates far past its rows.
+// a progressive JPEG of a huge declared size, one that repeats its last scan, a PNG whose
+// image data inflates far past its rows, one of a huge declared size and one of many
+// compressed text chunks.
 #pragma once
 
 #include <zlib.h>
@@ -20,10 +21,13 @@ inline std::size_t jpeg_marker(const std::vector<uint8_t>& file, uint8_t code) {
   return file.size();
 }
 
-// A 16 x 16 progressive JPEG whose frame header then says `width` x `height`.
-inline std::vector<uint8_t> jpeg_declaring(uint16_t width, uint16_t height) {
+// A 16 x 16 progressive JPEG whose frame header then says `width` x `height`: RGB, or CMYK
+// (4 components, none subsampled).
+inline std::vector<uint8_t> jpeg_declaring(uint16_t width, uint16_t height,
+                                           J_COLOR_SPACE space = JCS_RGB) {
+  const std::size_t channels = space == JCS_CMYK ? 4 : 3;
   std::vector<uint8_t> file =
-      jpeg_file(16, 16, JCS_RGB, std::vector<uint8_t>(16 * 16 * 3, 90), true);
+      jpeg_file(16, 16, space, std::vector<uint8_t>(16 * 16 * channels, 90), true);
   const std::size_t frame = jpeg_marker(file, 0xC2);  // FF C2, length, precision, Y, X
   file[frame + 5] = static_cast<uint8_t>(height >> 8);
   file[frame + 6] = static_cast<uint8_t>(height);
@@ -105,5 +109,47 @@ inline std::vector<uint8_t> png_inflating_past_rows(int mebibytes) {
   put_png_chunk(file, "IHDR", {0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0});
   put_png_chunk(file, "IDAT", stream);
   put_png_chunk(file, "IEND", {});
+  return file;
+}
+
+// An RGB PNG whose header says `width` x `height` and whose image data holds one row of
+// one pixel.
+inline std::vector<uint8_t> png_declaring(uint32_t width, uint32_t height) {
+  const std::vector<uint8_t> row = {0, 200, 10, 10};
+  std::vector<uint8_t> data(compressBound(4));
+  uLongf length = static_cast<uLongf>(data.size());
+  compress2(data.data(), &length, row.data(), 4, 9);
+  data.resize(length);
+  std::vector<uint8_t> header;
+  for (uint32_t side : {width, height})
+    for (int k = 3; k >= 0; --k) header.push_back(static_cast<uint8_t>(side >> (8 * k)));
+  header.insert(header.end(), {8, 2, 0, 0, 0});
+  std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  put_png_chunk(file, "IHDR", header);
+  put_png_chunk(file, "IDAT", data);
+  put_png_chunk(file, "IEND", {});
+  return file;
+}
+
+// A 1 x 1 RGB PNG with `chunks` zTXt and as many compressed iTXt chunks before its image
+// data, each inflating to a MiB of zeros.
+inline std::vector<uint8_t> png_with_text_chunks(int chunks) {
+  const std::vector<uint8_t> zeros(std::size_t{1} << 20, 0);
+  std::vector<uint8_t> text(compressBound(static_cast<uLong>(zeros.size())));
+  uLongf length = static_cast<uLongf>(text.size());
+  compress2(text.data(), &length, zeros.data(), static_cast<uLong>(zeros.size()), 9);
+  text.resize(length);
+  std::vector<uint8_t> ztxt = {'k', 0, 0};           // keyword, compression method
+  std::vector<uint8_t> itxt = {'k', 0, 1, 0, 0, 0};  // keyword, compressed, method, no tags
+  ztxt.insert(ztxt.end(), text.begin(), text.end());
+  itxt.insert(itxt.end(), text.begin(), text.end());
+  const std::vector<uint8_t> picture = png_declaring(1, 1);
+  const std::size_t image_data = 8 + 25;  // after the signature and the header chunk
+  std::vector<uint8_t> file(picture.begin(), picture.begin() + image_data);
+  for (int k = 0; k < chunks; ++k) {
+    put_png_chunk(file, "zTXt", ztxt);
+    put_png_chunk(file, "iTXt", itxt);
+  }
+  file.insert(file.end(), picture.begin() + image_data, picture.end());
   return file;
 }

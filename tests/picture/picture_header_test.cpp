@@ -13,19 +13,6 @@
 
 namespace {
 
-// A 1 x 1 PNG whose header then says `width` x `height` (its checksum made again).
-std::vector<uint8_t> png_declaring(uint32_t width, uint32_t height) {
-  std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<uint8_t> header;
-  for (uint32_t side : {width, height})
-    for (int k = 3; k >= 0; --k) header.push_back(static_cast<uint8_t>(side >> (8 * k)));
-  header.insert(header.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA, no interlacing
-  put_png_chunk(file, "IHDR", header);
-  const std::vector<uint8_t> real = png_of_pixels(1, 1, {1, 2, 3, 255}, true);
-  file.insert(file.end(), real.begin() + 33, real.end());  // its IDAT and IEND
-  return file;
-}
-
 // A JPEG with an application segment of `filler` bytes before its frame header.
 std::vector<uint8_t> jpeg_with_segment(std::size_t filler) {
   std::vector<uint8_t> file = jpeg_file(24, 10, JCS_RGB, std::vector<uint8_t>(24 * 10 * 3, 70));

@@ -18,9 +18,11 @@
 #include "classifier/bank_store.h"
 #include "classifier/classify.h"
 #include "dataset/training_file.h"
+#include "figures/maps_picture.h"
 #include "io/sha256.h"
 #include "net/random.h"
 #include "picture/picture_files.h"
+#include "png_read.h"
 #include "dataset/labels.h"
 #include "run_cli.h"
 #include "run_program.h"
@@ -286,9 +288,46 @@ TEST(Classify, FifosAndPicturesBeyondMemoryAreNamedAndTheOthersGoOn) {
 #endif
 
 #ifndef _WIN32
+// A picture or a training file on standard input, by "-" or as a pipe behind /dev/stdin, is
+// named as the same file is; standard input is read once, so a second "-" is refused.
+TEST(Classify, PicturesAndRecordsComeFromStandardInput) {
+  BankFolder f;
+  write_bytes(f.path("good.png"), png_of_record(f.records, 1));
+  const std::string exe = shell_quoted(CNN_DATA_EXE) + " classify " + shell_quoted(f.bank) + " ";
+  const Outcome file = run_command(f.folder, exe + shell_quoted(f.path("good.png")));
+  ASSERT_EQ(file.status, 0) << file.err;
+  const std::string named = file.out.substr(file.out.find(": "));
+  for (const char* given : {"-", "/dev/stdin"}) {
+    const Outcome o =
+        run_command(f.folder, "cat " + shell_quoted(f.path("good.png")) + " | " + exe + given);
+    EXPECT_EQ(o.status, 0) << given << ": " << o.err;
+    EXPECT_EQ(o.out, (given[0] == '-' ? "standard input" : given) + named) << given;
+  }
+  Outcome o = run_command(f.folder, "cat " + shell_quoted(f.train) + " | " + exe + "--record -:1");
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out.rfind("standard input:1: ", 0), 0u) << o.out;
+  EXPECT_NE(o.out.find("  true class: "), std::string::npos) << o.out;
+  o = run_command(f.folder, exe + "--record -:3 < " + shell_quoted(f.train));
+  EXPECT_EQ(o.err, "cnn-data: standard input: has no record 3; it holds 3 (counted from 0)\n");
+  o = run_command(f.folder, exe + "- - < " + shell_quoted(f.path("good.png")));
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.err.rfind("cnn-data: classify: standard input ('-') can be only one of the inputs\n", 0), 0u)
+      << o.err;
+}
+
+// The note on what the figures are comes only after figures.
+TEST(Classify, NoNoteWhenNoPictureWasNamed) {
+  BankFolder f;
+  const Outcome o = run_cli({"classify", f.bank.string(), f.path("missing.png")});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "cnn-data: " + f.path("missing.png") + ": no such file\n");
+  EXPECT_EQ(o.out, "");
+}
+
 // A file name with bytes that are not UTF-8 and control characters: the JSON stays valid
 // UTF-8 (a stray byte as \udcXX, a control as \u00XX) and standard error shows each as
-// \xHH, so the name can neither break the JSON nor drive the terminal.
+// \xHH, as does the text report, so the name can neither break a record nor drive the
+// terminal.
 TEST(Classify, AnyFileNameGivesValidJsonAndPlainStandardError) {
   BankFolder f;
   const std::string name = "caf\xE9\x1B[2J\xC3\xA9.png";
@@ -307,6 +346,13 @@ TEST(Classify, AnyFileNameGivesValidJsonAndPlainStandardError) {
                         0),
             0u)
       << o.out;
+  // The text report escapes the name as standard error does: a newline cannot split it.
+  const std::string split = "one\ntwo\x1B[2J\xE9.png";
+  write_bytes(f.path(split), png_of_record(f.records, 0));
+  const Outcome text = run_cli({"classify", f.bank.string(), f.path(split)});
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(text.out.rfind(f.path("one\\x0Atwo\\x1B[2J\\xE9.png") + ": ", 0), 0u) << text.out;
+  EXPECT_EQ(std::count(text.out.begin(), text.out.end(), '\x1B'), 0) << text.out;
 }
 #endif
 
@@ -405,6 +451,9 @@ TEST(Classify, TrainChecksItsFilesFirst) {
       {f.path("missing.bin"), f.path("new.cnn"), f.path("missing.bin") + ": no such file"},
       {f.train.string(), f.path("new.cnn"), f.train.string() + ": is the input file", f.train.string()},
       {f.train.string(), f.path("new.cnn"), f.path("folder.cnn") + ": is a folder", f.path("folder.cnn")},
+      {f.train.string(), f.path("new.cnn"),
+       f.path("new.cnn") + ": is both the bank and the progress lines; give each output its own name",
+       f.path("new.cnn")},
       {f.train.string(), f.path("new.cnn"), f.path("nowhere/lines.txt") + ": its folder",
        f.path("nowhere/lines.txt")},
       {f.path("trailing.bin"), f.path("new.cnn"), f.path("trailing.bin") + ": 3079 bytes is not a whole number"},
@@ -455,4 +504,48 @@ TEST(Classify, BadCommandLinesExitWithStatus2) {
     EXPECT_EQ(o.status, EXIT_USAGE) << c.message;
     EXPECT_EQ(o.err.find("cnn-data: " + c.message), 0u) << o.err;
   }
+}
+
+// --maps draws, for each item named, maps_picture of that item's pass as maps-N.png, N its
+// place on the command line; an item that fails leaves its number out. Standard output is
+// what it is without --maps. A maps folder that cannot take the pictures stops classify
+// before anything is named.
+TEST(Classify, MapsDrawEachNamedItemsPassIntoTheFolder) {
+  BankFolder f;
+  write_bytes(f.path("good.png"), png_of_record(f.records, 2));
+  const std::vector<std::string> items = {f.path("good.png"), f.path("missing.png"), "--record",
+                                          f.train.string() + ":1"};
+  std::vector<std::string> args = {"classify", f.bank.string()};
+  args.insert(args.end(), items.begin(), items.end());
+  const Outcome plain = run_cli(args);
+  args.insert(args.end(), {"--maps", f.path("maps")});
+  const Outcome o = run_cli(args);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out, plain.out);
+  EXPECT_NE(o.err.find("cnn-data: wrote " + f.path("maps") + "/maps-1.png and " + f.path("maps") +
+                       "/maps-3.png\n"), std::string::npos) << o.err;
+  EXPECT_FALSE(std::filesystem::exists(f.folder / "maps" / "maps-2.png"));
+
+  auto bank = std::make_unique<NetworkBank>();
+  restore_bank(read_bank_file(f.bank), *bank);
+  const struct {
+    ClassifyItem item;
+    std::string file, title;
+  } drawn[] = {{{f.path("good.png"), -1}, "maps-1.png", f.path("good.png")},
+               {{f.train, 1}, "maps-3.png", f.train.string() + ":1"}};
+  for (const auto& d : drawn) {
+    const ItemCanvas canvas = canvas_of(d.item);
+    const Verdict verdict = classify_canvas(*bank, canvas.canvas, CLASSIFY_DEFAULT_TOP);
+    const Image expected = maps_picture(*bank, canvas.canvas, verdict, d.title);
+    const Image written = read_png(f.folder / "maps" / d.file);
+    ASSERT_EQ(written.width, expected.width) << d.file;
+    ASSERT_EQ(written.height, expected.height) << d.file;
+    EXPECT_EQ(written.pixels, expected.pixels) << d.file;
+  }
+
+  write_bytes(f.path("a-file"), {'x'});
+  const Outcome refused = run_cli({"classify", f.bank.string(), f.path("good.png"), "--maps", f.path("a-file")});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_NE(refused.err.find(f.path("a-file")), std::string::npos) << refused.err;
 }

@@ -109,6 +109,9 @@ TEST(Cli, BadCommandLinesExitWithStatus2AndWriteNothing) {
       {{"convert", "a", out, "--records", "5"}, "convert: unknown option --records"},
       {{"info"}, "info: expected FILE, got 0 argument(s)"},
       {{"sheet", "f"}, "sheet: expected FILE OUT.png, got 1 argument(s)"},
+      {{"sheet", "f", "sheet.jpg"},
+       "sheet writes a PNG picture: give it a name ending in .png, not 'sheet.jpg'"},
+      {{"sheet", "f", ".png"}, "sheet writes a PNG picture: give it a name ending in .png, not '.png'"},
       {{"evaluate", "a"}, "evaluate: expected TRAIN TEST, got 1 argument(s)"},
       {{"evaluate", "a", "b", "c"}, "evaluate: expected TRAIN TEST, got 3 argument(s)"},
       {{"evaluate", "a", "b", "--jobs", "-1"},
@@ -140,7 +143,8 @@ TEST(Cli, ConvertInfoSheetAndSynthReportWhatTheyDid) {
 
   Outcome r = run_cli({"convert", raw, train});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "converted 3 records from " + raw + " to " + train + "\n");
+  EXPECT_EQ(r.err, "converted 3 records from " + raw + " to " + train + "\n");
+  EXPECT_EQ(r.out, "");  // standard output carries results alone
 
   r = run_cli({"info", train});  // coarse classes 1 to 18 have no picture
   EXPECT_EQ(r.status, 1) << r.err;
@@ -149,14 +153,18 @@ TEST(Cli, ConvertInfoSheetAndSynthReportWhatTheyDid) {
 
   r = run_cli({"sheet", train, (folder / "sheet.png").string()});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find(", 3 pictures; rows: coarse classes 0-19"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find(", 3 pictures; rows: coarse classes 0-19"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
 
   const std::string synth = (folder / "synth.bin").string();
   r = run_cli({"synth", synth, "--seed", "9", "--records", "150"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "wrote 150 synthetic records (seed 9) to " + synth + "\n");
+  EXPECT_EQ(r.err, "wrote 150 synthetic records (seed 9) to " + synth + "\n");
+  EXPECT_EQ(r.out, "");
   synth_file(folder / "again.bin", 150, 9);
   EXPECT_EQ(read_bytes(synth), read_bytes(folder / "again.bin"));
+  EXPECT_EQ(run_cli({"synth", synth, "--records", "1"}).err,
+            "wrote 1 synthetic record (seed 1) to " + synth + "\n");
 }
 
 TEST(Cli, SynthDefaultsTo10000RecordsFromSeed1) {
@@ -260,6 +268,9 @@ TEST(Cli, EvaluateChecksEveryOutputBeforeTraining) {
       {{"--out", (folder / "pictures").string()},
        (folder / "pictures" / "confusion.png").string() + ": is a folder"},
       {{"--progress-lines", train}, train + ": is the input file"},
+      {{"--report", (folder / "same.txt").string(), "--progress-lines", (folder / "same.txt").string()},
+       (folder / "same.txt").string() +
+           ": is both the report and the progress lines; give each output its own name"},
       {{"--progress-lines", (folder / "missing" / "lines.txt").string()},
        (folder / "missing" / "lines.txt").string() + ": its folder " + (folder / "missing").string() +
            " does not exist"},
@@ -289,7 +300,7 @@ TEST(Cli, ConvertSynthAndSheetRefuseAMissingFolder) {
   write_bytes(folder / "raw.bin", test_records({{0, 30}}));
   write_bytes(folder / "train.bin", test_records({{0, 1}}));
   const std::set<std::string> before = listing(folder.path());
-  const std::string out = (folder / "missing" / "out").string();
+  const std::string out = (folder / "missing" / "out.png").string();
   const std::string message = "cnn-data: " + out + ": its folder " +
                               (folder / "missing").string() + " does not exist\n";
   for (const std::vector<std::string>& args :

@@ -54,7 +54,7 @@ TEST(CnnDataProgram, ConvertsAndReports) {
   Outcome r = run_program(folder, "convert " + shell_quoted(folder / "raw.bin") + " " +
                                       shell_quoted(folder / "train.bin"));
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("converted 2 records"), std::string::npos);
+  EXPECT_NE(r.err.find("converted 2 records"), std::string::npos);
   EXPECT_EQ(read_bytes(folder / "train.bin")[1], 1);  // fine label 30: second of coarse class 0
   r = run_program(folder, "info " + shell_quoted(folder / "train.bin"));
   EXPECT_EQ(r.status, 1);  // a script can stop here
@@ -88,15 +88,20 @@ TEST(CnnDataProgram, EvaluateRejectsBadFilesWithStatus1) {
   write_bytes(folder / "train.bin", test_records(labels));
   write_bytes(folder / "odd.bin", test_records({{2, 2}}, 1));
   write_bytes(folder / "labels.bin", test_records({{2, 2}, {30, 2}}));
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  png.resize(6994);
+  write_bytes(folder / "rose.png", png);
   struct Case {
     std::string test, message;
   };
   const Case cases[] = {
       {"missing.bin", "missing.bin: no such file"},
       {"odd.bin",
-       "odd.bin: 3075 bytes is not a whole number of 3074-byte records (1 records and 1 bytes "
+       "odd.bin: 3075 bytes is not a whole number of 3074-byte records (1 record and 1 byte "
        "over)"},
       {"labels.bin", "labels.bin: record 1 (at byte 3074): coarse label 30 is over 19"},
+      // In the words cnn-demo warns with, whatever the picture's length.
+      {"rose.png", "rose.png: is a PNG picture, not a training file"},
   };
   for (const Case& c : cases) {
     const Outcome r = run_program(folder, "evaluate " + shell_quoted(folder / "train.bin") + " " +
@@ -106,7 +111,17 @@ TEST(CnnDataProgram, EvaluateRejectsBadFilesWithStatus1) {
     EXPECT_EQ(r.err, "cnn-data: " + (folder / c.message).string() + "\n");
     EXPECT_EQ(r.out, "");
   }
-  EXPECT_EQ(listing(folder.path()), (std::set<std::string>{"train.bin", "odd.bin", "labels.bin"}));
+  EXPECT_EQ(listing(folder.path()),
+            (std::set<std::string>{"train.bin", "odd.bin", "labels.bin", "rose.png"}));
+  for (const char* command : {"convert", "info"}) {
+    const Outcome r = run_program(folder, std::string(command) + " " + shell_quoted(folder / "rose.png") +
+                                              (command[0] == 'c' ? " /dev/null" : ""));
+    EXPECT_EQ(r.status, 1) << command;
+    const std::string said = (folder / "rose.png").string() + ": is a PNG picture, not a training file";
+    EXPECT_NE((r.err + r.out).find(command[0] == 'c' ? said : "not ready for training: is a PNG picture, not a training file\n"),
+              std::string::npos)
+        << command << ": " << r.err << r.out;
+  }
 }
 
 #ifndef _WIN32
@@ -164,5 +179,56 @@ TEST(CnnDataProgram, VersionAndMessagesNameTheProgramAsItWasRun) {
     r = run_command(folder, program + " --version > /dev/full");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.rfind("my-data: cannot write to standard output", 0), 0u) << r.err;
+  }
+}
+
+// "-" as standard input and output, a pipe as /dev/stdin and /dev/null as an output: the
+// bytes are those of the files, and what was done is said on standard error alone.
+TEST(CnnDataProgram, StandardStreamsAndDevicesServeAsFiles) {
+  TempFolder folder;
+  const std::string exe = shell_quoted(CNN_DATA_EXE) + " ";
+  const std::filesystem::path raw = folder / "raw.bin", train = folder / "train.bin";
+  write_bytes(raw, test_records({{0, 30}, {0, 4}}));
+  Outcome r = run_command(folder, exe + "convert " + shell_quoted(raw) + " " + shell_quoted(train));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<uint8_t> converted = read_bytes(train);
+
+  r = run_command(folder, exe + "convert " + shell_quoted(raw) + " -");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, std::string(converted.begin(), converted.end()));
+  EXPECT_EQ(r.err, "converted 2 records from " + raw.string() + " to standard output\n");
+  r = run_command(folder, exe + "convert - " + shell_quoted(folder / "piped.bin") + " < " + shell_quoted(raw));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_bytes(folder / "piped.bin"), converted);
+  EXPECT_EQ(r.err, "converted 2 records from standard input to " + (folder / "piped.bin").string() + "\n");
+  r = run_command(folder, "cat " + shell_quoted(raw) + " | " + exe + "convert /dev/stdin /dev/null");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "converted 2 records from /dev/stdin to /dev/null\n");
+
+  r = run_command(folder, exe + "synth - --records 100 | " + exe + "info -");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("standard input: 307400 bytes\n", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("\nready for training\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err, "wrote 100 synthetic records (seed 1) to standard output\n");
+
+  r = run_command(folder, exe + "evaluate - - < " + shell_quoted(train));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err.rfind("cnn-data: evaluate: standard input ('-') can be only one of the inputs\n", 0), 0u)
+      << r.err;
+  r = run_command(folder, exe + "train " + shell_quoted(train) + " -");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err.rfind("cnn-data: train: the progress lines go to standard output", 0), 0u) << r.err;
+  EXPECT_EQ(listing(folder.path()), (std::set<std::string>{"raw.bin", "train.bin", "piped.bin"}));
+}
+
+// Help and version on a full disk: status 1 and the reason, never a silent success.
+TEST(CnnDataProgram, HelpAndVersionOnAFullDiskFail) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  TempFolder folder;
+  for (const char* args : {"--help", "-h", "sheet --help", "--version"}) {
+    SCOPED_TRACE(args);
+    const Outcome r = run_command(folder, shell_quoted(CNN_DATA_EXE) + " " + args + " > /dev/full");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "cnn-data: cannot write to standard output: No space left on device\n");
   }
 }

@@ -105,3 +105,38 @@ TEST(Info, FileOfThePublishedLayoutGetsTheConvertHint) {
             std::string::npos)
       << text;
 }
+
+// info and the program (and the page, through the same warning) call the same files
+// unconverted: the files on which two rules once disagreed among them.
+TEST(Info, LooksUnconvertedExactlyWhenTheProgramWarnsSo) {
+  const auto records = [](int32_t published, int32_t other_second_byte, int32_t others) {
+    std::vector<Labels> labels;
+    for (int32_t k = 0; k < published; ++k) labels.push_back({3, static_cast<uint8_t>(5 + k % 95)});
+    for (int32_t k = 0; k < others; ++k) labels.push_back({3, static_cast<uint8_t>(other_second_byte)});
+    return test_records(labels);
+  };
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    bool unconverted;
+  } cases[] = {
+      {"every second byte 5 to 99", records(10, 0, 0), true},
+      {"most 5 to 99, one above 99", records(6, 150, 1), true},
+      {"most 5 to 99, the rest 0 to 4", records(6, 2, 5), true},
+      {"half 5 to 99", records(5, 2, 5), false},
+      {"most above 99", records(2, 200, 5), false},
+      {"converted", records(0, 4, 10), false},
+  };
+  for (const auto& c : cases) {
+    const std::string text = format_report(inspect_records(c.bytes), "f.bin");
+    const std::string warning = training_file_warning("f.bin", c.bytes, [&] {
+      LabelCounts counts;
+      count_labels(c.bytes, counts);
+      return counts;
+    }());
+    EXPECT_EQ(text.find("looks like the published layout") != std::string::npos, c.unconverted)
+        << c.what << "\n" << text;
+    EXPECT_EQ(warning.find("looks unconverted") != std::string::npos, c.unconverted)
+        << c.what << ": " << warning;
+  }
+}

@@ -115,6 +115,9 @@ async function runPage(browser, url, name, bytes, duringTraining, afterTraining,
   if (bank) await (await page.$('#bank-file')).uploadFile(bank);
   await (await page.$('#training-file')).uploadFile(file);
   await page.waitForFunction(() => window.cnnDemo.phase() !== 'waiting' || window.cnnDemo.problem() !== '');
+  // The file's choice puts the focus on the screen; Enter there turns the demo's keys on.
+  await page.keyboard.press('Enter');
+  const keysState = await page.$eval('#screen-keys', (element) => element.textContent);
   for (const key of duringTraining) await page.keyboard.press(pageKey(key));
   const during = await page.evaluate(() => ({
     phase: window.cnnDemo.phase(),
@@ -130,7 +133,7 @@ async function runPage(browser, url, name, bytes, duringTraining, afterTraining,
   const notes = await page.evaluate(() => window.cnnDemo.notes());
   const problem = await page.evaluate(() => window.cnnDemo.problem());
   const chartPoints = await page.evaluate(() => window.cnnDemo.chartPoints());
-  return { page, log, notes, errors, seconds, progressDuring, during, problem, chartPoints };
+  return { page, log, notes, errors, seconds, progressDuring, during, problem, chartPoints, keysState };
 }
 
 // The page training on all 100 classes, every network at once, once each has a few points
@@ -188,10 +191,39 @@ async function screenshotBankStates(browser, url, synthetic) {
   await page.close();
 }
 
-// Outside the screen the keyboard does what it does in any page: Tab walks the controls to
-// the screen, where Tab is the demo's key, Shift+Tab leaves it, Enter on a file input opens
-// the picker. Before a file the key buttons are disabled and the keys change nothing; the
-// page has no horizontal scrolling at 390 pixels.
+// A control as the tests name it: its id, else its tag and text.
+const focusedName = (page) => page.evaluate(() => {
+  const element = document.activeElement;
+  return !element || element === document.body ? 'body' : element.id || `${element.tagName} ${element.textContent.trim()}`;
+});
+
+// Forward Tab from the top of the page, as many times as there are controls: where it stops,
+// in order, beside every control that can take the focus in the document's order (enabled,
+// shown, not taken out of the order). One Tab more would leave the page for the browser's own
+// controls, from where headless Firefox sends no more focus events to the page.
+async function walkForward(page) {
+  const expected = await page.evaluate(() => {
+    const top = document.querySelector('h1');
+    top.tabIndex = -1;  // a starting point above every control
+    top.focus();
+    return [...document.querySelectorAll('a[href], button, input, select, textarea, summary, [tabindex]')]
+      .filter((element) => element.tabIndex >= 0 && !element.matches(':disabled') &&
+                           element.getClientRects().length > 0 && !element.closest('details:not([open]) > :not(summary)'))
+      .map((element) => element.id || `${element.tagName} ${element.textContent.trim()}`);
+  });
+  const walked = [];
+  for (let k = 0; k < expected.length; ++k) {
+    await page.keyboard.press('Tab');
+    walked.push(await focusedName(page));
+  }
+  return { walked, expected };
+}
+
+// Outside the screen the keyboard does what it does in any page: forward Tab reaches every
+// control in order, the screen included, and goes past it; on the screen Tab, Enter and Space
+// are the demo's keys only once Enter (or a click) turns them on, and Escape or Shift+Tab
+// gives them back; Enter on a file input opens the picker. Before a file the key buttons are
+// disabled and the keys change nothing; the page has no horizontal scrolling at 390 pixels.
 async function checkKeyboard(browser, url) {
   const page = await browser.newPage();
   await page.setViewport({ width: 960, height: 900 });
@@ -199,22 +231,33 @@ async function checkKeyboard(browser, url) {
   await page.waitForFunction(() => window.cnnDemo && window.cnnDemo.logText() !== '');
   await screenshot(page, 'before', 'header', '#demo');
   const logBefore = await page.evaluate(() => window.cnnDemo.logText());
-  const focused = () => page.evaluate(() => document.activeElement.id || document.activeElement.tagName);
-  const walked = [];
-  for (let k = 0; k < 15 && walked[walked.length - 1] !== 'screen'; ++k) {
-    await page.keyboard.press('Tab');
-    walked.push(await focused());
-  }
-  check(walked[0] === 'bank-file' && walked.includes('training-file') && walked[walked.length - 1] === 'screen',
-        `Tab walks the controls to the screen: ${walked.join(', ')}`);
+  const focused = () => focusedName(page);
+  const keysState = () => page.$eval('#screen-keys', (element) => element.textContent);
+  const { walked, expected } = await walkForward(page);
+  const atScreen = walked.indexOf('screen');
+  check(JSON.stringify(walked) === JSON.stringify(expected) && walked[0] === 'bank-file' &&
+        atScreen > 0 && atScreen < walked.length - 1,
+        `before a file forward Tab reaches every control in order and goes past the screen: ${walked.join(', ')}`);
+  await page.focus('#screen');
+  check((await keysState()).startsWith('Demo keys off'), `the focused screen says its keys are off: "${await keysState()}"`);
+  await page.keyboard.press('Enter');
+  check((await keysState()).startsWith('Demo keys on'), `Enter on the screen turns the demo's keys on: "${await keysState()}"`);
   await page.keyboard.press('Tab');
   await page.keyboard.press('Enter');
-  check((await focused()) === 'screen', 'on the screen Tab and Enter are the demo\'s keys: the focus stays');
+  await page.keyboard.press(pressName('Space'));
+  check((await focused()) === 'screen', 'with the demo\'s keys on, Tab, Enter and Space leave the focus on the screen');
+  await page.keyboard.press('Escape');
+  check((await keysState()).startsWith('Demo keys off'), `Escape turns them off: "${await keysState()}"`);
+  await page.keyboard.press('Tab');
+  check((await focused()) === walked[atScreen + 1], `then Tab leaves the screen for ${await focused()}`);
+  await page.click('#screen');
+  check((await focused()) === 'screen' && (await keysState()).startsWith('Demo keys on'),
+        'a click on the screen focuses it with the demo\'s keys on');
   await page.keyboard.down('Shift');
   await page.keyboard.press('Tab');
   await page.keyboard.up('Shift');
-  check((await focused()) === walked[walked.length - 2],
-        `Shift+Tab leaves the screen for the control before it: ${await focused()}`);
+  check((await focused()) === walked[atScreen - 1] && (await keysState()).startsWith('Demo keys off'),
+        `Shift+Tab leaves the screen for the control before it, ${await focused()}, and turns the keys off`);
   const ringWidth = await page.$eval('#screen', (canvas) => {
     canvas.focus();
     return getComputedStyle(canvas).outlineWidth;
@@ -236,6 +279,44 @@ async function checkKeyboard(browser, url) {
   check(wide <= 390, `at 390 pixels the page needs no horizontal scrolling (it is ${wide} wide)`);
   await screenshot(page, 'narrow', '#demo', '#demo');
   await page.close();
+}
+
+// Once trained, forward Tab still reaches every control in order and goes past the screen;
+// there Enter turns the demo's keys on, Tab, Enter and Space then go to the demo, Escape turns
+// them off, and the key buttons under the screen work with the keys off. The log is
+// cnn-demo --headless's for all the keys the demo got, and the named class is in a live region.
+async function checkKeysTrained(page, c) {
+  const { walked, expected } = await walkForward(page);
+  const atScreen = walked.indexOf('screen');
+  check(JSON.stringify(walked) === JSON.stringify(expected) && atScreen >= 0 && walked[atScreen + 1] === 'key-tab' &&
+        walked.includes('test-file') && walked.includes('picture-file'),
+        `${c.name}: trained, forward Tab reaches every control in order and goes past the screen: ${walked.join(', ')}`);
+  const keysState = () => page.$eval('#screen-keys', (element) => element.textContent);
+  await page.focus('#screen');
+  const off = await keysState();
+  await page.keyboard.press('Enter');
+  const on = await keysState();
+  for (const key of ['Tab', 'Enter', 'Space']) await page.keyboard.press(pressName(key));
+  await page.keyboard.press('Escape');
+  const after = await keysState();
+  await page.keyboard.press('Tab');
+  const next = await focusedName(page);
+  await page.keyboard.press('Enter');                  // the Tab button, by the keyboard
+  await page.keyboard.press('Tab');
+  await page.keyboard.press(pressName('Space'));       // the Enter button
+  check(off.startsWith('Demo keys off') && on.startsWith('Demo keys on') && after.startsWith('Demo keys off') &&
+        next === 'key-tab', `${c.name}: Enter on the screen turns the demo's keys on, Escape off, then Tab goes on to ${next}`);
+  const keys = [...c.after, 'Tab', 'Enter', 'Space', 'Tab', 'Enter'];
+  const native = runNative(`${c.name}-keys`, c.bytes, keys);
+  const log = await page.evaluate(() => window.cnnDemo.logText());
+  check(log === native.stdout,
+        `${c.name}, keys ${keys.join(',')} (the last two by the buttons): the log is cnn-demo --headless's ` +
+        `(first difference: ${firstDifference(log, native.stdout)})`);
+  const named = await page.$eval('#named-text', (element) => [element.closest('[aria-live]')?.getAttribute('aria-live'),
+                                                              element.textContent]);
+  const enterLine = native.stderr.split('\n').filter((line) => line.startsWith('Enter: ')).pop();
+  check(named[0] === 'polite' && enterLine !== undefined && named[1] === enterLine.slice(7),
+        `${c.name}: the named class is in a live region: "${named[1]}"`);
 }
 
 // The synthetic set of 100 records, one of every class, cut into files whose records come
@@ -478,7 +559,7 @@ async function main() {
     if (screenshotDir) await screenshotBankStates(browser, url, synthetic);
 
     const twenty = ['Tab', 'Enter', 'Space', 'Enter', 'Tab', 'x', 'Tab', 'Enter', 'Space', 'Space',
-                    'Tab', 'Tab', 'Enter', 'Escape', 'Enter', 'Tab', 'Space', 'Enter', '7', 'Tab'];
+                    'Tab', 'Tab', 'Enter', 'q', 'Enter', 'Tab', 'Space', 'Enter', '7', 'Tab'];
     const cases = [
       // Two records of one coarse class: its fine network and the coarse network train.
       { name: 'one-class', bytes: smallFile(synthetic, [3], 2), during: [], after: ['Tab', 'Enter'] },
@@ -494,6 +575,7 @@ async function main() {
       const result = await runPage(browser, url, c.name, c.bytes, c.during, c.after);
       console.log(`${c.name}: trained in ${result.seconds.toFixed(1)} s in the page`);
       check(result.errors.length === 0, `${c.name}: no page errors ${result.errors.join('; ')}`);
+      check(result.keysState.startsWith('Demo keys on'), `${c.name}: Enter on the screen turned the demo's keys on`);
       check(/^training: \d+\/21 networks, \d+\/\d+ steps, /.test(result.progressDuring),
             `${c.name}: the progress display during training: "${result.progressDuring}"`);
       check(result.log === native.stdout,
@@ -535,6 +617,7 @@ async function main() {
       if (c.name === 'one-class') {
         const shown = Number(/^Tab: record (\d+) of/.exec(tabNative[0])[1]);
         check(await showsRecord(result.page, c.bytes, shown), `${c.name}: the canvas shows record ${shown}`);
+        await checkKeysTrained(result.page, c);
         await checkBank(browser, url, c, result.page);
       }
       await result.page.close();

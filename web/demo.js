@@ -119,11 +119,16 @@ function showWarning(text) {
   byId('warnings').append(box);
 }
 
+// How many keys wait, and of which kind: "12 keys taken (10 Tab, 2 Enter)"; a few are
+// named in order, as they will be handled.
 function showKeysWaiting() {
   const count = keysDuringTraining.length;
+  const FEW = 5;
+  const kinds = KEY_NAMES.map((name, code) => [name, keysDuringTraining.filter((c) => c === code).length])
+    .filter(([, n]) => n > 0).map(([name, n]) => `${n} ${name}`);
+  const which = count <= FEW ? keysDuringTraining.map((code) => KEY_NAMES[code]).join(', ') : kinds.join(', ');
   byId('keys-waiting').textContent = count === 0 ? '' :
-    `${count} ${count === 1 ? 'key' : 'keys'} taken (${keysDuringTraining.map((code) => KEY_NAMES[code]).join(', ')}), ` +
-    'handled once the training is done.';
+    `${count} ${count === 1 ? 'key' : 'keys'} taken (${which}), handled once the training is done.`;
 }
 
 // Keys reach the handler once trained; pressed during training they wait, in order, as in
@@ -205,6 +210,7 @@ byId('start-again').addEventListener('click', () => location.reload());
 
 // With a bank file chosen, as cnn-demo --bank: it is installed instead of training, when it
 // was trained on this training file; otherwise the networks are trained (web/training.js).
+// A bank of another training file is refused, and training on this one is offered.
 async function begin(bytes, name) {
   const bankFile = document.getElementById('bank-file').files[0];
   document.getElementById('start').disabled = true;
@@ -219,7 +225,21 @@ async function begin(bytes, name) {
   const bank = new Uint8Array(await bankFile.arrayBuffer());
   const pointer = demo._web_loaded_bank(bank.length);  // memory may grow here
   demo.HEAPU8.set(bank, pointer);
-  trained(demo.UTF8ToString(demo._web_start_from_bank()));
+  const problem = demo.UTF8ToString(demo._web_start_from_bank());
+  if (problem === '') {
+    trained('');
+    return;
+  }
+  showProblem(`${problem}.`);
+  const offer = byId('train-instead');
+  offer.textContent = `Train the networks on ${name} instead`;
+  offer.hidden = false;
+  offer.onclick = () => {
+    offer.hidden = true;
+    showProblem('');
+    train(bytes);
+  };
+  offer.focus();
 }
 
 function train(bytes) {
@@ -259,6 +279,11 @@ function trained(problem) {
   showKeysWaiting();
   offerDownload(bankFile(), 'bank.bin', 'Download the trained bank');
   enableAfterTraining();
+  if (archiveTest) {
+    const { bytes, name } = archiveTest;
+    archiveTest = null;
+    evaluateBytes(bytes, name);
+  }
 }
 
 function bankFile() {
@@ -274,9 +299,52 @@ function offerDownload(bytes, name, label) {
   document.getElementById('downloads').append(link, ' ');
 }
 
-document.getElementById('training-file').addEventListener('change', async (event) => {
+let archiveTest = null;  // the archive's test.bin, converted, until it is evaluated
+let reading = false;     // a training file is being read
+
+// The training file as chosen or dropped: the CIFAR-100 archive, a .bin of the published
+// layout (both converted in the module) or a converted file (web/training_file.js). What
+// cannot be used is said with what to choose instead, and another file can be chosen.
+async function chooseTrainingFile(file) {
+  if (phase !== 'waiting' || reading || !figures) return;
+  reading = true;
+  showProblem('');
+  const state = byId('training-state');
+  let choice;
+  try {
+    choice = await readTrainingChoice(file, figures, (text) => { state.textContent = text; });
+  } catch (error) {
+    state.textContent = '';
+    showProblem(`${file.name} ${error.message}.`);
+    return;
+  } finally {
+    reading = false;
+  }
+  state.textContent = choice.notes.join(' ');
+  archiveTest = choice.test;
+  begin(choice.train.bytes, choice.train.name);
+}
+
+document.getElementById('training-file').addEventListener('change', (event) => {
   const file = event.target.files[0];
-  if (file) begin(new Uint8Array(await file.arrayBuffer()), file.name);
+  if (file) chooseTrainingFile(file);
+});
+// Before training, a file dropped anywhere on the page is the training file.
+document.addEventListener('dragover', (event) => {
+  if (phase === 'waiting' && event.dataTransfer.types.includes('Files')) event.preventDefault();
+});
+document.addEventListener('drop', (event) => {
+  if (phase !== 'waiting') return;
+  event.preventDefault();
+  const file = event.dataTransfer.files[0];
+  if (file) chooseTrainingFile(file);
+});
+// A bank alone waits for its training file; the page says so.
+byId('bank-file').addEventListener('change', (event) => {
+  const file = event.target.files[0];
+  byId('bank-state').textContent = file
+    ? `${file.name} chosen: it is loaded instead of training once you choose the training file it was trained on.`
+    : '';
 });
 
 // The bytes `cnn-data synth --records N --seed S` writes, made by the same generator.
@@ -339,11 +407,24 @@ let evaluation = null;
 async function nameOwnPicture(blob, name) {
   const state = byId('own-state');
   state.textContent = `Reading ${name}…`;
+  // The last picture's answer goes with the picture that failed, so it is never taken for this one's.
+  const refuse = (text) => {
+    state.textContent = text;
+    byId('own-result').hidden = true;
+    ownResult = null;
+  };
+  // Refused from its size and header alone, as cnn-data classify refuses it, before the
+  // browser decodes anything.
+  const problem = await figures.pictureProblem(blob);
+  if (problem !== '') {
+    refuse(`${name} ${problem}: cnn-data classify refuses it too, and so does this page.`);
+    return;
+  }
   let decoded;
   try {
     decoded = await decodePicture(blob);
   } catch (error) {
-    state.textContent = `${name}: this browser cannot read it as a picture (${error.message}).`;
+    refuse(`${name}: this browser cannot read it as a picture (${error.message}).`);
     return;
   }
   const result = figures.namePicture(decoded.rgba, decoded.width, decoded.height);
@@ -367,18 +448,33 @@ async function nameOwnPicture(blob, name) {
 }
 
 // A test file evaluated as cnn-data evaluate does: the accuracies beside chance, and the
-// coarse confusion matrix.
+// coarse confusion matrix. One of the published layout is converted first, as a training
+// file is.
 async function evaluateTestFile(file) {
+  byId('evaluation-state').textContent = `Evaluating ${file.name}…`;
+  evaluateBytes(new Uint8Array(await file.arrayBuffer()), file.name);
+}
+
+function evaluateBytes(bytes, name) {
   const state = byId('evaluation-state');
-  state.textContent = `Evaluating ${file.name}…`;
-  const bytes = new Uint8Array(await file.arrayBuffer());
-  figures.fileWarnings(bytes, file.name).forEach((warning) => showWarning(`The test file: ${warning}.`));
-  const result = figures.evaluate(bytes);
-  if (result.problem) {
-    state.textContent = `${file.name} is not evaluated: ${result.problem}.`;
+  const refuse = (text) => {
+    state.textContent = text;
+    byId('evaluation-result').hidden = true;
+    evaluation = null;
+  };
+  const { converted, problem } = figures.takeRecords(bytes, name);
+  if (problem !== '') {
+    refuse(`${name} is not evaluated: it looks like the published CIFAR-100 layout but cannot be converted (${problem}).`);
     return;
   }
-  state.textContent = `${file.name}: ${result.pictures} pictures, each named as Tab and Enter would name it.`;
+  figures.fileWarnings(bytes, name).forEach((warning) => showWarning(`The test file: ${warning}.`));
+  const result = figures.evaluate(bytes);
+  if (result.problem) {
+    refuse(`${name} is not evaluated: ${result.problem}.`);
+    return;
+  }
+  state.textContent = `${name}: ${result.pictures} pictures, each named as Tab and Enter would name it` +
+    (converted ? ' (converted from the published layout as cnn-data convert does).' : '.');
   showAccuracies(byId('accuracy').tBodies[0], [
     ['coarse class (20 classes)', result.coarseRight, result.pictures, result.accuracy.coarse, result.chance.coarse],
     ['fine class, given the right coarse class (5 classes)', result.fineRight, result.coarseRight,
@@ -389,7 +485,7 @@ async function evaluateTestFile(file) {
     [question, String(right), String(of), percentText(accuracy), percentText(chance)]));
   byId('evaluation-result').hidden = false;
   drawHeatMap(byId('confusion'), result.confusion, result.coarseNames);
-  evaluation = { confusion: result.confusion, names: result.coarseNames };
+  evaluation = { file: name, confusion: result.confusion, names: result.coarseNames };
 }
 
 acceptPictures(byId('drop-zone'), byId('picture-file'), () => phase === 'trained', nameOwnPicture);
@@ -438,6 +534,7 @@ window.cnnDemo = {
   makeSynthetic,
   figures: () => figures,  // web/page-module.js
   progressFigures: () => progressFigures.slice(),
+  moduleBytes: () => demo.HEAPU8.length,  // the module's memory, which never shrinks
 };
 
 const synthScript = document.createElement('script');

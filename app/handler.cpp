@@ -82,7 +82,7 @@ void run_training_tick(const TrainingTick& tick) {
         tick.state.trained_count += 1;
         tick.repaint.invalidate_rect(tick.repaint.window, tick.state.text_rect, false);
       },
-      tick.file, tick.jobs);
+      tick.file, tick.jobs, {});
   tick.state.trained = true;
   if (tick.tell) tick.tell(key_hint());
 }

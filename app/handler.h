@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 
 #include "app/app_state.h"
@@ -23,11 +24,13 @@ constexpr int32_t WINDOW_HEIGHT = 260;
 constexpr int32_t TIMER_ID = 1;
 constexpr int32_t TIMER_PERIOD_MS = 16;
 
-// The whole training, called with the bank, what to do after each network, the file and
-// the number of jobs; train_schedule unless a test stands in for it.
+// The whole training, called with the bank, what to do after each network, the file, the
+// number of jobs and the file's bytes when the caller holds them already (the training then
+// reads nothing; empty: it reads the file); train_schedule unless a test stands in for it.
 using TrainingRun = std::function<void(NetworkBank& bank,
                                        const std::function<void(int32_t index)>& after_each,
-                                       const std::filesystem::path& file, int32_t jobs)>;
+                                       const std::filesystem::path& file, int32_t jobs,
+                                       std::span<const uint8_t> contents)>;
 
 struct App {
   AppState state;
@@ -40,8 +43,13 @@ struct App {
   // the programs); nothing when empty.
   std::function<void(const std::string& line)> tell;
   TrainingRun train = [](NetworkBank& bank, const std::function<void(int32_t)>& after_each,
-                         const std::filesystem::path& file,
-                         int32_t jobs) { train_schedule(bank, after_each, file, jobs); };
+                         const std::filesystem::path& file, int32_t jobs,
+                         std::span<const uint8_t> contents) {
+    if (contents.empty())
+      train_schedule(bank, after_each, file, jobs);
+    else
+      train_schedule_on(bank, after_each, contents, jobs);
+  };
   std::string failure;  // what went wrong after the window opened; the exit status is then 1
 };
 

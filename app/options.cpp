@@ -99,6 +99,11 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
           parsed.error = "--bank needs a file name";
           return parsed;
         }
+        // Standard output carries the progress and status lines; a bank is kept in a file.
+        if (value == "-") {
+          parsed.error = "--bank needs a file name, not '-'";
+          return parsed;
+        }
         options.bank = value;
       } else {
         parsed.error = parse_jobs(value, options.jobs);

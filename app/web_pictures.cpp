@@ -74,6 +74,7 @@ EMSCRIPTEN_KEEPALIVE const double* web_name_picture() {
   }
   clear_canvas(app.state.canvas);
   picture_to_canvas(own_picture, app.state.canvas);
+  app.state.shown = {};  // no training record now, so no true class
   own_picture = {};
   const Verdict verdict = classify_canvas(app.bank, app.state.canvas, TOP);
   picture_figures = {static_cast<double>(verdict.result.coarse),

@@ -13,7 +13,8 @@
 
 namespace {
 
-EM_JS(void, js_progress, (int32_t step, float error), { Module.progress(step, error); });
+EM_JS(void, js_progress, (int32_t step, float error, float recent_error, int32_t recent_right),
+      { Module.progress(step, error, recent_error, recent_right); });
 
 NetworkBank worker_bank;
 std::vector<double> record_numbers;   // of one network's records, for its worker
@@ -42,7 +43,7 @@ EMSCRIPTEN_KEEPALIVE uint8_t* web_worker_records(int32_t size) {
 // In a worker: builds every network in index order, as the native schedule with several jobs
 // does, then trains network `index` on its records (web_worker_records; record_samples takes
 // every one of them, in order), telling the page of each report but the last
-// (Module.progress(step, error)); returns the bank file of all of them, this one trained
+// (Module.progress(step, error, recentError, recentRight)); returns the bank file of all of them, this one trained
 // (web_bank_size bytes). The bank names no training file: the page's module, which holds
 // the file, gathers the workers' banks.
 EMSCRIPTEN_KEEPALIVE const uint8_t* web_train_network(int32_t index) {
@@ -51,7 +52,7 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* web_train_network(int32_t index) {
     // The records stay bytes: each step makes its one sample from its record, as natively.
     const RecordSamples samples = record_samples(index, worker_records);
     run_training(worker_bank[index], index, samples, [](const ProgressReport& report) {
-      if (!report.done) js_progress(report.step, report.error);
+      if (!report.done) js_progress(report.step, report.error, report.recent_error, report.recent_right);
     });
   }
   worker_records = {};

@@ -64,7 +64,7 @@ uint32_t random_state_once_trained = 0;
 // The first tick's training when the networks are trained already, by the workers or in a
 // bank file.
 void install_ready_bank(NetworkBank& bank, const std::function<void(int32_t index)>& after_each,
-                        const std::filesystem::path&, int32_t) {
+                        const std::filesystem::path&, int32_t, std::span<const uint8_t>) {
   restore_bank(*ready_bank, bank);
   ready_bank.reset();
   random_state_once_trained = random_state();

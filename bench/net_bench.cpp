@@ -1,12 +1,11 @@
 // Every layer pass and one whole training step, on the shapes the program uses, once per
-// kernel path: the reference loops, the portable fast paths and the AVX2 fast paths; the
-// joined passes as a step takes them; the convolution's backward halves on the fast paths.
+// kernel path (a path this processor does not run is skipped): the joined passes as a step
+// takes them, and the convolution's kernel deltas alone, as a step asks for them.
 //   net_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -92,35 +91,33 @@ Tensor conv_step_gradient() {
   return next;
 }
 
-// A backward pass, or one half of a fast path's (the reference has no halves: one loop
-// computes both), on `next`.
-using ConvHalf = void (*)(ConvLayer&, const Tensor&);
-
-void conv_half_pass(benchmark::State& state, ConvHalf half, const Tensor& next) {
+// A backward pass on `next`, with the input gradient or without.
+void conv_backward_with(benchmark::State& state, KernelPath path, BackwardScope scope,
+                        const Tensor& next) {
+  if (!use_path(state, path)) return;
   const Tensor input = conv_input();
   ConvLayer layer = conv_backward_layer(input);
   for (auto _ : state) {
-    half(layer, next);
+    conv_backward(layer, next, scope);
     benchmark::DoNotOptimize(layer.input_grad.data.get());
     benchmark::DoNotOptimize(layer.kernel_grads[0].data.get());
   }
 }
 
-// The whole backward pass with a dense gradient: on the reference, its one loop.
+// The whole backward pass with a dense gradient: the reference's loop on every path, since
+// the input gradient has only the reference.
 void conv_backward_pass(benchmark::State& state, KernelPath path) {
-  if (!use_path(state, path)) return;
-  conv_half_pass(state, [](ConvLayer& layer, const Tensor& next) { conv_backward(layer, next); },
-                 conv_gradient());
+  conv_backward_with(state, path, BackwardScope::WithInputGrad, conv_gradient());
 }
 
-// A half with a dense gradient (for the kernel deltas on AVX2, the sums over every value)
-// and with a step's kind (over the nonzero values).
-void conv_dense_half_pass(benchmark::State& state, ConvHalf half) {
-  conv_half_pass(state, half, conv_gradient());
+// The kernel deltas alone, as a step asks for them, with a dense gradient (the sums over
+// every value) and with a step's kind (over the nonzero values).
+void conv_kernel_deltas_pass(benchmark::State& state, KernelPath path) {
+  conv_backward_with(state, path, BackwardScope::WeightGradsOnly, conv_gradient());
 }
 
-void conv_step_half_pass(benchmark::State& state, ConvHalf half) {
-  conv_half_pass(state, half, conv_step_gradient());
+void conv_step_kernel_deltas_pass(benchmark::State& state, KernelPath path) {
+  conv_backward_with(state, path, BackwardScope::WeightGradsOnly, conv_step_gradient());
 }
 
 void conv_update_pass(benchmark::State& state, KernelPath path) {
@@ -297,20 +294,19 @@ void train_step(benchmark::State& state, KernelPath path, int32_t outputs) {
 
 // Registers every benchmark as kind/pass[/outputs]/path, the paths side by side.
 int main(int argc, char** argv) {
-  struct Path {
-    KernelPath path;
-    const char* name;
+  // A row's name for the path: the AVX-512F rows of a test build are SIMDe's emulation.
+  const auto row = [](KernelPath path) -> std::string {
+    return path == KernelPath::Avx512 && CNN_AVX512_SIMDE ? "avx512_emulated"
+                                                          : kernel_path_name(path);
   };
-  const Path paths[] = {{KernelPath::Reference, "reference"},
-                        {KernelPath::Portable, "portable"},
-                        {KernelPath::Avx2, "avx2"},
-                        {KernelPath::Avx512, CNN_AVX512_SIMDE ? "avx512_emulated" : "avx512"}};
   using Pass = void (*)(benchmark::State&, KernelPath);
   using FcPass = void (*)(benchmark::State&, KernelPath, int32_t);
   const std::pair<const char*, Pass> passes[] = {
       {"conv/forward", conv_forward_pass},
       {"conv/forward_with_relu", conv_relu_forward_pass},
       {"conv/backward", conv_backward_pass},
+      {"conv/kernel_deltas", conv_kernel_deltas_pass},
+      {"conv/kernel_deltas_step_gradient", conv_step_kernel_deltas_pass},
       {"conv/update", conv_update_pass},
       {"relu/forward", relu_forward_pass},
       {"relu/backward", relu_backward_pass},
@@ -324,40 +320,14 @@ int main(int argc, char** argv) {
       {"fc/backward_update", fc_backward_update_pass},
       {"train_sample", train_step}};
   for (const auto& [name, pass] : passes)
-    for (const Path& p : paths)
-      benchmark::RegisterBenchmark((std::string(name) + "/" + p.name).c_str(), pass, p.path);
-  // The backward pass's halves by the fast paths' own entries, which run on any processor
-  // that has the path.
-  struct Halves {
-    const char* name;
-    ConvHalf input_grad, kernel_deltas;
-  };
-  std::vector<Halves> halves = {
-      {"portable", conv_input_grad_portable, conv_kernel_deltas_portable}};
-#if CNN_AVX2_PATH
-  if (kernel_path_runs(KernelPath::Avx2))
-    halves.push_back({"avx2", conv_input_grad_avx2, conv_kernel_deltas_avx2});
-#endif
-#if CNN_AVX512_PATH
-  // The input gradient has no AVX-512F pass: the AVX2 one, as the path runs it.
-  if (kernel_path_runs(KernelPath::Avx512))
-    halves.push_back({CNN_AVX512_SIMDE ? "avx512_emulated" : "avx512", conv_input_grad_avx2,
-                      conv_kernel_deltas_avx512});
-#endif
-  using HalfPass = void (*)(benchmark::State&, ConvHalf);
-  const std::tuple<const char*, HalfPass, ConvHalf Halves::*> half_passes[] = {
-      {"conv/input_grad", conv_dense_half_pass, &Halves::input_grad},
-      {"conv/kernel_deltas", conv_dense_half_pass, &Halves::kernel_deltas},
-      {"conv/kernel_deltas_step_gradient", conv_step_half_pass, &Halves::kernel_deltas}};
-  for (const auto& [name, pass, half] : half_passes)
-    for (const Halves& h : halves)
-      benchmark::RegisterBenchmark((std::string(name) + "/" + h.name).c_str(), pass, h.*half);
+    for (const KernelPath path : KERNEL_PATHS)
+      benchmark::RegisterBenchmark((std::string(name) + "/" + row(path)).c_str(), pass, path);
   for (const auto& [name, pass] : with_outputs)
     for (const int32_t outputs : NETWORK_SIZES)
-      for (const Path& p : paths)
+      for (const KernelPath path : KERNEL_PATHS)
         benchmark::RegisterBenchmark(
-            (std::string(name) + "/" + std::to_string(outputs) + "/" + p.name).c_str(), pass,
-            p.path, outputs);
+            (std::string(name) + "/" + std::to_string(outputs) + "/" + row(path)).c_str(), pass,
+            path, outputs);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

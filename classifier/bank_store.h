@@ -6,7 +6,8 @@
 
 #include "classifier/bank_file.h"
 
-// The length and SHA-256 of a training file.
+// The length and SHA-256 of a training file: a regular file, as anything else (a FIFO, a
+// device) is refused by its type before it is opened.
 TrainingIdentity identify_training_file(const std::filesystem::path& path);
 
 SavedBank read_bank_file(const std::filesystem::path& path);

@@ -42,7 +42,9 @@ std::optional<TrainingFile> read_training_file(const fs::path& path) {
 std::string training_file_problem(const fs::path& path) {
   std::error_code error;
   const fs::file_status status = fs::status(path, error);
-  if (!fs::exists(status)) return "does not exist";
+  if (!fs::exists(status))
+    return error && error != std::errc::no_such_file_or_directory ? unreachable_reason(error)
+                                                                   : "does not exist";
   if (!fs::is_regular_file(status)) return not_regular(status);
   errno = 0;
   const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.string().c_str(), "rb"));

@@ -3,3 +3,6 @@
 
 // File descriptor 1 is standard output, 2 standard error.
 bool is_terminal(int fd);
+
+// The width in columns of the terminal behind `fd`, or 0 when it is none or does not say.
+int terminal_columns(int fd);

@@ -92,6 +92,11 @@ void check_folder_of(const fs::path& out) {
   const fs::path folder = out.parent_path().empty() ? fs::path(".") : out.parent_path();
   std::error_code error;
   if (fs::is_directory(folder, error)) return;
+  // A folder behind one without search permission, a link loop or a name too long is there
+  // for all the program can tell: say why it cannot be reached.
+  if (error && error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory)
+    throw std::runtime_error(out.string() + ": its folder " + folder.string() + " " +
+                             unreachable_reason(error));
   fs::path existing = folder;
   while (!existing.empty() && !fs::exists(existing, error)) existing = existing.parent_path();
   if (!existing.empty() && !fs::is_directory(existing, error))
@@ -105,13 +110,24 @@ namespace {
 
 // Whether the two names lead to the same place; when one of them does not exist yet (a bank
 // still to be trained and saved), by their paths made whole.
+fs::path place_of(const fs::path& path) {
+  std::error_code error;
+  return fs::weakly_canonical(fs::absolute(path, error), error);
+}
+
 bool same_place(const fs::path& a, const fs::path& b) {
   std::error_code error;
-  const auto place = [&error](const fs::path& path) {
-    return fs::weakly_canonical(fs::absolute(path, error), error);
-  };
   const bool both_exist = fs::exists(a, error) && fs::exists(b, error);
-  return both_exist ? fs::equivalent(a, b, error) : place(a) == place(b);
+  return both_exist ? fs::equivalent(a, b, error) : place_of(a) == place_of(b);
+}
+
+// Whether `path` lies inside `folder`, by their paths made whole: a file written at `folder`
+// would leave no folder there for `path`.
+bool holds(const fs::path& folder, const fs::path& path) {
+  std::string outer = place_of(folder).lexically_normal().generic_string();
+  const std::string inner = place_of(path).lexically_normal().generic_string();
+  if (!outer.empty() && outer.back() != '/') outer += '/';
+  return inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0;
 }
 
 }  // namespace
@@ -130,6 +146,13 @@ void check_distinct_outputs(const std::vector<std::pair<fs::path, std::string>>&
       if (same_place(outputs[a].first, out))
         throw std::runtime_error(out.string() + ": is both " + outputs[a].second + " and " +
                                  outputs[b].second + "; give each output its own name");
+      for (const auto& [file, inside] : {std::pair{a, b}, std::pair{b, a}})
+        if (holds(outputs[file].first, outputs[inside].first))
+          throw std::runtime_error(outputs[file].first.string() + ": is both " +
+                                   outputs[file].second + " and a folder of " +
+                                   outputs[inside].second + " (" +
+                                   outputs[inside].first.string() +
+                                   "); give each output its own name");
     }
 }
 

@@ -18,7 +18,8 @@
 void check_not_input(const std::filesystem::path& in, const std::filesystem::path& out);
 
 // Fails when two of a command's outputs, each named by what it is ("the bank"), lead to the
-// same place, where the second would replace the first. Empty paths are skipped.
+// same place, where the second would replace the first, or one lies inside the other, which
+// the file would leave no folder for. Empty paths are skipped.
 void check_distinct_outputs(
     const std::vector<std::pair<std::filesystem::path, std::string>>& outputs);
 

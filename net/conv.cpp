@@ -8,7 +8,6 @@
 namespace {
 
 // The caches and scratch of the fast paths: everything that depends only on the shapes.
-// Padded rows are long enough for every block of input columns to read a full vector.
 void prepare_fast_paths(ConvLayer& layer) {
   const TensorView& in = layer.input;
   const int32_t window = layer.window;
@@ -23,14 +22,10 @@ void prepare_fast_paths(ConvLayer& layer) {
         layer.step_of_weight[index_of(kernel, i, j, z)] = step;
         layer.step_offsets[step] = static_cast<int32_t>(index_of(in, i, j, z));
       }
-  for (int32_t y = 0; y < in.height; ++y) layer.row_ranges.push_back(output_range(layer, 0, y));
 
-  const int32_t blocks = blocks_of(in.width);
   const Tensor& out = layer.output;
   layer.kernels_by_step = make_tensor(CONV_KERNELS, steps, 1);
   layer.kernels_by_lane = make_tensor(FAST_LANES, CONV_KERNELS, steps);
-  layer.next_padded = make_tensor(blocks * FAST_LANES + window - 1, out.height, out.depth);
-  for (int64_t k = 0; k < element_count(layer.next_padded); ++k) layer.next_padded.data[k] = 0.0f;
   layer.next_by_position = make_tensor(CONV_KERNELS, out.width * out.height, 1);
 
   const auto input_count = static_cast<int32_t>(element_count(in.width, in.height, in.depth));
@@ -43,9 +38,9 @@ void prepare_fast_paths(ConvLayer& layer) {
   for (int32_t i = 0; i < out.width; ++i)
     for (int32_t j = 0; j < out.height; ++j)
       layer.position_of_column[i * out.height + j] = (j * in.width + i) * in.depth;
-  // A list is written a vector at a time, up to 15 entries past its last.
-  layer.nonzero_positions.resize(static_cast<std::size_t>(plane + WIDEST_LANES));
-  layer.nonzero_grads = make_tensor(plane + WIDEST_LANES, 1, 1);
+  // A list is written a vector at a time, up to 7 entries past its last (AVX2).
+  layer.nonzero_positions.resize(static_cast<std::size_t>(plane + FAST_LANES));
+  layer.nonzero_grads = make_tensor(plane + FAST_LANES, 1, 1);
 }
 
 }  // namespace
@@ -143,29 +138,30 @@ bool conv_forward_rectified(ConvLayer& layer, Tensor& rectified) {
 }
 
 void conv_backward(ConvLayer& layer, const Tensor& next, BackwardScope scope) {
+  if (scope == BackwardScope::WithInputGrad) {
+    conv_backward_ref(layer, next);
+    return;
+  }
   switch (active_kernel_path()) {
     case KernelPath::Reference:
       conv_backward_ref(layer, next);
       return;
     case KernelPath::Portable:
-      if (scope == BackwardScope::WithInputGrad) conv_input_grad_portable(layer, next);
       conv_kernel_deltas_portable(layer, next);
       return;
     case KernelPath::Avx2:
 #if CNN_AVX2_PATH
-      if (scope == BackwardScope::WithInputGrad) conv_input_grad_avx2(layer, next);
       conv_kernel_deltas_avx2(layer, next);
 #endif
       return;
     case KernelPath::Avx512:
 #if CNN_AVX512_PATH
-      if (scope == BackwardScope::WithInputGrad) conv_input_grad_avx2(layer, next);
       conv_kernel_deltas_avx512(layer, next);
 #endif
       return;
     case KernelPath::Simd128:
 #if CNN_SIMD128_PATH
-      conv_backward_simd128(layer, next, scope);
+      conv_kernel_deltas_simd128(layer, next);
 #endif
       return;
   }

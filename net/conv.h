@@ -22,12 +22,10 @@ struct ConvLayer : Layer {
   // elements (i, j, z) in the reference's summation order, i outer, z inner.
   std::vector<int32_t> step_offsets;    // index of input (i, j, z) less that of (0, 0, 0)
   std::vector<int32_t> step_of_weight;  // the step of kernel element (z × window + j) × window + i
-  std::vector<OutputRange> row_ranges;  // output_range(0, y) for every input row y
 
   // Fast-path scratch, sized at construction, rewritten by every fast pass that reads it.
   Tensor kernels_by_step;   // K_k at step s: element s × 8 + k
   Tensor kernels_by_lane;   // K_k at step s in all 8 lanes: elements (s × 8 + k) × 8 .. + 7
-  Tensor next_padded;       // next(i, j, k) at column i + window − 1 of rows with zero margins
   Tensor next_by_position;  // next(i, j, k) at (j × output width + i) × 8 + k
   // For the kernel deltas over the gradient's nonzero values (AVX2, AVX-512F, SIMD128):
   Tensor input_by_position;  // input(x, y, z) at (y × W + x) × D + z, then 16 zeros
@@ -44,10 +42,13 @@ OutputRange output_range(const ConvLayer& layer, int32_t x, int32_t y);
 
 void conv_forward(ConvLayer& layer);
 // conv_forward that also writes `rectified`, shaped like the output, with the rectifier's
-// values of the output, where the active path makes that one pass (AVX2, AVX-512F, SIMD128); returns
-// false, having run nothing, on the others.
+// values of the output, where the active path makes that one pass (AVX2, AVX-512F, SIMD128);
+// returns false, having run nothing, on the others.
 bool conv_forward_rectified(ConvLayer& layer, Tensor& rectified);
-// The reference path computes the input gradient whatever the scope.
+// The kernel deltas, and with WithInputGrad the input gradient. The input gradient has only
+// the reference: the convolution is the network's first layer, whose input gradient nothing
+// reads, so a training step asks for the kernel deltas alone and no fast path would ever
+// run. With WithInputGrad every path takes the reference's pass, which writes both.
 void conv_backward(ConvLayer& layer, const Tensor& next,
                    BackwardScope scope = BackwardScope::WithInputGrad);
 void conv_update(ConvLayer& layer);
@@ -59,15 +60,12 @@ void conv_update_ref(ConvLayer& layer);
 
 // Plain C++ fast paths, for any processor.
 void conv_forward_portable(ConvLayer& layer);
-// The backward pass's two halves: the input gradient, and the kernel deltas.
-void conv_input_grad_portable(ConvLayer& layer, const Tensor& next);
 void conv_kernel_deltas_portable(ConvLayer& layer, const Tensor& next);
 void conv_update_portable(ConvLayer& layer);
 
 // AVX2 fast paths, one file per pass; only for processors that have it. `rectified`, when
 // given, receives the rectifier's values of the output as each block of it is stored.
 void conv_forward_avx2(ConvLayer& layer, float* rectified = nullptr);
-void conv_input_grad_avx2(ConvLayer& layer, const Tensor& next);
 void conv_kernel_deltas_avx2(ConvLayer& layer, const Tensor& next);
 void conv_update_avx2(ConvLayer& layer);
 
@@ -76,8 +74,8 @@ void conv_update_avx2(ConvLayer& layer);
 void conv_forward_avx512(ConvLayer& layer, float* rectified = nullptr);
 void conv_kernel_deltas_avx512(ConvLayer& layer, const Tensor& next);
 
-// WebAssembly SIMD128 fast paths; only in WebAssembly builds with SIMD128. `rectified` as
-// for AVX2.
+// SIMD128 fast paths, one file per pass; only in builds with SIMD128 (WebAssembly, and
+// through SIMDe elsewhere). `rectified` as for AVX2.
 void conv_forward_simd128(ConvLayer& layer, float* rectified = nullptr);
-void conv_backward_simd128(ConvLayer& layer, const Tensor& next, BackwardScope scope);
+void conv_kernel_deltas_simd128(ConvLayer& layer, const Tensor& next);
 void conv_update_simd128(ConvLayer& layer);

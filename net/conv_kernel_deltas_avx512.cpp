@@ -36,8 +36,9 @@ DeltaList every_value(const ConvLayer& layer) {
 }
 
 // The nonzero values of next_by_column in the same order, compared unordered not-equal to 0
-// (a NaN is listed, −0 is not), 16 at a time moved to the front by a compress, with their
-// positions (moved as bits alike). Each store writes 16 entries, up to 15 past the last.
+// (a NaN is listed, −0 is not), 16 at a time stored one after the other by a compressing
+// store, which writes the chosen lanes alone, with their positions (moved as bits alike).
+// (Compressing into a register and storing all 16 lanes measured slower.)
 DeltaList nonzero_values(ConvLayer& layer) {
   const float* next = layer.next_by_column.data.get();
   const int32_t* position_of = layer.position_of_column.data();
@@ -49,8 +50,8 @@ DeltaList nonzero_values(ConvLayer& layer) {
     const __m512 g = _mm512_loadu_ps(next + t);
     const __mmask16 nonzero = _mm512_cmp_ps_mask(g, _mm512_setzero_ps(), _CMP_NEQ_UQ);
     const __m512 at = _mm512_castsi512_ps(_mm512_loadu_si512(position_of + t));
-    _mm512_storeu_ps(grads + count, _mm512_maskz_compress_ps(nonzero, g));
-    _mm512_storeu_ps(positions + count, _mm512_maskz_compress_ps(nonzero, at));
+    _mm512_mask_compressstoreu_ps(grads + count, nonzero, g);
+    _mm512_mask_compressstoreu_ps(positions + count, nonzero, at);
     count += std::popcount(static_cast<uint32_t>(nonzero));
   }
   return {positions, grads, count};

@@ -34,54 +34,6 @@ void forward_block(ConvLayer& layer, int32_t x0, int32_t y, int32_t count) {
     for (int32_t l = 0; l < count; ++l) out.data[index_of(out, x0 + l, y, k)] = acc[k][l];
 }
 
-// input_grad(x0 .. x0 + 7, y, z): lanes are input columns x. Step (t, j, k) adds
-// K_k(u, v, z) × next(i, j, k) with i = x − 4 + t, u = 4 − t, v = y − j: i ascending, then j,
-// then k. Columns i outside the output read the zero margins of next_padded; MASKED drops
-// those products, needed only when a kernel weight is not finite.
-template <bool MASKED>
-void input_grad_block(ConvLayer& layer, int32_t y, int32_t x0, int32_t z) {
-  const int32_t depth = layer.input.depth;
-  const int32_t out_width = layer.output.width;
-  const OutputRange rows = layer.row_ranges[y];
-  const Tensor& padded = layer.next_padded;
-  const float* packed = layer.kernels_by_step.data.get();
-
-  float acc[LANES] = {};
-  for (int32_t t = 0; t < CONV_WINDOW; ++t) {
-    const int32_t u = CONV_WINDOW - 1 - t;
-    bool keep[LANES] = {};
-    if (MASKED)
-      for (int32_t l = 0; l < LANES; ++l) {
-        const int32_t i = x0 + l - (CONV_WINDOW - 1) + t;
-        keep[l] = i >= 0 && i < out_width;
-      }
-    for (int32_t j = rows.y0; j <= rows.y1; ++j) {
-      const int32_t v = y - j;
-      for (int32_t k = 0; k < CONV_KERNELS; ++k) {
-        // Padded column x + t holds next column i = x − 4 + t.
-        const float* row = padded.data.get() + index_of(padded, x0 + t, j, k);
-        const float w = packed[conv_step(u, v, z, CONV_WINDOW, depth) * CONV_KERNELS + k];
-        for (int32_t l = 0; l < LANES; ++l) {
-          float p = w * row[l];
-          if (MASKED) p = keep[l] ? p : 0.0f;
-          acc[l] = acc[l] + p;
-        }
-      }
-    }
-  }
-  Tensor& grad = layer.input_grad;
-  for (int32_t l = 0; l < LANES && x0 + l < grad.width; ++l)
-    grad.data[index_of(grad, x0 + l, y, z)] = acc[l];
-}
-
-template <bool MASKED>
-void input_grad(ConvLayer& layer) {
-  for (int32_t y = 0; y < layer.input.height; ++y)
-    for (int32_t z = 0; z < layer.input.depth; ++z)
-      for (int32_t x0 = 0; x0 < layer.input.width; x0 += LANES)
-        input_grad_block<MASKED>(layer, y, x0, z);
-}
-
 // Kernel deltas: lanes are the 8 kernels of one weight (u, v, z), the 5 columns u of a kernel
 // row (v, z) taken together. Delta (u, v, z) of kernel k adds input(i + u, j + v, z) ×
 // next(i, j, k) over outputs i outer, j inner: the reference's x outer, y inner.
@@ -118,14 +70,6 @@ void conv_forward_portable(ConvLayer& layer) {
   for (int32_t y = 0; y < layer.output.height; ++y)
     for (int32_t x0 = 0; x0 < out_width; x0 += LANES)
       forward_block(layer, x0, y, out_width - x0 < LANES ? out_width - x0 : LANES);
-}
-
-// The products outside the output are masked only when some kernel weight is not finite.
-void conv_input_grad_portable(ConvLayer& layer, const Tensor& next) {
-  if (conv_prepare_input_grad(layer, next))
-    input_grad<false>(layer);
-  else
-    input_grad<true>(layer);
 }
 
 // The gradient kernel-innermost first.

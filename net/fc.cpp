@@ -55,9 +55,13 @@ void fc_forward(FcLayer& layer) {
       fc_forward_portable(layer);
       return;
     case KernelPath::Avx2:
-    case KernelPath::Avx512:
 #if CNN_AVX2_PATH
       fc_forward_avx2(layer);
+#endif
+      return;
+    case KernelPath::Avx512:
+#if CNN_AVX512_PATH
+      fc_forward_avx512(layer);
 #endif
       return;
     case KernelPath::Simd128:

@@ -66,6 +66,10 @@ void fc_update_portable(FcLayer& layer);
 void fc_forward_avx2(FcLayer& layer);
 void fc_backward_update_avx2(FcLayer& layer, const Tensor& next);
 
+// AVX-512F forward pass; only for processors that have it (and AVX2). The other passes of
+// the AVX-512F path are the AVX2 ones.
+void fc_forward_avx512(FcLayer& layer);
+
 // WebAssembly SIMD128 fast paths; only in WebAssembly builds with SIMD128.
 void fc_forward_simd128(FcLayer& layer);
 void fc_backward_update_simd128(FcLayer& layer, const Tensor& next);

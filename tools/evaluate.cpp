@@ -82,6 +82,12 @@ void check_records(const std::vector<uint8_t>& bytes, const std::string& name) {
 }
 
 EvaluationInputs read_evaluation_inputs(const EvaluateOptions& options) {
+  std::vector<std::pair<fs::path, std::string>> outputs = {
+      {options.report, "the report"}, {options.progress_lines, "the progress lines"}};
+  if (!options.out_dir.empty())
+    for (const std::string& picture : evaluation_pictures(options))
+      outputs.emplace_back(options.out_dir / picture, "the picture " + picture);
+  check_distinct_outputs(outputs);
   EvaluationInputs inputs;
   std::error_code error;
   if (!options.bank.empty()) {
@@ -157,7 +163,6 @@ Evaluation run_evaluate(const EvaluateOptions& options, std::ostream& out, std::
     trained.bank = std::make_unique<NetworkBank>();
     restore_bank(*inputs.bank, *trained.bank);
   } else {
-    check_distinct_outputs({{options.report, "the report"}, {options.progress_lines, "the progress lines"}});
     ProgressLines lines =
         open_progress_lines(options.progress_lines, {options.train, options.test});
     trained = train_bank(options.train, inputs.train, options.jobs, options.progress, err, lines);

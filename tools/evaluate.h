@@ -40,8 +40,9 @@ struct EvaluationInputs {
 // records whose coarse labels are 0..19 and fine positions 0..4.
 void check_records(const std::vector<uint8_t>& bytes, const std::string& name);
 
-// Reads and checks the input files and checks that every output can go where it is asked to,
-// all before any training; throws std::runtime_error with the reason.
+// Checks that no two outputs meet (the report, the progress lines, each picture of the out
+// folder), reads and checks the input files and checks that every output can go where it is
+// asked to, all before any training; throws std::runtime_error with the reason.
 EvaluationInputs read_evaluation_inputs(const EvaluateOptions& options);
 
 // What the training left for the pictures: the networks and their progress figures (none

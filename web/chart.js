@@ -26,8 +26,8 @@ function tickText(value) {
 }
 
 // Lines of `series` (each { colour, points: [[steps, error], ...] }) on `canvas`, with axes
-// from 0 to the largest figures seen.
-function drawSeries(canvas, series) {
+// from 0 to the largest figures seen, the vertical one named `yLabel`.
+function drawSeries(canvas, series, yLabel = 'mean error') {
   const context = canvas.getContext('2d');
   const { width, height } = canvas;
   const left = 48, right = 18, top = 10, bottom = 28;
@@ -68,7 +68,7 @@ function drawSeries(canvas, series) {
   context.save();
   context.translate(10, top + (height - top - bottom) / 2);
   context.rotate(-Math.PI / 2);
-  context.fillText('mean error', 0, -6);
+  context.fillText(yLabel, 0, -6);
   context.restore();
   context.lineWidth = 1.5;
   for (const s of series) {

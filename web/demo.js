@@ -142,14 +142,46 @@ function pressKey(code) {
   }
 }
 
-// Space clears the canvas without a repaint, as in the window: the screen keeps the picture
-// until its next paint, so the page says what the canvas holds.
+// Space clears the canvas without a repaint, as in the window, so nothing reaches the log;
+// the page then paints the screen at once as the next paint would (the same status text),
+// with no status line in the log. After every key the look inside follows the screen.
 function sendKey(code) {
   demo._web_key(code);
+  if (code === KEY_CODES.Tab || code === KEY_CODES[' ']) ownOnScreen = false;
   if (code === KEY_CODES[' ']) {
-    byId('shown-text').textContent = 'nothing: Space cleared the canvas (the screen shows it at its next repaint)';
+    figures.paintWords(statusText);
+    byId('shown-text').textContent = 'nothing: Space cleared the screen';
     byId('named-text').textContent = '';
   }
+  const look = refreshInside();
+  if (code === KEY_CODES.Tab) showAnswer(null, 'not named yet: Enter names it');
+  else if (code === KEY_CODES.Enter) showAnswer(look, '');
+  else if (code === KEY_CODES[' ']) showAnswer(null, '');
+}
+
+let lastLook = null;    // what the look inside shows
+let lastAnswer = null;  // the marks of the last answer shown beside the screen
+
+// The look inside for what the screen holds now; none for a clear screen.
+function refreshInside() {
+  const look = phase === 'trained' ? inside.look() : null;
+  const clear = look && look.record < 0 && !ownOnScreen;
+  lastLook = clear ? null : look;
+  showInside(byId('inside-look'), lastLook, className,
+             phase !== 'trained' ? 'Once the networks are trained.'
+                                 : 'The screen is clear: put a training picture on it with Tab, or name your own picture.');
+  byId('inside-answer').textContent = lastLook ? answerMarks(lastLook, className).text : '';
+  return look;
+}
+
+// The answer's marks beside the screen: right or wrong at each stage, unsure when weak.
+function showAnswer(look, words) {
+  lastAnswer = look ? answerMarks(look, className) : null;
+  const element = byId('answer-text');
+  element.textContent = lastAnswer ? lastAnswer.text || 'no true class to check it against' : words;
+  element.dataset.coarse = lastAnswer?.coarse || '';
+  element.dataset.fine = lastAnswer?.fine || '';
+  element.classList.toggle('unsure', Boolean(lastAnswer?.unsure));
 }
 
 // The screen takes keys for the demo only once the visitor asks for it (Enter or Space on
@@ -258,12 +290,33 @@ function train(bytes) {
   training.on('network', showProgress);
   training.on('network', ({ tally }) => showWords(`Training: ${tally.networksDone} of ${figures.facts.networks} networks done`));
   training.on('log', appendLog);
-  training.on('progress', ({ network, steps, error }) => {
-    if (network >= 0) progressFigures.push({ network, steps, error });
+  training.on('progress', ({ network, steps, error, recentError, recentRight }) => {
+    if (network < 0) return;
+    progressFigures.push({ network, steps, error, recentError, recentRight });
+    learningView.add({ network, steps, error, recentError, recentRight });
+  });
+  training.on('network', ({ network, bank }) => {
+    returnedBanks[network] = bank;
+    if (heldOutRecords > 0) scoreHeldOut([network], bank);
   });
   training.on('done', ({ problem }) => trained(problem));
   showWords(`Training: 0 of ${figures.facts.networks} networks done`);
   training.start(bytes, Number(document.getElementById('jobs').value));
+  learningView.setSamples(learning.samples());
+}
+
+const returnedBanks = [];  // during training, each network's bank from its worker
+let heldOutRecords = 0;    // records of the test file the networks are scored on
+let heldOutTest = null;    // a test file ({ bytes, name }) given before training ended, evaluated once it has
+const heldOutScores = [];
+
+// Each of `networks`, trained in `bank` (a bank file), scored on the test file.
+function scoreHeldOut(networks, bank) {
+  for (const network of networks)
+    learning.score(network, bank).then((score) => {
+      heldOutScores.push(score);
+      learningView.setHeldOut(score);
+    }, (error) => showProblem(`No accuracy on the test file: ${error.message}.`));
 }
 
 // Training is over (or was not needed): keys pressed meanwhile are handled in order, and the
@@ -279,12 +332,17 @@ function trained(problem) {
   showKeysWaiting();
   offerDownload(bankFile(), 'bank.bin', 'Download the trained bank');
   enableAfterTraining();
-  if (archiveTest) {
-    const { bytes, name } = archiveTest;
-    archiveTest = null;
-    evaluateBytes(bytes, name);
+  refreshInside();
+  returnedBanks.length = 0;
+  if (heldOutTest) {
+    // Networks trained in the page were scored as each came back; from a bank, all now.
+    if (!trainedHere && heldOutRecords > 0) scoreHeldOut(networkIndexes(), bankFile());
+    evaluateBytes(heldOutTest.bytes, heldOutTest.name, heldOutTest.note);
+    heldOutTest = null;
   }
 }
+
+const networkIndexes = () => Array.from({ length: figures.facts.networks }, (_, index) => index);
 
 function bankFile() {
   const pointer = demo._web_bank_file();
@@ -299,7 +357,6 @@ function offerDownload(bytes, name, label) {
   document.getElementById('downloads').append(link, ' ');
 }
 
-let archiveTest = null;  // the archive's test.bin, converted, until it is evaluated
 let reading = false;     // a training file is being read
 
 // The training file as chosen or dropped: the CIFAR-100 archive, a .bin of the published
@@ -321,8 +378,8 @@ async function chooseTrainingFile(file) {
     reading = false;
   }
   state.textContent = choice.notes.join(' ');
-  archiveTest = choice.test;
   begin(choice.train.bytes, choice.train.name);
+  if (choice.test) useTestFile(choice.test.bytes, choice.test.name);
 }
 
 document.getElementById('training-file').addEventListener('change', (event) => {
@@ -387,9 +444,22 @@ async function start() {
   showWords('Choose a training file above');
   chart = createErrorChart(byId('chart-coarse'), byId('chart-fine'), byId('chart-legend'), coarseName,
                            figures.facts.coarseNetwork);
+  inside = insideModule(demo, figures.facts);
+  byId('unsure-threshold').textContent = String(inside.threshold);
+  learning = learningModule(demo, figures.facts);
+  const coarse = figures.facts.coarseNetwork;
+  learningView = createLearningView(
+    { table: byId('recent-table'), coarseCanvas: byId('recent-coarse'), fineCanvas: byId('recent-fine') },
+    (index) => (index === coarse ? 'coarse network' : coarseName(index)),
+    Array.from({ length: coarse }, (_, index) => FINE_COLOURS[index % FINE_COLOURS.length]), coarse);
 }
 
 let figures = null;  // the module's figures for the page (web/page-module.js)
+let inside = null;    // its look inside the networks (web/inside-module.js)
+let learning = null;  // its figures of learning (web/learning-module.js)
+let learningView = null;
+let ownOnScreen = false;  // the screen holds the visitor's own picture
+const className = (coarse, fine) => demo.UTF8ToString(demo._web_class_name(coarse, fine));
 
 // The page's words on the screen and beside it, with no status line in the log: before a
 // file, and while training, when the handler paints nothing until every network is back.
@@ -429,6 +499,9 @@ async function nameOwnPicture(blob, name) {
   }
   const result = figures.namePicture(decoded.rgba, decoded.width, decoded.height);
   byId('shown-text').textContent = `your picture ${name} (${decoded.width} × ${decoded.height}), no true class`;
+  ownOnScreen = true;
+  const look = refreshInside();
+  showAnswer(look, '');
   state.textContent = `${name}, ${decoded.width} × ${decoded.height} pixels` +
     (decoded.exact ? '.' : ': without WebGL, partly transparent pixels were put over white by the browser.');
   const own = byId('own-canvas');
@@ -436,8 +509,10 @@ async function nameOwnPicture(blob, name) {
   own.getContext('2d').drawImage(picture, 0, 0, own.width, own.height);
   byId('own-name').textContent = result.name === null
     ? 'The networks chose no class.'
-    : `Named ${result.name}, of ${coarseName(result.coarseClass)} (CIFAR-100 fine label ` +
-      `${result.fineLabel}, coarse label ${result.coarseLabel}).`;
+    : `${look.unsure ? 'Unsure: perhaps' : 'Named'} ${result.name}, of ${coarseName(result.coarseClass)} ` +
+      `(CIFAR-100 fine label ${result.fineLabel}, coarse label ${result.coarseLabel}).` +
+      (look.unsure ? ` A class chosen is under ${look.threshold} %: the networks are unsure.` : '');
+  byId('own-name').classList.toggle('unsure', look.unsure);
   showBars(byId('coarse-bars'), result.coarse);
   byId('fine-title').textContent = result.coarseClass >= 0
     ? `Fine network of ${coarseName(result.coarseClass)}: its five classes`
@@ -447,34 +522,17 @@ async function nameOwnPicture(blob, name) {
   ownResult = { file: name, ...result };
 }
 
-// A test file evaluated as cnn-data evaluate does: the accuracies beside chance, and the
-// coarse confusion matrix. One of the published layout is converted first, as a training
-// file is.
-async function evaluateTestFile(file) {
-  byId('evaluation-state').textContent = `Evaluating ${file.name}…`;
-  evaluateBytes(new Uint8Array(await file.arrayBuffer()), file.name);
-}
-
-function evaluateBytes(bytes, name) {
+// A test file (converted) evaluated as cnn-data evaluate does: the accuracies beside
+// chance, and the coarse confusion matrix; `note` follows what is said of it.
+function evaluateBytes(bytes, name, note) {
   const state = byId('evaluation-state');
-  const refuse = (text) => {
-    state.textContent = text;
-    byId('evaluation-result').hidden = true;
-    evaluation = null;
-  };
-  const { converted, problem } = figures.takeRecords(bytes, name);
-  if (problem !== '') {
-    refuse(`${name} is not evaluated: it looks like the published CIFAR-100 layout but cannot be converted (${problem}).`);
-    return;
-  }
   figures.fileWarnings(bytes, name).forEach((warning) => showWarning(`The test file: ${warning}.`));
   const result = figures.evaluate(bytes);
   if (result.problem) {
-    refuse(`${name} is not evaluated: ${result.problem}.`);
+    refuseEvaluation(`${name} is not evaluated: ${result.problem}.`);
     return;
   }
-  state.textContent = `${name}: ${result.pictures} pictures, each named as Tab and Enter would name it` +
-    (converted ? ' (converted from the published layout as cnn-data convert does).' : '.');
+  state.textContent = `${name}: ${result.pictures} pictures, each named as Tab and Enter would name it.${note}`;
   showAccuracies(byId('accuracy').tBodies[0], [
     ['coarse class (20 classes)', result.coarseRight, result.pictures, result.accuracy.coarse, result.chance.coarse],
     ['fine class, given the right coarse class (5 classes)', result.fineRight, result.coarseRight,
@@ -488,11 +546,46 @@ function evaluateBytes(bytes, name) {
   evaluation = { file: name, confusion: result.confusion, names: result.coarseNames };
 }
 
+// The last file's evaluation goes with a file that fails, so it is never taken for this one's.
+function refuseEvaluation(text) {
+  byId('evaluation-state').textContent = text;
+  byId('evaluation-result').hidden = true;
+  evaluation = null;
+}
+
 acceptPictures(byId('drop-zone'), byId('picture-file'), () => phase === 'trained', nameOwnPicture);
-byId('test-file').addEventListener('change', (event) => {
+byId('test-file').addEventListener('change', async (event) => {
   const file = event.target.files[0];
-  if (file) evaluateTestFile(file);
+  if (file) useTestFile(new Uint8Array(await file.arrayBuffer()), file.name);
 });
+
+// A test file's bytes and its name (the test input's, or the archive's test.bin). One of the
+// published layout is converted first, as a training file is. Given during training (or
+// before) it scores each network as it comes back and is evaluated whole once all are;
+// afterwards, it is evaluated and every network scored at once.
+function useTestFile(bytes, name) {
+  const { converted, problem } = figures.takeRecords(bytes, name);
+  if (problem !== '') {
+    refuseEvaluation(`${name} is not evaluated: it looks like the published CIFAR-100 layout but cannot be ` +
+                     `converted (${problem}). Choose cifar-100-binary.tar.gz as downloaded, its test.bin, or a converted test file.`);
+    return;
+  }
+  const note = converted ? ' It was converted from the published layout as cnn-data convert does.' : '';
+  heldOutRecords = learning.useTestFile(bytes);
+  heldOutScores.length = 0;
+  if (phase === 'trained') {
+    if (heldOutRecords > 0) scoreHeldOut(networkIndexes(), bankFile());
+    evaluateBytes(bytes, name, note);
+    return;
+  }
+  heldOutTest = { bytes, name, note };
+  byId('evaluation-state').textContent = (heldOutRecords < 0
+    ? `${name} has warnings: it is evaluated once the networks are trained, and says then what is wrong.`
+    : `${name}: ${heldOutRecords} pictures. Each network's accuracy on them appears beside its ` +
+      'figures under "Watch it learn" as it finishes; the whole evaluation follows.') + note;
+  for (const [network, bank] of returnedBanks.entries())
+    if (bank && heldOutRecords > 0) scoreHeldOut([network], bank);
+}
 
 // The 8 first-layer kernels of each network side by side, in kernels.png's colours.
 function kernelPictures() {
@@ -512,7 +605,6 @@ function kernelPictures() {
 // Once trained the own picture and the test file can be given, and the kernels are shown.
 function enableAfterTraining() {
   byId('picture-file').disabled = false;
-  byId('test-file').disabled = false;
   byId('own-state').textContent = 'Any picture: it is scaled to 32 × 32 as the training pictures are.';
   byId('evaluation-state').textContent = 'Choose a test file to see how often the networks are right.';
   byId('kernels-note').textContent = "Each network's 8 first-layer kernels, 5 × 5 each: red, green " +
@@ -535,6 +627,11 @@ window.cnnDemo = {
   figures: () => figures,  // web/page-module.js
   progressFigures: () => progressFigures.slice(),
   moduleBytes: () => demo.HEAPU8.length,  // the module's memory, which never shrinks
+  learningRows: () => learningView.rows(),
+  heldOut: () => heldOutScores.slice(),
+  look: () => lastLook,      // web/inside-module.js's look for the screen, null for none
+  answer: () => lastAnswer,  // web/inside_view.js's marks of the answer beside the screen
+  useTestFile,
 };
 
 const synthScript = document.createElement('script');

@@ -1,7 +1,8 @@
 // Trains one network in a web worker. The page (web/training.js) sends the compiled module,
 // the network's index and the size of the records it trains on, then those records a piece
 // at a time, each when the worker asks for it ({ kind: 'records' }); the worker sends back
-// the figures of each progress report as it comes, { kind: 'progress', step, error }, and
+// the figures of each progress report as it comes, { kind: 'progress', step, error,
+// recentError, recentRight }, and
 // at the end { kind: 'done', bank }, a bank file in which that network is trained.
 'use strict';
 
@@ -28,8 +29,8 @@ onmessage = async (event) => {
         WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module));
         return {};
       },
-      progress(step, error) {
-        postMessage({ kind: 'progress', step, error });
+      progress(step, error, recentError, recentRight) {
+        postMessage({ kind: 'progress', step, error, recentError, recentRight });
       },
     });
     at = demo._web_worker_records(size);  // memory may grow here

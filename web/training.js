@@ -10,14 +10,18 @@
 //     demo: the page's module (createCnnDemo) with the training file at /data/train.bin;
 //     compiled: the WebAssembly.Module it was made from, handed to every worker.
 //   training.on(name, handler)      handlers run in the order they were added
-//     'progress' { network, steps, error, tally }
+//     'progress' { network, steps, error, recentError, recentRight, tally }
 //         network `network` (0..20) has taken `steps` steps with running mean error `error`
 //         (in percent, the single-precision figure its progress line prints with six
 //         decimals); reported as the worker makes it, so networks trained at once
 //         interleave. tally: { networksDone, stepsDone, stepsTotal, seconds, text } for the
 //         whole schedule, text being the native display's "training: 5/21 networks, ..."
-//         line. Also sent once with network -1 (steps and error 0) at the start.
-//     'network'  { network, tally }  network `network` is trained.
+//         line. recentError, recentRight: the same report's figures of its last 1,000 steps
+//         alone, their mean error and how many of their pictures the step's forward pass
+//         named right before the network learned from them (classifier/training/progress.h).
+//         Also sent once with network -1 (steps and every figure 0) at the start.
+//     'network'  { network, bank, tally }  network `network` is trained; bank: the bank file
+//                                    its worker returned (a Uint8Array, not to be changed).
 //     'log'      text                progress lines in the order cnn-demo prints them, whole
 //                                    lines, to append to the log as they come.
 //     'done'     { problem }         every network is installed (problem '') or the training
@@ -104,14 +108,15 @@ function createTraining(demo, compiled) {
         }
         if (message.kind === 'progress') {
           report(index, message.step, message.error, false);
-          emit('progress', { network: index, steps: message.step, error: message.error, tally: tally() });
+          emit('progress', { network: index, steps: message.step, error: message.error,
+                             recentError: message.recentError, recentRight: message.recentRight, tally: tally() });
           return;
         }
         worker.terminate();
         banks[index] = message.bank;
         networksDone += 1;
         report(index, 0, 0, true);
-        emit('network', { network: index, tally: tally() });
+        emit('network', { network: index, bank: message.bank, tally: tally() });
         if (networksDone === NETWORK_COUNT) install(banks);
         else launch();
       };
@@ -123,7 +128,7 @@ function createTraining(demo, compiled) {
       worker.postMessage({ module: compiled, index, size: numbers.length * RECORD_BYTES });
     }
 
-    emit('progress', { network: -1, steps: 0, error: 0, tally: tally() });
+    emit('progress', { network: -1, steps: 0, error: 0, recentError: 0, recentRight: 0, tally: tally() });
     for (let k = 0; k < workers; ++k) launch();
   }
 

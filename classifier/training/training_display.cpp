@@ -7,6 +7,7 @@
 #include "classifier/training/parallel_schedule.h"
 #include "classifier/training/train_schedule.h"
 #include "classifier/training/training_steps.h"
+#include "host/terminal.h"
 #include "io/printable_text.h"
 
 namespace {
@@ -91,8 +92,17 @@ void TrainingDisplay::watch(int32_t index, int64_t steps, bool done) {
   if (mode_ == ProgressMode::Lines && done) show();
 }
 
-// InPlace: "\r", the text, and spaces over what a longer earlier text left; Lines: the text
-// on a line of its own.
+std::string fitted_redraw(std::string text, std::size_t shown_width, int columns) {
+  if (columns > 1 && text.size() >= static_cast<std::size_t>(columns))
+    text.resize(static_cast<std::size_t>(columns - 1));
+  const std::size_t fitted_shown =
+      columns > 1 ? std::min(shown_width, static_cast<std::size_t>(columns - 1)) : shown_width;
+  if (text.size() < fitted_shown) text.append(fitted_shown - text.size(), ' ');
+  return text;
+}
+
+// InPlace: "\r" and the text fitted to the terminal's width, now, as it may have been
+// resized; Lines: the text on a line of its own.
 void TrainingDisplay::show() {
   const double taken =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
@@ -101,10 +111,9 @@ void TrainingDisplay::show() {
     err_ << text << "\n" << std::flush;
     return;
   }
-  const std::size_t width = text.size();
-  if (width < shown_width_) text.append(shown_width_ - width, ' ');
-  shown_width_ = width;
-  err_ << "\r" << text << std::flush;
+  const std::string line = fitted_redraw(text, shown_width_, terminal_columns(2));
+  shown_width_ = std::min(text.size(), line.size());
+  err_ << "\r" << line << std::flush;
 }
 
 // Without `contents` the file is read once here, a block at a time, for the step counts. A

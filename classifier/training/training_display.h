@@ -52,6 +52,12 @@ void record_steps(TrainingTally& tally, int32_t index, int64_t steps, bool done)
 // progress_text of the tally after `seconds_taken`.
 std::string tally_text(const TrainingTally& tally, double seconds_taken);
 
+// The line redrawn in place on a terminal `columns` wide (0: unknown): `text` cut to one
+// column short of the width, as a line that reaches the last column leaves the cursor on a
+// new line and every redraw would add one; a text shorter than `shown_width` is padded with
+// spaces over what the longer one left.
+std::string fitted_redraw(std::string text, std::size_t shown_width, int columns);
+
 // Shows the display while it lives; its watch takes the figures of the schedule's reports,
 // safe from any thread.
 class TrainingDisplay {

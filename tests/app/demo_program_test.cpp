@@ -254,3 +254,31 @@ TEST(DemoProgram, HelpAndVersionOnAFullDiskFail) {
     EXPECT_EQ(r.err, "cnn-demo: cannot write to standard output: No space left on device\n");
   }
 }
+
+// With --bank, a FIFO as the training file is refused by its type and never opened, which
+// would wait for a writer for ever: a bank to load and one to train, each at once.
+TEST(DemoProgram, ABankNeverOpensAFifoTrainingFile) {
+  TempFolder folder;
+  std::filesystem::create_directory(folder / "data");
+  ASSERT_EQ(mkfifo((folder / "data" / "train.bin").c_str(), 0600), 0);
+  write_bytes(folder / "empty.bin", {});
+  // A bank to load: made by a run on an empty training file, which trains nothing.
+  const Outcome made = run_command(folder, "cd " + shell_quoted(folder.path()) +
+                                               " && mkdir other && cd other && mkdir data && "
+                                               ": > data/train.bin && timeout 60 " +
+                                               shell_quoted(CNN_DEMO_EXE) +
+                                               " --headless --bank ../saved.cnn");
+  ASSERT_EQ(made.status, 0) << made.err;
+  for (const char* bank : {"new.cnn", "saved.cnn"}) {
+    SCOPED_TRACE(bank);
+    const Outcome r = run_command(folder, "cd " + shell_quoted(folder.path()) + " && timeout 10 " +
+                                              shell_quoted(CNN_DEMO_EXE) + " --headless --bank " +
+                                              bank + " < /dev/null");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cnn-demo: data/train.bin: is a FIFO, not a regular file\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder / "new.cnn"));
+}

@@ -51,7 +51,7 @@ class Handler : public ::testing::Test {
     random_reset();
     app.services = recording_services(recording);
     app.train = [this](NetworkBank& bank, const std::function<void(int32_t)>& after_each,
-                       const std::filesystem::path& file, int32_t jobs) {
+                       const std::filesystem::path& file, int32_t jobs, std::span<const uint8_t>) {
       log.runs += 1;
       log.file = file;
       log.jobs = jobs;

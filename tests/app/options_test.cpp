@@ -85,6 +85,7 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
        "--screenshot writes a PNG picture: give it a name ending in .png, not '.png'"},
       {{"--bank"}, "--bank needs a value"},
       {{"--bank", ""}, "--bank needs a file name"},
+      {{"--bank", "-"}, "--bank needs a file name, not '-'"},
       {{"--keys", "Tab"}, "--keys needs --headless"},
       {{"--screenshot", "a.png"}, "--screenshot needs --headless"},
   };

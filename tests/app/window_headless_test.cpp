@@ -29,7 +29,7 @@ class Headless : public ::testing::Test {
     app.file = folder / "train.bin";
     ASSERT_TRUE(write_bytes(app.file, make_records(1)));
     app.train = [this](NetworkBank& bank, const std::function<void(int32_t)>& after_each,
-                       const std::filesystem::path&, int32_t) {
+                       const std::filesystem::path&, int32_t, std::span<const uint8_t>) {
       training_runs += 1;
       temporary_during_training = files_in(folder) != 1;  // train.bin alone
       for (int32_t index = 0; index < NETWORK_COUNT; ++index) {

@@ -7,7 +7,6 @@
 #include <limits>
 
 #include "bank_fixture.h"
-#include "classifier/verdict.h"
 #include "data_files.h"
 #include "dataset/load_samples.h"
 #include "dataset/random_picture.h"
@@ -227,28 +226,5 @@ TEST(ClassifyTwoStage, SameCanvasTwiceGivesTheSameAndLeavesWeights) {
     const std::vector<float> now = weights_of(bank[index]);
     EXPECT_TRUE(same_bits(now.data(), weights[index].data(), static_cast<int64_t>(now.size())))
         << "network " << index;
-  }
-}
-
-// Unsure when a stage chose nothing or either class chosen is under the threshold; exactly
-// at it is sure enough.
-TEST(IsUnsure, EitherStageUnderTheThresholdOrNothingChosen) {
-  struct Case {
-    int32_t coarse, fine;
-    float coarse_percent, fine_percent;
-    bool unsure;
-  };
-  const Case cases[] = {
-      {3, 1, 90.0f, 80.0f, false}, {3, 1, UNSURE_BELOW_PERCENT, UNSURE_BELOW_PERCENT, false},
-      {3, 1, 49.9f, 99.0f, true},  {3, 1, 99.0f, 49.9f, true},
-      {-1, -1, 0.0f, 0.0f, true},  {3, -1, 99.0f, 0.0f, true},
-      {3, 1, std::nanf(""), 99.0f, true},
-  };
-  for (const Case& c : cases) {
-    Verdict verdict;
-    verdict.result = {c.coarse, c.fine};
-    if (c.coarse != -1) verdict.coarse = {{c.coarse, c.coarse_percent}, {0, 1.0f}};
-    if (c.fine != -1) verdict.table[c.fine] = c.fine_percent;
-    EXPECT_EQ(is_unsure(verdict), c.unsure) << c.coarse_percent << ", " << c.fine_percent;
   }
 }

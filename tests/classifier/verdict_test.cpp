@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -58,4 +59,27 @@ TEST(ClassifyCanvas, RanksBestFirstAndTiesInIndexOrder) {
   const Verdict alike = classify_canvas(bank, grey_canvas(), 7);
   EXPECT_EQ(indices(alike.coarse), (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6}));
   for (const RankedClass& c : alike.coarse) EXPECT_EQ(c.percent, alike.coarse.front().percent);
+}
+
+// Unsure when a stage chose nothing or either class chosen is under the threshold; exactly
+// at it is sure enough.
+TEST(IsUnsure, EitherStageUnderTheThresholdOrNothingChosen) {
+  struct Case {
+    int32_t coarse, fine;
+    float coarse_percent, fine_percent;
+    bool unsure;
+  };
+  const Case cases[] = {
+      {3, 1, 90.0f, 80.0f, false}, {3, 1, UNSURE_BELOW_PERCENT, UNSURE_BELOW_PERCENT, false},
+      {3, 1, 49.9f, 99.0f, true},  {3, 1, 99.0f, 49.9f, true},
+      {-1, -1, 0.0f, 0.0f, true},  {3, -1, 99.0f, 0.0f, true},
+      {3, 1, std::nanf(""), 99.0f, true},
+  };
+  for (const Case& c : cases) {
+    Verdict verdict;
+    verdict.result = {c.coarse, c.fine};
+    if (c.coarse != -1) verdict.coarse = {{c.coarse, c.coarse_percent}, {0, 1.0f}};
+    if (c.fine != -1) verdict.table[c.fine] = c.fine_percent;
+    EXPECT_EQ(is_unsure(verdict), c.unsure) << c.coarse_percent << ", " << c.fine_percent;
+  }
 }

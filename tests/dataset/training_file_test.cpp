@@ -66,6 +66,8 @@ TEST(TrainingFileProblem, NamesWhatIsWrong) {
       {"empty.bin", "is empty"},
       {"short.bin", "holds 3073 bytes, less than one 3074-byte record"},
       {"one.bin", ""},
+      // Not missing, but out of reach, with the system's reason.
+      {"one.bin/train.bin", "cannot be reached: Not a directory"},
   };
   for (const auto& c : cases) EXPECT_EQ(training_file_problem(folder / c.name), c.problem) << c.name;
 #ifndef _WIN32

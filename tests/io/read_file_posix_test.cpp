@@ -9,6 +9,7 @@
 
 #include "data_files.h"
 #include "failure_of.h"
+#include "io/atomic_file.h"
 #include "io/read_file.h"
 
 namespace fs = std::filesystem;
@@ -31,6 +32,10 @@ TEST(ReadFile, NamesWhyAnInputCannotBeReached) {
     EXPECT_EQ(failure_of([&] { read_whole_file(c.path); }), c.path.string() + ": " + c.reason);
     EXPECT_EQ(failure_of([&] { read_file_start(c.path, 10); }), c.path.string() + ": " + c.reason);
   }
+  // An output's folder that cannot be reached is not said to be missing either.
+  EXPECT_EQ(failure_of([&] { check_output_file(folder / "loop-a" / "out.bin"); }),
+            (folder / "loop-a" / "out.bin").string() + ": its folder " + (folder / "loop-a").string() +
+                " cannot be reached: Too many levels of symbolic links");
   // Root searches any folder: the case needs another user.
   if (geteuid() == 0) GTEST_SKIP() << "run as root: no folder is closed to it";
   fs::create_directory(folder / "closed");

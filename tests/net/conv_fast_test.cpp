@@ -44,10 +44,13 @@ void run_forward(KernelPath path, ConvLayer& layer) {
   conv_forward(layer);
 }
 
-void run_backward(KernelPath path, ConvLayer& layer, const Tensor& next) {
+void run_backward(KernelPath path, ConvLayer& layer, const Tensor& next,
+                  BackwardScope scope = BackwardScope::WithInputGrad) {
   set_kernel_path(path);
-  conv_backward(layer, next);
+  conv_backward(layer, next, scope);
 }
+
+constexpr BackwardScope SCOPES[] = {BackwardScope::WithInputGrad, BackwardScope::WeightGradsOnly};
 
 void run_update(KernelPath path, ConvLayer& layer) {
   set_kernel_path(path);
@@ -168,11 +171,16 @@ void make_next(ConvPair& p, Next n, TestValues& values) {
       p.next.data[e] = values.next(0.0f, 2.0f) < 1.0f ? 0.0f : -0.0f;
 }
 
+// With the input gradient (the reference's pass on every path) and without it (the kernel
+// deltas of the fast path, as a step asks for them, leaving the input gradient alone).
 TEST_P(ConvFast, BackwardMatchesReferenceBitwise) {
+  for (const BackwardScope scope : SCOPES)
   for (const Shape s : SHAPES)
     for (const Mixes m : MIXES)
       for (const Next n : NEXTS) {
-        SCOPED_TRACE(describe(s, m) << ", gradient " << next_name(n));
+        SCOPED_TRACE(describe(s, m) << ", gradient " << next_name(n)
+                     << (scope == BackwardScope::WithInputGrad ? ", with" : ", without")
+                     << " the input gradient");
         ConvPair p(s, m, 12);
         TestValues next_values(14);
         make_next(p, n, next_values);
@@ -191,9 +199,17 @@ TEST_P(ConvFast, BackwardMatchesReferenceBitwise) {
             p.fast.kernel_grads[k].data[e].velocity = velocity;
           }
         conv_backward_ref(p.reference, p.next);
-        run_backward(path(), p.fast, p.next);
-        EXPECT_TRUE(same_results(p.fast.input_grad.data.get(), p.reference.input_grad.data.get(),
-                                 element_count(p.reference.input_grad), any_nan(m)));
+        run_backward(path(), p.fast, p.next, scope);
+        if (scope == BackwardScope::WithInputGrad) {
+          EXPECT_TRUE(same_results(p.fast.input_grad.data.get(),
+                                   p.reference.input_grad.data.get(),
+                                   element_count(p.reference.input_grad), any_nan(m)));
+        } else {
+          Tensor unwritten = make_tensor(s.width, s.height, s.depth);
+          fill_unwritten(unwritten, 2);
+          EXPECT_TRUE(same_bits(p.fast.input_grad.data.get(), unwritten.data.get(),
+                                element_count(unwritten)));
+        }
         EXPECT_TRUE(same_parameters(p.fast, p.reference, any_nan(m)));
       }
 }

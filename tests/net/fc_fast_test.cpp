@@ -15,7 +15,8 @@ struct Shape {
   int32_t width, height, depth, outputs;
 };
 
-// The two real layers, then odd input counts and output counts around the lane width.
+// The two real layers, then odd input counts and output counts around the lane widths (8,
+// and 16 with more groups than are summed side by side and last groups of either width).
 constexpr Shape SHAPES[] = {{POOLED_SIDE, POOLED_SIDE, CONV_KERNELS, 5},
                             {POOLED_SIDE, POOLED_SIDE, CONV_KERNELS, 20},
                             {1, 1, 1, 1},
@@ -28,7 +29,9 @@ constexpr Shape SHAPES[] = {{POOLED_SIDE, POOLED_SIDE, CONV_KERNELS, 5},
                             {11, 7, 1, 33},
                             {2, 3, 5, 8},
                             {8, 3, 8, 9},
-                            {5, 2, 8, 3}};
+                            {5, 2, 8, 3},
+                            {6, 4, 2, 52},
+                            {5, 5, 3, 30}};
 
 constexpr Mix MIXES[] = {Mix::Plain, Mix::OneNaN, Mix::Specials, Mix::Ties};
 

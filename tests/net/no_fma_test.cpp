@@ -180,11 +180,11 @@ TEST(MachineCode, NoFusedMultiplyAddAndWiderInstructionsOnlyInTheirPaths) {
       for (const auto& [function, mnemonic] : code.shared_sse41)
         ADD_FAILURE() << object << ": " << function << " may be shared but has " << mnemonic;
   }
-  EXPECT_EQ(avx2_objects, CNN_AVX2_PATH ? 8 : 0)
-      << "the AVX2 files: the convolution's forward, input gradient, kernel deltas with their "
-         "scratch, and update; relu, pool and fc";
-  EXPECT_EQ(avx512_objects, CNN_AVX512_PATH ? 2 : 0)
-      << "the AVX-512F files: the convolution's forward and kernel deltas";
+  EXPECT_EQ(avx2_objects, CNN_AVX2_PATH ? 7 : 0)
+      << "the AVX2 files: the convolution's forward, kernel deltas with their scratch, and "
+         "update; relu, pool and fc";
+  EXPECT_EQ(avx512_objects, CNN_AVX512_PATH ? 3 : 0)
+      << "the AVX-512F files: the convolution's forward and kernel deltas, fc's forward";
 #else
   GTEST_SKIP() << "reads the library with objdump, on Linux";
 #endif

@@ -309,6 +309,16 @@ TEST(Classify, PicturesAndRecordsComeFromStandardInput) {
   EXPECT_NE(o.out.find("  true class: "), std::string::npos) << o.out;
   o = run_command(f.folder, exe + "--record -:3 < " + shell_quoted(f.train));
   EXPECT_EQ(o.err, "cnn-data: standard input: has no record 3; it holds 3 (counted from 0)\n");
+  // The bank itself from standard input, whole, and one a byte too long.
+  const std::string classify = shell_quoted(CNN_DATA_EXE) + " classify ";
+  o = run_command(f.folder, "cat " + shell_quoted(f.bank) + " | " + classify + "- " +
+                                shell_quoted(f.path("good.png")));
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out, file.out);
+  o = run_command(f.folder, "(cat " + shell_quoted(f.bank) + "; echo) | " + classify + "- " +
+                                shell_quoted(f.path("good.png")));
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err.rfind("cnn-data: standard input: has more bytes after its checksum", 0), 0u) << o.err;
   o = run_command(f.folder, exe + "- - < " + shell_quoted(f.path("good.png")));
   EXPECT_EQ(o.status, 2);
   EXPECT_EQ(o.err.rfind("cnn-data: classify: standard input ('-') can be only one of the inputs\n", 0), 0u)
@@ -445,7 +455,7 @@ TEST(Classify, TrainChecksItsFilesFirst) {
   write_bytes(f.path("trailing.bin"), test_records({{1, 1}}, 5));
   std::filesystem::create_directory(f.folder / "folder.cnn");
   struct Case {
-    std::string train, bank, message, progress_lines = "";
+    std::string train, bank, message, progress_lines = "", out = "";
   };
   const Case cases[] = {
       {f.path("missing.bin"), f.path("new.cnn"), f.path("missing.bin") + ": no such file"},
@@ -456,6 +466,11 @@ TEST(Classify, TrainChecksItsFilesFirst) {
        f.path("new.cnn")},
       {f.train.string(), f.path("new.cnn"), f.path("nowhere/lines.txt") + ": its folder",
        f.path("nowhere/lines.txt")},
+      // The progress lines where the picture folder is still to be made.
+      {f.train.string(), f.path("new.cnn"),
+       f.path("pictures") + ": is both the progress lines and a folder of the picture kernels.png (" +
+           f.path("pictures/kernels.png") + "); give each output its own name",
+       f.path("pictures"), f.path("pictures")},
       {f.path("trailing.bin"), f.path("new.cnn"), f.path("trailing.bin") + ": 3079 bytes is not a whole number"},
       {f.train.string(), f.train.string(), f.train.string() + ": is the input file"},
       {f.train.string(), f.path("folder.cnn"), f.path("folder.cnn") + ": is a folder"},
@@ -472,6 +487,7 @@ TEST(Classify, TrainChecksItsFilesFirst) {
       StdoutToFile to_file(capture / "stdout.txt");
       std::vector<std::string> args = {"train", c.train, c.bank, "--jobs", "2"};
       if (!c.progress_lines.empty()) args.insert(args.end(), {"--progress-lines", c.progress_lines});
+      if (!c.out.empty()) args.insert(args.end(), {"--out", c.out});
       o = run_cli(args);
     }
     EXPECT_EQ(o.status, 1) << c.message;

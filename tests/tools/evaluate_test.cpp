@@ -104,6 +104,34 @@ TEST(ReadEvaluationInputs, EveryProblemBeforeTraining) {
   cases.push_back({options("train.bin", "test.bin"),
                    (folder / "a-file").string() + " is a file, not a folder"});
   cases.back().options.out_dir = folder / "a-file" / "pictures";
+  // Outputs that meet: one would replace the other, or leave no folder for it.
+  const std::filesystem::path o = folder / "o";
+  const std::string apart = "; give each output its own name";
+  cases.push_back({options("train.bin", "test.bin"),
+                   (o / CONFUSION_FILE).string() + ": is both the report and the picture " +
+                       CONFUSION_FILE + apart});
+  cases.back().options.out_dir = o;
+  cases.back().options.report = o / CONFUSION_FILE;
+  cases.push_back({options("train.bin", "test.bin"),
+                   o.string() + ": is both the report and a folder of the picture " +
+                       CONFUSION_FILE + " (" + (o / CONFUSION_FILE).string() + ")" + apart});
+  cases.back().options.out_dir = o;
+  cases.back().options.report = o;
+  cases.push_back({options("train.bin", "test.bin"),
+                   o.string() + ": is both the report and a folder of the picture " +
+                       CONFUSION_FILE + " (" + (o / "sub" / CONFUSION_FILE).string() + ")" + apart});
+  cases.back().options.out_dir = o / "sub";
+  cases.back().options.report = o;
+  cases.push_back({options("train.bin", "test.bin"),
+                   (o / "." / KERNELS_FILE).string() + ": is both the progress lines and the picture " +
+                       KERNELS_FILE + apart});
+  cases.back().options.out_dir = o / ".";
+  cases.back().options.progress_lines = o / KERNELS_FILE;
+  cases.push_back({options("train.bin", "test.bin"),
+                   (folder / "." / "r.md").string() +
+                       ": is both the report and the progress lines" + apart});
+  cases.back().options.report = folder / "r.md";
+  cases.back().options.progress_lines = folder / "." / "r.md";
   cases.push_back({options("train.bin", "test.bin"),
                    (folder / "a-folder" / CONFUSION_FILE).string() + ": is a folder"});
   cases.back().options.out_dir = folder / "a-folder";

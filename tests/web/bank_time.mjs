@@ -40,6 +40,7 @@ try {
               `(${jobs || cores} workers; the browser reports ${cores} cores)`);
   console.log(await page.$eval('#progress', (element) => element.textContent));
   if (screenshot) {
+    await page.keyboard.press('Enter');  // on the focused screen: the demo's keys on
     await page.keyboard.press('Tab');
     await page.keyboard.press('Enter');
     await page.screenshot({ path: path.resolve(screenshot), fullPage: true });

@@ -150,7 +150,7 @@ async function screenshotTraining(browser, url, synthetic) {
   await (await page.$('#training-file')).uploadFile(file);
   await page.waitForFunction(() => window.cnnDemo.chartPoints().every((points) => points.length >= 12),
                              { timeout: TRAINING_LIMIT_MS, polling: 200 });
-  for (const key of ['Tab', 'Enter']) await page.keyboard.press(key);
+  for (const key of ['Enter', 'Tab', 'Enter']) await page.keyboard.press(key);  // the demo's keys on, then Tab and Enter
   await screenshot(page, 'training', '#demo', '#learning');
   await page.waitForFunction(() => window.cnnDemo.phase() === 'trained', { timeout: TRAINING_LIMIT_MS });
   await screenshot(page, 'trained', '#demo', '#learning');
@@ -263,10 +263,14 @@ async function checkKeyboard(browser, url) {
     return getComputedStyle(canvas).outlineWidth;
   });
   check(parseFloat(ringWidth) >= 2, `the focused screen shows a focus ring (${ringWidth})`);
+  // Headless Chromium misses about one picker in ten, Space's as Enter's, so a key has two tries.
   for (const key of ['Enter', 'Space']) {
-    await page.focus('#training-file');
-    const chooser = await Promise.all([page.waitForFileChooser({ timeout: 5000 }), page.keyboard.press(pressName(key))])
-      .then(([opened]) => opened, () => null);
+    let chooser = null;
+    for (let attempt = 0; attempt < 2 && chooser === null; ++attempt) {
+      await page.focus('#training-file');
+      chooser = await Promise.all([page.waitForFileChooser({ timeout: 5000 }), page.keyboard.press(pressName(key))])
+        .then(([opened]) => opened, () => null);
+    }
     check(chooser !== null, `${key} on the training file input opens the file picker`);
     if (chooser) await chooser.cancel();
   }

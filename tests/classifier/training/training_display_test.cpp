@@ -182,3 +182,27 @@ TEST(TrainingDisplay, InPlaceRewritesOneLineAFewTimesASecond) {
     at = next;
   }
 }
+
+// On a terminal narrower than the line, the redraw stops one column short of the edge, where
+// a full line would wrap and leave a new line per redraw; what a longer line left is blanked
+// within the width too.
+TEST(FittedRedraw, StaysWithinTheTerminalWidth) {
+  const std::string line(77, 'x');
+  const struct {
+    std::string text;
+    std::size_t shown;
+    int columns;
+    std::string expected;
+  } cases[] = {
+      {line, 0, 50, std::string(49, 'x')},
+      {line, 0, 78, line},
+      {line, 0, 77, std::string(76, 'x')},
+      {line, 0, 0, line},  // width unknown: as it is
+      {"abc", 77, 50, "abc" + std::string(46, ' ')},
+      {"abc", 10, 50, "abc" + std::string(7, ' ')},
+      {"abc", 10, 0, "abc" + std::string(7, ' ')},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(fitted_redraw(c.text, c.shown, c.columns), c.expected)
+        << c.text.size() << " shown " << c.shown << " in " << c.columns;
+}

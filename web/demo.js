@@ -79,8 +79,8 @@ const painter = {
   // page's own help beside the screen stands for it.
   tell(line) {
     notes.push(line);
-    if (line.startsWith('Tab: ')) byId('shown-text').textContent = line.slice(5);
-    if (line.startsWith('Enter: ')) byId('named-text').textContent = line.slice(7);
+    if (line.startsWith('Tab: ')) setBreakableText(byId('shown-text'), line.slice(5));
+    if (line.startsWith('Enter: ')) setBreakableText(byId('named-text'), line.slice(7));
     notesElement.textContent = notes.filter((note) => !note.startsWith('keys: ')).slice(-3).join('\n');
   },
 };
@@ -271,7 +271,7 @@ async function begin(bytes, name) {
     showProblem('');
     train(bytes);
   };
-  offer.focus();
+  byId('start-again').disabled = false;
 }
 
 function train(bytes) {

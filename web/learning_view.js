@@ -51,7 +51,7 @@ function createLearningView(elements, name, colours, coarse) {
       { colour: '#b03030', points: series[COARSE].error },
       { colour: '#1d7a3a', points: series[COARSE].right },
     ], 'percent');
-    drawSeries(elements.fineCanvas, colours.map((colour, index) => ({ colour, points: series[index].right })),
+    drawSeries(elements.fineCanvas, colours.map((colour, index) => ({ colour, dash: fineDash(index), points: series[index].right })),
                'named right, %');
   }
 

@@ -14,7 +14,7 @@ void check_whole_records(int64_t length, const std::string& name) {
   if (length == 0) throw std::runtime_error(name + ": holds no record");
   if (length % RECORD_BYTES != 0)
     throw std::runtime_error(
-        name + ": " + std::to_string(length) + " bytes is not a whole number of " +
+        name + ": " + counted(length, "byte") + " is not a whole number of " +
         std::to_string(RECORD_BYTES) + "-byte records (" + counted(length / RECORD_BYTES, "record") +
         " and " + counted(length % RECORD_BYTES, "byte") + " over)");
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "io/counted.h"
 #include "io/file_errors.h"
 #include "io/read_file.h"
 
@@ -55,7 +56,7 @@ std::string training_file_problem(const fs::path& path) {
   if (std::ferror(file.get())) return "cannot be read: " + reason_of(errno);
   if (got == 0) return "is empty";
   if (got < sizeof record)
-    return "holds " + std::to_string(got) + " bytes, less than one " +
+    return "holds " + counted(static_cast<int64_t>(got), "byte") + ", less than one " +
            std::to_string(RECORD_BYTES) + "-byte record";
   return "";
 }

@@ -8,6 +8,7 @@
 
 #include "dataset/labels.h"
 #include "dataset/training_file.h"
+#include "io/counted.h"
 #include "io/read_file.h"
 
 namespace {
@@ -185,11 +186,11 @@ std::vector<std::string> training_file_warnings(const std::string& name,
   if (!known_format_of(head).empty()) return {training_file_warning(name, head, {}, advice)};
   std::vector<std::string> warnings;
   if (counts.records == 0)
-    warnings.push_back(name + " holds no record: " + std::to_string(counts.bytes) +
-                       " bytes, less than one " + std::to_string(RECORD_BYTES) + "-byte record");
-  else if (counts.bytes % RECORD_BYTES != 0)
-    warnings.push_back(name + ": " + std::to_string(counts.bytes % RECORD_BYTES) +
-                       " bytes after the last whole record are left out");
+    warnings.push_back(name + " holds no record: " + counted(counts.bytes, "byte") +
+                       ", less than one " + std::to_string(RECORD_BYTES) + "-byte record");
+  else if (const int64_t over = counts.bytes % RECORD_BYTES; over != 0)
+    warnings.push_back(name + ": " + counted(over, "byte") + " after the last whole record " +
+                       (over == 1 ? "is" : "are") + " left out");
   const std::string warning = training_file_warning(name, {}, counts, advice);
   if (!warning.empty()) warnings.push_back(warning);
   return warnings;

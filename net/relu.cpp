@@ -11,24 +11,19 @@ ReluLayer make_relu_layer(int32_t width, int32_t height, int32_t depth) {
   return layer;
 }
 
+// The vector paths have the rectifier's passes only joined with the convolution's forward
+// pass and the pooling's backward pass, as a step takes them (forward_layer_pair,
+// backward_layer_pair); alone, which a step never runs, they are the portable loops.
 void relu_forward(ReluLayer& layer) {
   switch (active_kernel_path()) {
     case KernelPath::Reference:
       relu_forward_ref(layer);
       return;
     case KernelPath::Portable:
-      relu_forward_portable(layer);
-      return;
     case KernelPath::Avx2:
     case KernelPath::Avx512:
-#if CNN_AVX2_PATH
-      relu_forward_avx2(layer);
-#endif
-      return;
     case KernelPath::Simd128:
-#if CNN_SIMD128_PATH
-      relu_forward_simd128(layer);
-#endif
+      relu_forward_portable(layer);
       return;
   }
 }
@@ -39,18 +34,10 @@ void relu_backward(ReluLayer& layer, const Tensor& next) {
       relu_backward_ref(layer, next);
       return;
     case KernelPath::Portable:
-      relu_backward_portable(layer, next);
-      return;
     case KernelPath::Avx2:
     case KernelPath::Avx512:
-#if CNN_AVX2_PATH
-      relu_backward_avx2(layer, next);
-#endif
-      return;
     case KernelPath::Simd128:
-#if CNN_SIMD128_PATH
-      relu_backward_simd128(layer, next);
-#endif
+      relu_backward_portable(layer, next);
       return;
   }
 }

@@ -30,11 +30,3 @@ void relu_backward_ref(ReluLayer& layer, const Tensor& next);
 // Plain C++ fast paths, for any processor.
 void relu_forward_portable(ReluLayer& layer);
 void relu_backward_portable(ReluLayer& layer, const Tensor& next);
-
-// AVX2 fast paths; only for processors that have it.
-void relu_forward_avx2(ReluLayer& layer);
-void relu_backward_avx2(ReluLayer& layer, const Tensor& next);
-
-// WebAssembly SIMD128 fast paths; only in WebAssembly builds with SIMD128.
-void relu_forward_simd128(ReluLayer& layer);
-void relu_backward_simd128(ReluLayer& layer, const Tensor& next);

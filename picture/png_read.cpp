@@ -42,33 +42,43 @@ uint64_t row_data_bytes(png_structp png, png_infop info) {
   return total;
 }
 
-// Whether the zlib stream of the IDAT chunks inflates to at most `limit` bytes, counted
-// without keeping them and stopped at the limit; damage is left for libpng to report.
-bool inflates_within(std::span<const uint8_t> bytes, uint64_t limit) {
+// What the zlib stream of the IDAT chunks inflates to, counted without keeping the bytes
+// and stopped once past `limit`.
+struct ImageDataSize {
+  uint64_t bytes = 0;
+  // zlib refused the stream, or the file ends inside a chunk: libpng then says which.
+  bool damaged = false;
+};
+
+ImageDataSize inflated_size(std::span<const uint8_t> bytes, uint64_t limit) {
+  ImageDataSize size;
   z_stream z{};
-  if (inflateInit(&z) != Z_OK) return true;
+  if (inflateInit(&z) != Z_OK) return {0, true};
   uint8_t out[1 << 14];
-  uint64_t inflated = 0;
   int status = Z_OK;
-  for (std::size_t at = 8; at + 12 <= bytes.size() && status == Z_OK && inflated <= limit;) {
+  for (std::size_t at = 8; at + 12 <= bytes.size() && status == Z_OK && size.bytes <= limit;) {
     const uint8_t* chunk = bytes.data() + at;
     const std::size_t length = std::size_t{chunk[0]} << 24 | std::size_t{chunk[1]} << 16 |
                                std::size_t{chunk[2]} << 8 | chunk[3];
-    if (length > bytes.size() - at - 12) break;
+    if (length > bytes.size() - at - 12) {
+      size.damaged = true;
+      break;
+    }
     if (std::memcmp(chunk + 4, "IDAT", 4) == 0) {
       z.next_in = const_cast<Bytef*>(chunk + 8);
       z.avail_in = static_cast<uInt>(length);
-      while (z.avail_in > 0 && status == Z_OK && inflated <= limit) {
+      while (z.avail_in > 0 && status == Z_OK && size.bytes <= limit) {
         z.next_out = out;
         z.avail_out = sizeof out;
         status = inflate(&z, Z_NO_FLUSH);
-        inflated += sizeof out - z.avail_out;
+        size.bytes += sizeof out - z.avail_out;
       }
     }
     at += 12 + length;
   }
   inflateEnd(&z);
-  return inflated <= limit;
+  size.damaged = size.damaged || (status != Z_OK && status != Z_STREAM_END);
+  return size;
 }
 
 // Warnings (a damaged ancillary chunk, which libpng skips) leave a usable picture.
@@ -117,8 +127,14 @@ bool decode_into(PngSource& source, RgbaPicture& picture, std::vector<png_bytep>
   char too_large[96];
   size_problem_text({width, height}, too_large, sizeof too_large);
   if (too_large[0] != '\0') png_error(png, too_large);
-  if (!inflates_within(source.bytes, row_data_bytes(png, info) + MAX_PNG_DATA_PAST_ROWS))
+  // Both before the picture's memory is taken: a file of a few bytes may declare millions
+  // of pixels, and libpng finds the data short only at its end.
+  const uint64_t row_bytes = row_data_bytes(png, info);
+  const ImageDataSize data = inflated_size(source.bytes, row_bytes + MAX_PNG_DATA_PAST_ROWS);
+  if (data.bytes > row_bytes + MAX_PNG_DATA_PAST_ROWS)
     png_error(png, "its image data inflates to far more than its rows take");
+  if (!data.damaged && data.bytes < row_bytes)
+    png_error(png, "its image data holds fewer bytes than its rows take");
   png_set_expand(png);     // palette to RGB, grey below 8 bits to 8, tRNS to alpha
   png_set_scale_16(png);   // 16 bits to 8, rounded
   png_set_gray_to_rgb(png);

@@ -219,7 +219,7 @@ int run_classify(const ClassifyOptions& options, std::ostream& out, std::ostream
       problem = item_name(item) + ": reading it needs more memory than the system gives";
     }
     if (!problem.empty()) {
-      err << "cnn-data: " << printable_text(problem) << "\n";
+      err << options.program << ": " << printable_text(problem) << "\n";
       if (options.json) out << json_item(item) << ",\"error\":" << json_string(problem) << "}\n";
       status = 1;
       continue;
@@ -236,8 +236,8 @@ int run_classify(const ClassifyOptions& options, std::ostream& out, std::ostream
   }
   out << std::flush;
   if (!drawn.empty())
-    err << "cnn-data: wrote " << printable_text(listed_pictures(options.maps_dir, drawn)) << "\n";
+    err << options.program << ": wrote " << printable_text(listed_pictures(options.maps_dir, drawn)) << "\n";
   // After the figures it explains, and only when there are some.
-  if (!options.json && named_any) err << "cnn-data: " << FIGURES_NOTE << "\n";
+  if (!options.json && named_any) err << options.program << ": " << FIGURES_NOTE << "\n";
   return status;
 }

@@ -25,6 +25,7 @@ struct ClassifyOptions {
   int32_t top = CLASSIFY_DEFAULT_TOP;
   bool json = false;
   std::filesystem::path maps_dir;  // each item's feature maps drawn here; empty: none
+  std::string program = "cnn-data";  // the name the messages go by
 };
 
 // The picture of item n (from 1, in command-line order) in the maps folder.

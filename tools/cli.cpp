@@ -287,10 +287,12 @@ int sheet_command(const std::vector<std::string>& args, std::ostream& err) {
   return 0;
 }
 
-int evaluate_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int evaluate_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                     const std::string& program) {
   const Arguments arguments =
       split(args, {"--jobs", "--out", "--report", "--bank", "--progress-lines"});
   EvaluateOptions options;
+  options.program = program;
   for (const auto& [name, value] : arguments.options) {
     if (name == "--jobs")
       options.jobs = jobs_value(value);
@@ -317,11 +319,13 @@ int evaluate_command(const std::vector<std::string>& args, std::ostream& out, st
   return 0;
 }
 
-int train_command(const std::vector<std::string>& args, std::ostream& err) {
+int train_command(const std::vector<std::string>& args, std::ostream& err,
+                  const std::string& program) {
   const Arguments arguments =
       split(args, {"--jobs", "--out", "--progress-lines", "--report-figures"});
   expect_positional(arguments, "train", 2, "TRAIN BANK");
   TrainOptions options;
+  options.program = program;
   options.train = arguments.positional[0];
   options.bank = arguments.positional[1];
   for (const auto& [name, value] : arguments.options) {
@@ -354,8 +358,10 @@ ClassifyItem record_item(const std::string& value) {
 
 // The pictures and records in the order given; --json takes no value; after "--" every
 // argument is a file.
-int classify_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int classify_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                     const std::string& program) {
   ClassifyOptions options;
+  options.program = program;
   bool have_bank = false;
   bool options_ended = false;
   for (std::size_t k = 1; k < args.size(); ++k) {
@@ -469,9 +475,9 @@ int run_cnn_data(const std::vector<std::string>& args, std::ostream& out, std::o
     if (command == "synth") return synth_command(args, err);
     if (command == "info") return info_command(args, out);
     if (command == "sheet") return sheet_command(args, err);
-    if (command == "evaluate") return evaluate_command(take_code_path(args), out, err);
-    if (command == "train") return train_command(take_code_path(args), err);
-    if (command == "classify") return classify_command(take_code_path(args), out, err);
+    if (command == "evaluate") return evaluate_command(take_code_path(args), out, err, program);
+    if (command == "train") return train_command(take_code_path(args), err, program);
+    if (command == "classify") return classify_command(take_code_path(args), out, err, program);
     throw UsageError{"unknown command '" + command + "'"};
   } catch (const UsageError& error) {
     err << program << ": " << printable_text(error.message) << "\n"

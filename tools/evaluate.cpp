@@ -165,7 +165,8 @@ Evaluation run_evaluate(const EvaluateOptions& options, std::ostream& out, std::
   } else {
     ProgressLines lines =
         open_progress_lines(options.progress_lines, {options.train, options.test});
-    trained = train_bank(options.train, inputs.train, options.jobs, options.progress, err, lines);
+    trained = train_bank(options.train, inputs.train, options.jobs, options.progress, err, lines,
+                         options.program);
     finish_progress_lines(lines);
   }
   const double seconds =

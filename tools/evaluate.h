@@ -28,6 +28,7 @@ struct EvaluateOptions {
   std::filesystem::path report;   // the Markdown report; empty: standard output
   std::filesystem::path progress_lines;  // the progress lines; empty: standard output
   ProgressMode progress = ProgressMode::Off;
+  std::string program = "cnn-data";  // the name the messages go by
 };
 
 // The files' contents, checked: the training file's, or the bank's when one is given.

@@ -4,6 +4,7 @@
 
 #include "dataset/labels.h"
 #include "dataset/training_file.h"
+#include "io/counted.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ bool ready_for_training(const FileReport& report) { return training_problems(rep
 // Sizes, the 20 × 5 table with a total per coarse class, the bad labels, a hint when the
 // second bytes look like published fine labels, and the verdict.
 std::string format_report(const FileReport& report, const std::string& name) {
-  std::string text = name + ": " + std::to_string(report.length) + " bytes\n";
+  std::string text = name + ": " + counted(report.length, "byte") + "\n";
   text += formatted("records: %lld of %lld bytes\n", static_cast<long long>(report.records),
                     static_cast<long long>(RECORD_BYTES));
   text += formatted("trailing bytes: %lld\n", static_cast<long long>(report.trailing_bytes));

@@ -43,7 +43,7 @@ void run_train(const TrainOptions& options, std::ostream& err) {
   ProgressLines lines = open_progress_lines(options.progress_lines, {options.train});
 
   const TrainedNetworks trained =
-      train_bank(options.train, bytes, options.jobs, options.progress, err, lines);
+      train_bank(options.train, bytes, options.jobs, options.progress, err, lines, options.program);
   write_bank_file(options.bank, save_bank(*trained.bank, training, random_state()));
   finish_progress_lines(lines);
   err << "wrote " << printable_text(output_name(options.bank)) << ": the 21 networks trained on "

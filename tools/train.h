@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <ostream>
+#include <string>
 
 #include "classifier/training/training_display.h"
 
@@ -15,6 +16,7 @@ struct TrainOptions {
   std::filesystem::path progress_lines;  // the progress lines go here; empty: standard output
   std::filesystem::path report_figures;  // every progress report's figures as CSV; empty: none
   ProgressMode progress = ProgressMode::Off;
+  std::string program = "cnn-data";  // the name the messages go by
 };
 
 // Checks TRAIN (whole records, labels in range) and that BANK (and the pictures, with an out

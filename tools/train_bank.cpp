@@ -11,14 +11,14 @@
 
 TrainedNetworks train_bank(const std::filesystem::path& train, const std::vector<uint8_t>& bytes,
                            int32_t jobs, ProgressMode progress, std::ostream& err,
-                           ProgressLines& lines) {
+                           ProgressLines& lines, const std::string& program) {
   const std::array<int64_t, NETWORK_COUNT> samples =
       network_samples(bytes.data(), static_cast<int64_t>(bytes.size()));
   std::string missing;
   for (int32_t c = 0; c < COARSE_CLASSES; ++c)
     if (samples[c] == 0) missing.append(" ").append(std::to_string(c));
   if (!missing.empty())
-    err << "cnn-data: warning: " << printable_text(input_name(train))
+    err << program << ": warning: " << printable_text(input_name(train))
         << " has no picture of coarse class" << missing << "; those fine networks learn nothing\n";
   TrainedNetworks trained{std::make_unique<NetworkBank>(), {}, {}};
   CurveRecorder recorder;

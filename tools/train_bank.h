@@ -26,4 +26,4 @@ struct TrainedNetworks {
 // progress lines go to `lines` as they come; the reports' figures are kept beside.
 TrainedNetworks train_bank(const std::filesystem::path& train, const std::vector<uint8_t>& bytes,
                            int32_t jobs, ProgressMode progress, std::ostream& err,
-                           ProgressLines& lines);
+                           ProgressLines& lines, const std::string& program = "cnn-data");

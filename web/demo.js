@@ -314,6 +314,7 @@ const heldOutScores = [];
 function scoreHeldOut(networks, bank) {
   for (const network of networks)
     learning.score(network, bank).then((score) => {
+      if (!score) return;  // another test file was chosen meanwhile
       heldOutScores.push(score);
       learningView.setHeldOut(score);
     }, (error) => showProblem(`No accuracy on the test file: ${error.message}.`));
@@ -573,6 +574,7 @@ function useTestFile(bytes, name) {
   const note = converted ? ' It was converted from the published layout as cnn-data convert does.' : '';
   heldOutRecords = learning.useTestFile(bytes);
   heldOutScores.length = 0;
+  learningView.clearHeldOut();
   if (phase === 'trained') {
     if (heldOutRecords > 0) scoreHeldOut(networkIndexes(), bankFile());
     evaluateBytes(bytes, name, note);

@@ -81,6 +81,11 @@ function createLearningView(elements, name, colours, coarse) {
       heldOut[network] = { pictures, right };
       fill(network);
     },
+    // Another test file: no network's score yet.
+    clearHeldOut() {
+      heldOut.fill(null);
+      rows.forEach((_, index) => fill(index));
+    },
     // What the table shows, row by row from the top, each row's cells as texts.
     rows: () => Array.from(body.rows, (row) => Array.from(row.cells, (cell) => cell.textContent)),
     draw,

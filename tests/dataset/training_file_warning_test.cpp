@@ -87,12 +87,16 @@ TEST(TrainingFileWarning, SilentWhenTheFileCannotBeRead) {
 TEST(TrainingFileWarning, HeldWholeSaysMissingAndTrailingBytes) {
   std::vector<uint8_t> trailing = test_records({{3, 1}, {3, 60}});
   trailing.resize(trailing.size() + 5);
+  std::vector<uint8_t> one_over = test_records({{3, 1}});
+  one_over.push_back(0);
   const struct {
     std::vector<uint8_t> bytes;
     std::vector<std::string> starts;  // each warning's start
   } cases[] = {
       {{}, {"f.bin holds no record: 0 bytes, less than one 3074-byte record"}},
       {{1, 2, 3}, {"f.bin holds no record: 3 bytes"}},
+      {{1}, {"f.bin holds no record: 1 byte, less than one 3074-byte record"}},
+      {one_over, {"f.bin: 1 byte after the last whole record is left out"}},
       {trailing, {"f.bin: 5 bytes after the last whole record are left out", "f.bin: 1 of 2 records have labels out of range"}},
   };
   TempFolder folder;

@@ -180,9 +180,9 @@ TEST(MachineCode, NoFusedMultiplyAddAndWiderInstructionsOnlyInTheirPaths) {
       for (const auto& [function, mnemonic] : code.shared_sse41)
         ADD_FAILURE() << object << ": " << function << " may be shared but has " << mnemonic;
   }
-  EXPECT_EQ(avx2_objects, CNN_AVX2_PATH ? 7 : 0)
+  EXPECT_EQ(avx2_objects, CNN_AVX2_PATH ? 6 : 0)
       << "the AVX2 files: the convolution's forward, kernel deltas with their scratch, and "
-         "update; relu, pool and fc";
+         "update; pool and fc";
   EXPECT_EQ(avx512_objects, CNN_AVX512_PATH ? 3 : 0)
       << "the AVX-512F files: the convolution's forward and kernel deltas, fc's forward";
 #else

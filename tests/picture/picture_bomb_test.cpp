@@ -65,7 +65,7 @@ TEST(DecodePicture, RefusesBombsBeforeTheirWorkAndMemory) {
       {"progressive JPEG of 1,000 scans", jpeg_repeating_scans(512, 1000),
        "is not a readable JPEG picture: more than 100 scans, the most this program reads"},
       {"PNG declaring 8192 x 8192 with one pixel of data", png_declaring(8192, 8192),
-       "is not a readable PNG picture: Not enough image data"},
+       "is not a readable PNG picture: its image data holds fewer bytes than its rows take"},
       {"PNG declaring 8193 x 8192", png_declaring(8193, 8192),
        "is not a readable PNG picture: 8193 x 8192 pixels is more than this program takes"},
       {"PNG declaring 20000 x 20000", png_declaring(20000, 20000),
@@ -83,9 +83,10 @@ TEST(DecodePicture, RefusesBombsBeforeTheirWorkAndMemory) {
   // Standard progression for grey: six scans, so the repeats above give 100 and 101.
   EXPECT_EQ(jpeg_scans(jpeg_repeating_scans(512, 0)), 6);
   EXPECT_EQ(jpeg_scans(jpeg_repeating_scans(512, MAX_JPEG_SCANS - 6)), MAX_JPEG_SCANS);
-  // The 30000 x 30000 JPEG alone would take 5.4 GB of coefficients, the 20000 x 20000 PNG
-  // 1.6 GB of pixels.
-  EXPECT_LT(peak_resident_bytes(), int64_t{400} << 20);
+  // The 30000 x 30000 JPEG alone would take 5.4 GB of coefficients, the CMYK one 512 MiB,
+  // the 20000 x 20000 PNG 1.6 GB of pixels and the 8192 x 8192 one 256 MiB. Measured: 8 MB,
+  // 30 MB under AddressSanitizer.
+  EXPECT_LT(peak_resident_bytes(), int64_t{64} << 20);
 }
 
 // Text chunks before the image data are skipped, not inflated: 400 of them, each a MiB of

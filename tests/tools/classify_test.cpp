@@ -332,6 +332,16 @@ TEST(Classify, NoNoteWhenNoPictureWasNamed) {
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err, "cnn-data: " + f.path("missing.png") + ": no such file\n");
   EXPECT_EQ(o.out, "");
+#ifndef _WIN32
+  // Under the name it was run by, each picture's message too.
+  std::filesystem::create_symlink(CNN_DATA_EXE, f.folder / "my-data");
+  write_bytes(f.path("good.png"), png_of_record(f.records, 0));
+  const Outcome named = run_command(f.folder, shell_quoted(f.folder / "my-data") + " classify " +
+                                                  shell_quoted(f.bank) + " " + shell_quoted(f.path("missing.png")) +
+                                                  " " + shell_quoted(f.path("good.png")));
+  EXPECT_EQ(named.err.rfind("my-data: " + f.path("missing.png") + ": no such file\nmy-data: ", 0), 0u)
+      << named.err;
+#endif
 }
 
 // A file name with bytes that are not UTF-8 and control characters: the JSON stays valid

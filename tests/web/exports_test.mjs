@@ -9,8 +9,8 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import zlib from 'node:zlib';
 import { engineOption, launch, serve } from './browser.mjs';
+import { pngPixels } from './png_read.mjs';
 import { pngFile } from './png_write.mjs';
 
 const RECORD_BYTES = 3074;
@@ -35,43 +35,6 @@ function run(args) {
   const result = spawnSync(dataProgram, args, { encoding: 'utf8', maxBuffer: 1 << 26 });
   if (result.status !== 0) throw new Error(`cnn-data ${args.join(' ')}: ${result.stderr}`);
   return result.stdout;
-}
-
-// The pixels of an 8-bit RGB or RGBA PNG (as cairo writes them), as rows of RGB.
-function pngPixels(file) {
-  const bytes = fs.readFileSync(file);
-  let at = 8, width = 0, height = 0, channels = 0;
-  const data = [];
-  while (at < bytes.length) {
-    const length = bytes.readUInt32BE(at);
-    const type = bytes.toString('latin1', at + 4, at + 8);
-    const body = bytes.subarray(at + 8, at + 8 + length);
-    if (type === 'IHDR') {
-      width = body.readUInt32BE(0);
-      height = body.readUInt32BE(4);
-      channels = body[9] === 6 ? 4 : 3;
-    } else if (type === 'IDAT') data.push(body);
-    at += 12 + length;
-  }
-  const raw = zlib.inflateSync(Buffer.concat(data));
-  const stride = width * channels;
-  const out = new Uint8Array(height * stride);
-  for (let y = 0; y < height; ++y) {
-    const filter = raw[y * (stride + 1)];
-    for (let x = 0; x < stride; ++x) {
-      const value = raw[y * (stride + 1) + 1 + x];
-      const a = x >= channels ? out[y * stride + x - channels] : 0;
-      const b = y > 0 ? out[(y - 1) * stride + x] : 0;
-      const c = x >= channels && y > 0 ? out[(y - 1) * stride + x - channels] : 0;
-      const paeth = () => {
-        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
-        return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-      };
-      const predicted = [0, a, b, (a + b) >> 1, paeth()][filter];
-      out[y * stride + x] = (value + predicted) & 255;
-    }
-  }
-  return { width, height, rgb: (x, y) => Array.from(out.subarray(y * stride + x * channels, y * stride + x * channels + 3)) };
 }
 
 // Whether kernels.png holds the kernel's 5 × 5 colours as a block of `scale`-pixel squares.

@@ -72,6 +72,30 @@ async function screenshot(page, name, selector) {
   await (await page.$(selector)).screenshot({ path: path.join(screenshotDir, `web-${name}.png`) });
 }
 
+// Pictures, not checks: the page training on a synthetic set of every class with a test
+// file chosen first, part way and once trained.
+async function screenshots(browser, server) {
+  const train = path.join(work, 'all-classes.bin');
+  const test = path.join(work, 'all-classes-test.bin');
+  run(['synth', train, '--records', '5000', '--seed', '1']);
+  run(['synth', test, '--records', '1000', '--seed', '2']);
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1100, height: 1000 });
+  await page.goto(`http://127.0.0.1:${server.address().port}/`);
+  await page.waitForFunction(() => window.cnnDemo && window.cnnDemo.logText() !== '');
+  await (await page.$('#test-file')).uploadFile(test);
+  await page.waitForFunction(() => /1000 pictures/.test(document.getElementById('evaluation-state').textContent));
+  await (await page.$('#training-file')).uploadFile(train);
+  await page.waitForFunction(() => window.cnnDemo.heldOut().length >= 8 &&
+                             window.cnnDemo.progressFigures().some((f) => f.network === 20 && f.steps >= 30000),
+                             { timeout: TRAINING_LIMIT_MS, polling: 250 });
+  await screenshot(page, 'learning-training', '#learning');
+  await page.waitForFunction(() => window.cnnDemo.heldOut().length === 21 && window.cnnDemo.evaluation() !== null,
+                             { timeout: TRAINING_LIMIT_MS, polling: 250 });
+  await screenshot(page, 'learning-trained', '#learning');
+  await page.close();
+}
+
 async function main() {
   const train = path.join(work, 'train.bin');
   const test = path.join(work, 'test.bin');
@@ -110,9 +134,6 @@ async function main() {
       phase: window.cnnDemo.phase(), scored: window.cnnDemo.heldOut().length })));
     check(early.phase === 'training' && early.scored > 0,
           `networks are scored on the test file as they finish, during training (${early.scored} while ${early.phase})`);
-    await page.waitForFunction(() => window.cnnDemo.progressFigures().some((f) => f.network === 20 && f.steps >= 20000),
-                               { timeout: TRAINING_LIMIT_MS, polling: 250 });
-    await screenshot(page, 'learning-training', '#learning');
     await page.waitForFunction(() => window.cnnDemo.phase() !== 'training', { timeout: TRAINING_LIMIT_MS, polling: 250 });
     await page.waitForFunction(() => window.cnnDemo.heldOut().length === 21 && window.cnnDemo.evaluation() !== null,
                                { timeout: 60000, polling: 250 });
@@ -147,8 +168,8 @@ async function main() {
     const confusionRight = evaluation.confusion.reduce((sum, row, t) => sum + row[t], 0);
     check(confusionRight === coarseRight, `then the whole evaluation, without another choice (${confusionRight} coarse right)`);
     check(rows[0][6].startsWith(`${percent((100 * coarseRight) / 400)} of 400`), `the table shows it: ${rows[0][6]}`);
-    await screenshot(page, 'learning-trained', '#learning');
     check(errors.length === 0, `no page errors${errors.length ? `: ${errors.join('; ')}` : ''}`);
+    if (screenshotDir) await screenshots(browser, server);
   } finally {
     await browser.close();
     server.close();

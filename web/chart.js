@@ -28,9 +28,10 @@ function tickText(value) {
 }
 
 // Lines of `series` (each { colour, dash, points: [[steps, error], ...] }, dash a canvas line
-// dash, solid when missing) on `canvas`, with axes
-// from 0 to the largest figures seen, the vertical one named `yLabel`.
-function drawSeries(canvas, series, yLabel = 'mean error') {
+// dash, solid when missing) on `canvas`, with axes from 0 to the largest figures seen, the
+// vertical one named `yLabel`; a dashed vertical line with its words at each of `marks`
+// ({ steps, text }) within the steps drawn.
+function drawSeries(canvas, series, yLabel = 'mean error', marks = []) {
   const context = canvas.getContext('2d');
   const { width, height } = canvas;
   const left = 48, right = 18, top = 10, bottom = 28;
@@ -74,6 +75,18 @@ function drawSeries(canvas, series, yLabel = 'mean error') {
   context.rotate(-Math.PI / 2);
   context.fillText(yLabel, 0, -6);
   context.restore();
+  context.strokeStyle = '#888';
+  context.setLineDash([4, 3]);
+  context.textAlign = 'left';
+  for (const mark of marks) {
+    if (!(mark.steps > 0 && mark.steps <= maxSteps)) continue;
+    context.beginPath();
+    context.moveTo(x(mark.steps), top);
+    context.lineTo(x(mark.steps), height - bottom);
+    context.stroke();
+    context.fillText(mark.text, x(mark.steps) + 3, top + 2);
+  }
+  context.setLineDash([]);
   context.lineWidth = 1.5;
   for (const s of series) {
     if (s.points.length === 0) continue;

@@ -4,6 +4,7 @@
 // it, one piece of the file at a time (classifier/network_score.h).
 #include <emscripten.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -80,10 +81,13 @@ EMSCRIPTEN_KEEPALIVE const char* web_held_out_network(int32_t index) {
 
 // Network web_held_out_network took, on records `first` .. `first` + `count` − 1 of the test
 // file: two numbers, the pictures of them it tells apart and how many of those it named right.
+// A range past the file's end is cut at it; without a network taken, nothing is scored.
 EMSCRIPTEN_KEEPALIVE const double* web_held_out_score(double first, double count) {
   NetworkScore score;
-  score_network(scored_bank[scored], scored, held_out_records, static_cast<int64_t>(first),
-                static_cast<int64_t>(count), score);
+  const int64_t records = static_cast<int64_t>(held_out_records.size() / RECORD_BYTES);
+  const int64_t from = std::clamp(static_cast<int64_t>(first), int64_t{0}, records);
+  const int64_t taken = std::clamp(static_cast<int64_t>(count), int64_t{0}, records - from);
+  if (scored >= 0) score_network(scored_bank[scored], scored, held_out_records, from, taken, score);
   score_figures = {static_cast<double>(score.pictures), static_cast<double>(score.right)};
   return score_figures.data();
 }

@@ -146,7 +146,7 @@ bool apply_command_line() {
   const ParsedOptions parsed = parse_options(std::vector<std::string>(__argv + 1, __argv + __argc));
   const Options& options = parsed.options;
   std::string error = parsed.error;
-  if (error.empty() && (options.help || options.headless))
+  if (error.empty() && (options.help || options.headless || options.version))
     error = "this program takes only --jobs N and --bank FILE";
   if (!error.empty()) {
     report_error(error + "\n\n" + windows_usage_text());

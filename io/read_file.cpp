@@ -38,7 +38,10 @@ void make_room(std::vector<uint8_t>& bytes, uint64_t size, const fs::path& path)
 InputFile open_input(const fs::path& path, uint64_t limit) {
   std::error_code error;
   if (is_standard_stream(path)) {
-    InputFile input{path, std::unique_ptr<std::FILE, FileCloser>(open_standard_input(error)), {}, limit};
+    InputFile input;
+    input.path = path;
+    input.limit = limit;
+    input.file.reset(open_standard_input(error));
     if (!input.file) throw std::runtime_error("standard input cannot be read: " + error.message());
     return input;
   }
@@ -159,7 +162,8 @@ FileStart read_file_at(const fs::path& path, uint64_t offset, uint64_t count) {
 
 bool is_input_stream(const fs::path& path) {
   std::error_code error;
-  return is_standard_stream(path) || (fs::is_fifo(fs::status(path, error)) && is_standard_input(path));
+  return is_standard_stream(path) ||
+         (fs::is_fifo(fs::status(path, error)) && is_standard_input(path));
 }
 
 FileStart read_stream_start(const fs::path& path, uint64_t count) {

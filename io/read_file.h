@@ -28,7 +28,8 @@ struct InputFile {
   uint64_t consumed = 0;  // bytes read so far
 };
 
-// Opens `path`; fails when it is missing, a folder, or cannot be opened.
+// Opens `path`; "-" is standard input, an input without a size. Fails when it is missing or
+// out of reach (naming the system's reason), a folder, or cannot be opened.
 InputFile open_input(const std::filesystem::path& path, uint64_t limit = UNSIZED_INPUT_LIMIT);
 
 // Opens `path` when it is a regular file. Anything else (a FIFO, a device, a folder) is

@@ -234,6 +234,10 @@ async function main() {
     check(!marks.unsure || (/^Unsure/.test(ownName.text) && Number(ownName.weight) < 600),
           `an unsure own picture is not named in bold: "${ownName.text}"`);
     await screenshot(page, 'inside', '#inside');
+    await page.setViewport({ width: 390, height: 844 });
+    const wide = await page.evaluate(() => document.documentElement.scrollWidth);
+    check(wide <= 390, `with the look inside and the table, 390 pixels need no horizontal scrolling (${wide})`);
+    await screenshot(page, 'inside-narrow', '#inside');
     check(errors.length === 0, `no page errors${errors.length ? `: ${errors.join('; ')}` : ''}`);
   } finally {
     await browser.close();

@@ -26,7 +26,8 @@ EMSCRIPTEN_KEEPALIVE uint8_t* web_chosen_file(int32_t size) {
   return chosen_file.data();
 }
 
-// The chosen file's warnings (training_file_warnings, naming it `name`), one a line; empty
+// The chosen file's warnings (training_file_warnings, naming it `name`, with the advice a
+// visitor of the page can follow), one a line; empty
 // when there is none. The training file is at /data/train.bin: `training` takes it instead
 // of the chosen file.
 EMSCRIPTEN_KEEPALIVE const char* web_file_warnings(bool training, const char* name) {
@@ -34,7 +35,8 @@ EMSCRIPTEN_KEEPALIVE const char* web_file_warnings(bool training, const char* na
   // The training file is read a piece at a time: the module's memory never shrinks, so a
   // copy of it here would stay for the page's life.
   const std::vector<std::string> warnings =
-      training ? training_file_warnings_of(TRAINING_FILE, name) : training_file_warnings(name, chosen_file);
+      training ? training_file_warnings_of(TRAINING_FILE, name, FileAdvice::Page)
+               : training_file_warnings(name, chosen_file, FileAdvice::Page);
   for (const std::string& warning : warnings) warnings_text += warning + "\n";
   return warnings_text.c_str();
 }

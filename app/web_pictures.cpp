@@ -3,17 +3,21 @@
 #include <emscripten.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "app/web_page.h"
 #include "classifier/verdict.h"
 #include "dataset/labels.h"
+#include "picture/picture_header.h"
 #include "picture/picture_scale.h"
 
 namespace {
 
 RgbaPicture own_picture;  // the page's picture, until it is named
 std::vector<double> picture_figures;
+std::vector<uint8_t> picture_head;  // a picture file's first bytes, until they are checked
+std::string head_problem;
 
 // Figures of a ranked stage: how many, then class and percent of each, best first.
 void append_ranked(std::vector<double>& figures, const std::vector<RankedClass>& classes) {
@@ -27,6 +31,21 @@ void append_ranked(std::vector<double>& figures, const std::vector<RankedClass>&
 }  // namespace
 
 extern "C" {
+
+// Where the page copies a picture file's first `size` bytes for web_picture_problem.
+EMSCRIPTEN_KEEPALIVE uint8_t* web_picture_head(int32_t size) {
+  picture_head.assign(static_cast<std::size_t>(size), 0);
+  return picture_head.data();
+}
+
+// What classify says of the picture file of `file_bytes` bytes whose first bytes the page
+// gave, before anything is decoded: "" when it may be decoded, else the reason. The bytes
+// are let go.
+EMSCRIPTEN_KEEPALIVE const char* web_picture_problem(double file_bytes) {
+  head_problem = picture_header_problem(static_cast<uint64_t>(file_bytes), picture_head);
+  picture_head = {};
+  return head_problem.c_str();
+}
 
 // Where the page copies a picture of width × height pixels, four bytes each (red, green,
 // blue, alpha, rows from the top, not premultiplied), for web_name_picture.

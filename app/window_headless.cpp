@@ -78,7 +78,8 @@ int run_headless(App& app, const Options& options) {
       if (std::filesystem::exists(options.bank, error))
         check_not_input(options.bank, options.screenshot);
       else
-        check_distinct_outputs({{options.bank, "the bank"}, {options.screenshot, "the screenshot"}});
+        check_distinct_outputs(
+            {{options.bank, "the bank"}, {options.screenshot, "the screenshot"}});
       check_output_file(options.screenshot);
     } catch (const std::runtime_error& error) {
       std::fprintf(stderr, "cnn-demo: cannot write the screenshot: %s\n",

@@ -28,7 +28,8 @@ TrainingIdentity identify_training_file(const fs::path& path) {
 SavedBank read_bank_file(const fs::path& path) {
   const std::size_t expected = bank_file_size();
   const bool stream = is_input_stream(path);
-  const FileStart start = stream ? read_stream_start(path, expected + 1) : read_file_start(path, expected);
+  const FileStart start =
+      stream ? read_stream_start(path, expected + 1) : read_file_start(path, expected);
   const std::string name = input_name(path);
   BankDecoding decoded = decode_bank({start.bytes.data(), std::min(start.bytes.size(), expected)});
   if (!decoded.bank) throw std::runtime_error(name + ": " + decoded.error);

@@ -74,28 +74,77 @@ bool looks_unconverted(const LabelCounts& counts) {
   return counts.published_looking * 2 > counts.records;
 }
 
+namespace {
+
+// Where the page's visitor finds what the page takes, said after each of its warnings.
+const std::string PAGE_CHOICE =
+    "choose cifar-100-binary.tar.gz as downloaded from https://www.cs.toronto.edu/~kriz/cifar.html "
+    "(the page reads and converts it), its train.bin or test.bin, or make the synthetic set";
+
+// A known format's fix. The file itself is never named as an output: it may be a picture
+// the user wants to keep.
+std::string known_format_fix(const std::string& name, FileAdvice advice) {
+  switch (advice) {
+    case FileAdvice::Commands:
+      return "A training file holds 3074-byte records: put " + name + " aside, then make one in "
+             "its place with \"cnn-data convert train.bin " + name + "\" from the CIFAR-100 "
+             "binary training file, or \"cnn-data synth " + name + "\"";
+    case FileAdvice::Page:
+      return "A picture is named under \"Name your own picture\" once the networks are trained; "
+             "as a file of records, " + PAGE_CHOICE;
+  }
+  return "";
+}
+
+std::string unconverted_fix(const std::string& name, FileAdvice advice) {
+  switch (advice) {
+    case FileAdvice::Commands:
+      return "Move it aside and convert it: \"mv " + name + " published.bin && cnn-data "
+             "convert published.bin " + name + "\"";
+    case FileAdvice::Page:
+      return "Choose it again as it is, which converts it, or " + PAGE_CHOICE;
+  }
+  return "";
+}
+
+std::string out_of_range_fix(const std::string& name, FileAdvice advice) {
+  switch (advice) {
+    case FileAdvice::Commands:
+      return "\"cnn-data info " + name + "\" lists them; a file of the published layout needs "
+             "\"cnn-data convert\"";
+    case FileAdvice::Page:
+      return "For a file whose every record counts, " + PAGE_CHOICE;
+  }
+  return "";
+}
+
+// "a zip archive (unpack it first)": the page's visitor unpacks nothing, the page reads the
+// archive the data comes in.
+std::string format_for(const std::string& format, FileAdvice advice) {
+  const std::size_t hint = format.find(" (");
+  return advice == FileAdvice::Page && hint != std::string::npos ? format.substr(0, hint) : format;
+}
+
+}  // namespace
+
 std::string training_file_warning(const std::string& name, std::span<const uint8_t> head,
-                                  const LabelCounts& counts) {
-  const std::string refusal = not_a_training_file(head);
-  if (!refusal.empty())
-    return name + " " + refusal + ": the networks will learn nothing "
-                  "from it. A training file holds 3074-byte records; make one with \"cnn-data "
-                  "convert train.bin " + name + "\" from the CIFAR-100 binary training file, or "
-                  "\"cnn-data synth " + name + "\"";
+                                  const LabelCounts& counts, FileAdvice advice) {
+  const std::string format = known_format_of(head);
+  if (!format.empty())
+    return name + " is " + format_for(format, advice) + ", not a training file: the networks "
+           "will learn nothing from it. " + known_format_fix(name, advice);
   const std::string of_records = " of " + std::to_string(counts.records) + " records";
   if (looks_unconverted(counts))
     return name + " looks unconverted: " + std::to_string(counts.published_looking) + of_records +
            " have a second byte from 5 to 99, a fine label of the published CIFAR-100 layout "
            "where the program reads its position 0 to 4 within the coarse class, so the fine "
-           "networks will learn nothing. Move it aside and convert it: \"mv " + name +
-           " published.bin && cnn-data convert published.bin " + name + "\"";
+           "networks will learn nothing. " + unconverted_fix(name, advice);
   const int64_t bad = counts.coarse_over + counts.fine_over;
   if (bad == 0) return "";
   return name + ": " + std::to_string(bad) + of_records + " have labels out of range (" +
          std::to_string(counts.coarse_over) + " a coarse label over 19, " +
-         std::to_string(counts.fine_over) + " a fine position over 4): they train nothing. "
-         "\"cnn-data info " + name + "\" lists them; a file of the published layout needs "
-         "\"cnn-data convert\"";
+         std::to_string(counts.fine_over) + " a fine position over 4): they train nothing. " +
+         out_of_range_fix(name, advice);
 }
 
 namespace {
@@ -132,9 +181,9 @@ std::string training_file_warning(const std::filesystem::path& path) {
 
 std::vector<std::string> training_file_warnings(const std::string& name,
                                                 std::span<const uint8_t> head,
-                                                const LabelCounts& counts) {
+                                                const LabelCounts& counts, FileAdvice advice) {
   // A picture or an archive is said to be one; its length in records means nothing.
-  if (!known_format_of(head).empty()) return {training_file_warning(name, head, {})};
+  if (!known_format_of(head).empty()) return {training_file_warning(name, head, {}, advice)};
   std::vector<std::string> warnings;
   if (counts.records == 0)
     warnings.push_back(name + " holds no record: " + counted(counts.bytes, "byte") +
@@ -142,22 +191,22 @@ std::vector<std::string> training_file_warnings(const std::string& name,
   else if (const int64_t over = counts.bytes % RECORD_BYTES; over != 0)
     warnings.push_back(name + ": " + counted(over, "byte") + " after the last whole record " +
                        (over == 1 ? "is" : "are") + " left out");
-  const std::string warning = training_file_warning(name, {}, counts);
+  const std::string warning = training_file_warning(name, {}, counts, advice);
   if (!warning.empty()) warnings.push_back(warning);
   return warnings;
 }
 
 std::vector<std::string> training_file_warnings(const std::string& name,
-                                                std::span<const uint8_t> bytes) {
+                                                std::span<const uint8_t> bytes, FileAdvice advice) {
   LabelCounts counts;
   count_labels(bytes, counts);
-  return training_file_warnings(name, bytes, counts);
+  return training_file_warnings(name, bytes, counts, advice);
 }
 
 std::vector<std::string> training_file_warnings_of(const std::filesystem::path& path,
-                                                   const std::string& name) {
+                                                   const std::string& name, FileAdvice advice) {
   std::vector<uint8_t> head;
   LabelCounts counts;
   read_counts(path, head, counts);
-  return training_file_warnings(name, head, counts);
+  return training_file_warnings(name, head, counts, advice);
 }

@@ -34,12 +34,16 @@ std::string not_a_training_file(std::span<const uint8_t> head);
 // layout: the one rule for "looks unconverted", in the program, the page and cnn-data info.
 bool looks_unconverted(const LabelCounts& counts);
 
+// Whom a warning's fix is for: the command line's user (the commands that mend the file) or
+// the page's visitor (what to choose in the page instead).
+enum class FileAdvice { Commands, Page };
+
 // One warning line without the program's name, "" when there is nothing to warn of:
-// `name` is a known format, or looks like the published layout (more than half the records
-// have a second byte 5..99), or has labels out of range; each names the record counts and
-// the fix (cnn-data convert).
+// `name` is a known format, or looks unconverted, or has labels out of range; each names the
+// record counts and the fix, `advice`'s kind of it.
 std::string training_file_warning(const std::string& name, std::span<const uint8_t> head,
-                                  const LabelCounts& counts);
+                                  const LabelCounts& counts,
+                                  FileAdvice advice = FileAdvice::Commands);
 
 // training_file_warning for the file at `path`, read a few records at a time; "" when it
 // cannot be read (training_file_problem says why).
@@ -51,13 +55,16 @@ std::string training_file_warning(const std::filesystem::path& path);
 // Empty when all is well.
 std::vector<std::string> training_file_warnings(const std::string& name,
                                                 std::span<const uint8_t> head,
-                                                const LabelCounts& counts);
+                                                const LabelCounts& counts,
+                                                FileAdvice advice = FileAdvice::Commands);
 
 // training_file_warnings for a file held whole.
 std::vector<std::string> training_file_warnings(const std::string& name,
-                                                std::span<const uint8_t> bytes);
+                                                std::span<const uint8_t> bytes,
+                                                FileAdvice advice = FileAdvice::Commands);
 
 // training_file_warnings for the file at `path`, named `name`, read a few records at a time;
 // a file that cannot be read holds no record.
 std::vector<std::string> training_file_warnings_of(const std::filesystem::path& path,
-                                                   const std::string& name);
+                                                   const std::string& name,
+                                                   FileAdvice advice = FileAdvice::Commands);

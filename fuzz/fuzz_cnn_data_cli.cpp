@@ -1,6 +1,7 @@
 // The cnn-data command line, one argument a line, run in an empty scratch folder. Inputs
-// that could reach outside it (a '/' or '\') or make long work (synth of more than 64
-// records) are passed over; the other commands find no data file there and fail early.
+// that could reach outside it (a '/' or '\', standard input as "-" or "-:N", which would
+// wait on the fuzzer's own) or make long work (synth of more than 64 records) are passed
+// over; the other commands find no data file there and fail early.
 #include <charconv>
 #include <sstream>
 
@@ -11,7 +12,8 @@ namespace {
 
 bool stays_small(const std::vector<std::string>& args) {
   for (const std::string& a : args)
-    if (a.find_first_of("/\\") != std::string::npos) return false;
+    if (a.find_first_of("/\\") != std::string::npos || a == "-" || a.rfind("-:", 0) == 0)
+      return false;
   if (args.empty() || args[0] != "synth") return true;
   for (std::size_t k = 1; k + 1 < args.size(); ++k) {
     if (args[k] != "--records") continue;

@@ -38,7 +38,10 @@ void make_room(std::vector<uint8_t>& bytes, uint64_t size, const fs::path& path)
 InputFile open_input(const fs::path& path, uint64_t limit) {
   std::error_code error;
   if (is_standard_stream(path)) {
-    InputFile input{path, std::unique_ptr<std::FILE, FileCloser>(open_standard_input(error)), {}, limit};
+    InputFile input;
+    input.path = path;
+    input.limit = limit;
+    input.file.reset(open_standard_input(error));
     if (!input.file) throw std::runtime_error("standard input cannot be read: " + error.message());
     return input;
   }
@@ -165,7 +168,8 @@ bool is_input_stream(const fs::path& path) {
 std::optional<fs::path> stream_named_twice(const std::vector<fs::path>& inputs) {
   const auto same = [](const fs::path& a, const fs::path& b) {
     if (is_standard_stream(a) || is_standard_stream(b))
-      return is_standard_stream(a) ? is_standard_stream(b) || is_standard_input(b) : is_standard_input(a);
+      return is_standard_stream(a) ? is_standard_stream(b) || is_standard_input(b)
+                                   : is_standard_input(a);
     return same_node(a, b);
   };
   std::vector<fs::path> streams;

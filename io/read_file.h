@@ -28,8 +28,9 @@ struct InputFile {
   uint64_t consumed = 0;  // bytes read so far
 };
 
-// Opens `path` for one reading, front to back; fails when it is missing, a folder, or cannot
-// be opened. A named FIFO's open waits for a writer, as any reader's does.
+// Opens `path` for one reading, front to back; "-" is standard input, an input without a
+// size. Fails when it is missing or out of reach (naming the system's reason), a folder, or
+// cannot be opened. A named FIFO's open waits for a writer, as any reader's does.
 InputFile open_input(const std::filesystem::path& path, uint64_t limit = UNSIZED_INPUT_LIMIT);
 
 // Opens `path`, to be read more than once or at an offset, when it is a regular file.
@@ -68,7 +69,8 @@ bool is_input_stream(const std::filesystem::path& path);
 // The first of `inputs` naming a stream that an earlier one names too ("-" twice, or a FIFO
 // under two names), or nothing: the second reading would find the stream spent, or wait for
 // a writer that never comes. Only the streams among them are compared.
-std::optional<std::filesystem::path> stream_named_twice(const std::vector<std::filesystem::path>& inputs);
+std::optional<std::filesystem::path> stream_named_twice(
+    const std::vector<std::filesystem::path>& inputs);
 
 // At most `count` bytes from the start of a stream (is_input_stream), without a seek; `size`
 // is what it gave. A stream longer than UNSIZED_INPUT_LIMIT with no count short of it fails.

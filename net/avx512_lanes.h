@@ -14,8 +14,10 @@
 #include <cstdint>
 
 // GCC 12's AVX-512 headers start some intrinsics (unpacks, lane shuffles) from an undefined
-// vector, which -Wmaybe-uninitialized reports once they are inlined; GCC 13 no longer does.
+// vector, which -Wuninitialized and -Wmaybe-uninitialized report once they are inlined; GCC
+// 13 no longer does.
 #if defined(__GNUC__) && !defined(__clang__) && __GNUC__ < 13
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 

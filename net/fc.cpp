@@ -111,9 +111,13 @@ void fc_backward_update(FcLayer& layer, const Tensor& next) {
       fc_update(layer);
       return;
     case KernelPath::Avx2:
-    case KernelPath::Avx512:
 #if CNN_AVX2_PATH
       fc_backward_update_avx2(layer, next);
+#endif
+      return;
+    case KernelPath::Avx512:
+#if CNN_AVX512_PATH
+      fc_backward_update_avx512(layer, next);
 #endif
       return;
     case KernelPath::Simd128:

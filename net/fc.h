@@ -65,10 +65,15 @@ void fc_update_portable(FcLayer& layer);
 // fc_update, which only tests and benchmarks call, are the portable ones.
 void fc_forward_avx2(FcLayer& layer);
 void fc_backward_update_avx2(FcLayer& layer, const Tensor& next);
+// input_by_step from the input, and input_grad from grad_by_step, by 8 × 8 transposes where
+// the input's depth is 8 (the AVX-512F pass takes them too).
+void fc_inputs_by_step_avx2(FcLayer& layer);
+void fc_input_grad_from_steps_avx2(FcLayer& layer);
 
-// AVX-512F forward pass; only for processors that have it (and AVX2). The other passes of
-// the AVX-512F path are the AVX2 ones.
+// AVX-512F forward pass and joined backward pass and update; only for processors that have
+// it (and AVX2). fc_backward and fc_update alone are the portable ones, as for AVX2.
 void fc_forward_avx512(FcLayer& layer);
+void fc_backward_update_avx512(FcLayer& layer, const Tensor& next);
 
 // WebAssembly SIMD128 fast paths; only in WebAssembly builds with SIMD128.
 void fc_forward_simd128(FcLayer& layer);

@@ -41,21 +41,6 @@ void move_by_transposes(const TensorView& in, const float* from, float* to) {
     }
 }
 
-void inputs_by_step(FcLayer& layer) {
-  if (moves_by_transposes(layer.input))
-    move_by_transposes<true>(layer.input, layer.input.data, layer.input_by_step.data());
-  else
-    fc_inputs_by_step(layer);
-}
-
-void input_grad_from_steps(FcLayer& layer) {
-  if (moves_by_transposes(layer.input))
-    move_by_transposes<false>(layer.input, layer.grad_by_step.data(),
-                              layer.input_grad.data.get());
-  else
-    fc_input_grad_from_steps(layer);
-}
-
 // Steps s0 .. s0 + count − 1 of outputs n0 .. n0 + 7 into `acc`: the first `rows` rows are
 // outputs, each row's weights of those steps one load (the rest zeros); transposed in
 // registers they give each step's weights of the outputs, and lane n adds input × w(m, n)
@@ -224,6 +209,21 @@ int32_t forward_next_groups(FcLayer& layer, int32_t g0, int32_t groups) {
 
 }  // namespace
 
+void fc_inputs_by_step_avx2(FcLayer& layer) {
+  if (moves_by_transposes(layer.input))
+    move_by_transposes<true>(layer.input, layer.input.data, layer.input_by_step.data());
+  else
+    fc_inputs_by_step(layer);
+}
+
+void fc_input_grad_from_steps_avx2(FcLayer& layer) {
+  if (moves_by_transposes(layer.input))
+    move_by_transposes<false>(layer.input, layer.grad_by_step.data(),
+                              layer.input_grad.data.get());
+  else
+    fc_input_grad_from_steps(layer);
+}
+
 void fc_forward_avx2(FcLayer& layer) {
   const int32_t groups = blocks_of(layer.weights.height);
   const bool depth8 = layer.input.depth == LANES;
@@ -237,11 +237,11 @@ void fc_forward_avx2(FcLayer& layer) {
 // single rows; the gradient moved to input_grad, and the velocities carried forward.
 void fc_backward_update_avx2(FcLayer& layer, const Tensor& next) {
   fc_unit_deltas(layer, next);
-  inputs_by_step(layer);
+  fc_inputs_by_step_avx2(layer);
   const int32_t outputs = layer.weights.height;
   int32_t n = 0;
   for (; n + ROWS_TOGETHER <= outputs; n += ROWS_TOGETHER) backward_rows<ROWS_TOGETHER>(layer, n);
   for (; n < outputs; ++n) backward_rows<1>(layer, n);
-  input_grad_from_steps(layer);
+  fc_input_grad_from_steps_avx2(layer);
   for (GradPair& g : layer.unit_grads) carry_velocity(g);
 }

@@ -101,12 +101,8 @@ bool decode_into(std::span<const uint8_t> bytes, JpegErrors& errors, RgbaPicture
   // Before jpeg_start_decompress, which for a progressive file takes memory for every
   // coefficient of the declared size and reads all its scans.
   jpeg_calc_output_dimensions(&info);
-  if (int64_t{info.output_width} * info.output_height > MAX_PICTURE_PIXELS) {
-    std::snprintf(errors.message, sizeof errors.message,
-                  "%u x %u pixels is more than this program takes", info.output_width,
-                  info.output_height);
-    refuse(errors);
-  }
+  size_problem_text({info.output_width, info.output_height}, errors.message, sizeof errors.message);
+  if (errors.message[0] != '\0') refuse(errors);
   // A progressive file's scans are all read here, so one whose data ends early is refused
   // before the picture's memory is taken.
   jpeg_start_decompress(&info);
@@ -142,6 +138,6 @@ PictureDecoding decode_jpeg(std::span<const uint8_t> bytes) {
   RgbaPicture picture;
   std::vector<uint8_t> row;
   if (!decode_into(bytes, errors, picture, row))
-    return {std::nullopt, std::string("is not a readable JPEG picture: ") + errors.message};
+    return {std::nullopt, unreadable_picture(false, errors.message)};
   return {std::move(picture), ""};
 }

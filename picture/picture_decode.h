@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-// Decoded pictures larger than this many pixels are refused rather than allocated.
-constexpr int64_t MAX_PICTURE_PIXELS = int64_t{1} << 26;
+#include "picture/picture_header.h"
 
 // 8 bits a channel, rows from the top: red, green, blue, alpha (not premultiplied).
 struct RgbaPicture {
@@ -22,14 +21,6 @@ struct PictureDecoding {
   std::optional<RgbaPicture> picture;
   std::string error;  // what is wrong when there is no picture; without the file name
 };
-
-// The first bytes that tell a PNG from a JPEG: the PNG signature's length.
-constexpr std::size_t PICTURE_SIGNATURE_BYTES = 8;
-
-// What is wrong with a file that starts with `start` (its first PICTURE_SIGNATURE_BYTES,
-// fewer when it is shorter): "is empty, not a picture" or "is neither a PNG nor a JPEG
-// picture"; "" for a PNG or a JPEG.
-std::string picture_type_problem(std::span<const uint8_t> start);
 
 // PNG or JPEG as its first bytes say, whatever the file is called.
 PictureDecoding decode_picture(std::span<const uint8_t> bytes);

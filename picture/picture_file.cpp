@@ -14,10 +14,9 @@ std::vector<uint8_t> read_picture_bytes(InputFile& input) {
   bytes.resize(read_some(input, bytes.data(), bytes.size()));
   if (const std::string problem = picture_type_problem(bytes); !problem.empty())
     throw std::runtime_error(name + ": " + problem);
-  if (input.size && *input.size > MAX_PICTURE_FILE_BYTES)
-    throw std::runtime_error(name + ": is " + std::to_string(*input.size) +
-                             " bytes, more than the " + std::to_string(MAX_PICTURE_FILE_BYTES) +
-                             " a picture may hold");
+  if (input.size)
+    if (const std::string problem = picture_bytes_problem(*input.size); !problem.empty())
+      throw std::runtime_error(name + ": " + problem);
   read_rest(input, bytes);
   return bytes;
 }

@@ -7,10 +7,7 @@
 #include <vector>
 
 #include "io/read_file.h"
-
-// The most bytes a picture file may hold: 256 MiB. A PNG of MAX_PICTURE_PIXELS RGBA pixels
-// stored without compression takes about as much; compressed ones take far less.
-constexpr uint64_t MAX_PICTURE_FILE_BYTES = uint64_t{1} << 28;
+#include "picture/picture_header.h"
 
 // The bytes of the picture `input` holds, for decode_picture. Fails, naming input.path,
 // when its first bytes are neither a PNG's nor a JPEG's, or it holds more than

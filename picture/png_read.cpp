@@ -123,8 +123,10 @@ bool decode_into(PngSource& source, RgbaPicture& picture, std::vector<png_bytep>
   png_read_info(png, info);
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
-  if (int64_t{width} * height > MAX_PICTURE_PIXELS)
-    png_error(png, "the picture has more pixels than this program takes");
+  // Into a plain buffer first: png_error jumps over every destructor of this frame.
+  char too_large[96];
+  size_problem_text({width, height}, too_large, sizeof too_large);
+  if (too_large[0] != '\0') png_error(png, too_large);
   // Both before the picture's memory is taken: a file of a few bytes may declare millions
   // of pixels, and libpng finds the data short only at its end.
   const uint64_t row_bytes = row_data_bytes(png, info);
@@ -159,6 +161,6 @@ PictureDecoding decode_png(std::span<const uint8_t> bytes) {
   RgbaPicture picture;
   std::vector<png_bytep> rows;
   if (!decode_into(source, picture, rows))
-    return {std::nullopt, std::string("is not a readable PNG picture: ") + source.message};
+    return {std::nullopt, unreadable_picture(true, source.message)};
   return {std::move(picture), ""};
 }

@@ -129,8 +129,9 @@ constexpr CommandHelp COMMAND_HELP[] = {
 )"},
 };
 
-constexpr const char* HELP_LINE = "  --help                 show this text\n"
-                                  "  --version              the version and the code paths this processor runs\n";
+constexpr const char* HELP_LINE =
+    "  --help                 show this text\n"
+    "  --version              the version and the code paths this processor runs\n";
 
 struct HelpNote {
   std::vector<std::string_view> commands;  // the commands it is about
@@ -149,7 +150,14 @@ banks and answers.
      R"(convert, synth, sheet, train and evaluate write to a temporary file beside the output and rename it into
 place only when it is complete, so a failure leaves any earlier output as it was. evaluate
 puts its pictures and its report in place together once all are written: Ctrl+C or a kill
-leaves the earlier set or the new one, never a mix.
+leaves the earlier set or the new one, never a mix. Standard output and a device such as
+/dev/null hold no file: they are written as the bytes come.
+)"},
+    {{"convert", "synth", "info", "sheet", "train", "classify", "evaluate"},
+     R"("-" is standard input where a file is read (a training, test or bank file, a picture,
+--record -:N), once a command, and standard output for convert's and synth's OUT,
+--progress-lines and --report. Results alone go to standard output; what a command did
+goes to standard error.
 )"},
     {{"convert", "synth", "sheet", "evaluate"},
      R"(convert, synth and sheet refuse an output in a folder that does not exist, as cp does;
@@ -215,16 +223,20 @@ Number parse_number(const std::string& text, const std::string& option, Number l
 }
 
 // "-" for the progress lines or the report: standard output, where they go by default.
-std::string output_or_standard(const std::string& value) { return is_standard_stream(value) ? "" : value; }
+std::string output_or_standard(const std::string& value) {
+  return is_standard_stream(value) ? "" : value;
+}
 
 // A stream (standard input, a FIFO) holds one input: named again, it would be found spent.
-void check_streams_named_once(const std::string& command, const std::vector<std::filesystem::path>& inputs) {
+void check_streams_named_once(const std::string& command,
+                              const std::vector<std::filesystem::path>& inputs) {
   const std::optional<std::filesystem::path> twice = stream_named_twice(inputs);
   if (!twice) return;
   if (is_standard_stream(*twice))
     throw UsageError{command + ": standard input ('-') can be only one of the inputs"};
   throw UsageError{command + ": " + twice->string() +
-                   " is a stream read once (a FIFO or standard input): it can be only one of the inputs"};
+                   " is a stream read once (a FIFO or standard input): it can be only one of "
+                   "the inputs"};
 }
 
 // --jobs, as cnn-demo reads it.

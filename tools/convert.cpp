@@ -3,13 +3,13 @@
 #include <span>
 #include <stdexcept>
 
+#include "dataset/published_layout.h"
+#include "dataset/record_checks.h"
 #include "dataset/training_file.h"
 #include "dataset/training_file_warning.h"
 #include "io/atomic_file.h"
 #include "io/read_file.h"
 #include "io/standard_stream.h"
-#include "dataset/labels.h"
-#include "tools/record_checks.h"
 
 namespace {
 
@@ -18,35 +18,6 @@ constexpr int64_t STREAM_RECORDS = 64;
 
 // Enough of a file's start for every format known_format_of names (a tar header's "ustar" at 257).
 constexpr uint64_t FORMAT_HEAD_BYTES = 512;
-
-// Whether every second byte of the whole records at `bytes` is 0..4.
-bool second_bytes_small(const uint8_t* bytes, int64_t records) {
-  for (int64_t r = 0; r < records; ++r)
-    if (bytes[r * RECORD_BYTES + 1] >= FINE_PER_COARSE) return false;
-  return true;
-}
-
-// Checks record `r`'s labels, coarse first, and sets its second byte to position_of_fine.
-// A fine label of another coarse class gets the hint when `looks_converted()` (a file whose
-// second bytes are all 0..4 was most likely converted already).
-template <class LooksConverted>
-void convert_record(uint8_t* record, int64_t r, const std::string& source,
-                    const LooksConverted& looks_converted) {
-  const int32_t coarse = record[0];
-  const int32_t fine = record[1];
-  if (coarse >= COARSE_CLASSES)
-    throw std::runtime_error(record_at(source, r) + "coarse label " + std::to_string(coarse) +
-                             " is over " + std::to_string(COARSE_CLASSES - 1));
-  if (fine >= PUBLISHED_FINE_LABELS)
-    throw std::runtime_error(record_at(source, r) + "fine label " + std::to_string(fine) +
-                             " is over " + std::to_string(PUBLISHED_FINE_LABELS - 1));
-  if (coarse_of_fine(fine) != coarse)
-    throw std::runtime_error(
-        record_at(source, r) + "fine label " + std::to_string(fine) + " belongs to coarse class " +
-        std::to_string(coarse_of_fine(fine)) + ", not " + std::to_string(coarse) +
-        (looks_converted() ? " (every second byte is 0 to 4: already converted?)" : ""));
-  record[1] = static_cast<uint8_t>(position_of_fine(fine));
-}
 
 }  // namespace
 

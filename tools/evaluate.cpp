@@ -21,7 +21,7 @@
 #include "tools/eval_report.h"
 #include "tools/info.h"
 #include "tools/out_folder.h"
-#include "tools/record_checks.h"
+#include "dataset/record_checks.h"
 #include "tools/train_bank.h"
 
 namespace fs = std::filesystem;

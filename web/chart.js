@@ -3,12 +3,14 @@
 // the 20 fine networks share one, each in its own colour, named by a legend.
 'use strict';
 
-// Twenty colours far apart in hue and lightness, so that neighbours in the legend differ.
-const FINE_COLOURS = [
-  '#1f77b4', '#ff7f0e', '#2ca02c', '#d62728', '#9467bd', '#8c564b', '#e377c2', '#7f7f7f',
-  '#bcbd22', '#17becf', '#0b3d91', '#ffbb78', '#98df8a', '#ff9896', '#c5b0d5', '#c49c94',
-  '#f7b6d2', '#000000', '#dbdb8d', '#6b6ecf',
-];
+// Ten colours of distinct hue, each dark enough to read on white, drawn solid for the fine
+// networks 0 to 9 and dashed for 10 to 19: twenty hues are too many to tell apart, ten hues
+// in two line styles are not.
+const HUES = ['#1f77b4', '#d62728', '#2ca02c', '#ff7f0e', '#9467bd', '#8c564b', '#e377c2',
+              '#17becf', '#555555', '#9a9a00'];
+const FINE_COLOURS = [...HUES, ...HUES];
+// The line style of fine network `index`, as a canvas line dash: solid, or dashed.
+const fineDash = (index) => (index % FINE_COLOURS.length >= HUES.length ? [6, 4] : []);
 const COARSE_COLOUR = '#1a1a1a';
 
 // A round number of about a fifth of `range` (1, 2 or 5 times a power of ten).
@@ -25,13 +27,16 @@ function tickText(value) {
   return String(Math.round(value * 1e6) / 1e6);
 }
 
-// Lines of `series` (each { colour, points: [[steps, error], ...] }) on `canvas`, with axes
-// from 0 to the largest figures seen, the vertical one named `yLabel`.
-function drawSeries(canvas, series, yLabel = 'mean error') {
+// Lines of `series` (each { colour, dash, points: [[steps, error], ...] }, dash a canvas line
+// dash, solid when missing) on `canvas`, with axes from 0 to the largest figures seen, the
+// vertical one named `yLabel`; a dashed vertical line with its words at each of `marks`
+// ({ steps, text }) within the steps drawn.
+function drawSeries(canvas, series, yLabel = 'mean error', marks = []) {
   const context = canvas.getContext('2d');
   const { width, height } = canvas;
   const left = 48, right = 18, top = 10, bottom = 28;
   context.clearRect(0, 0, width, height);
+  context.setLineDash([]);
   context.fillStyle = '#fff';
   context.fillRect(0, 0, width, height);
   let maxSteps = 0, maxError = 0;
@@ -70,10 +75,23 @@ function drawSeries(canvas, series, yLabel = 'mean error') {
   context.rotate(-Math.PI / 2);
   context.fillText(yLabel, 0, -6);
   context.restore();
+  context.strokeStyle = '#888';
+  context.setLineDash([4, 3]);
+  context.textAlign = 'left';
+  for (const mark of marks) {
+    if (!(mark.steps > 0 && mark.steps <= maxSteps)) continue;
+    context.beginPath();
+    context.moveTo(x(mark.steps), top);
+    context.lineTo(x(mark.steps), height - bottom);
+    context.stroke();
+    context.fillText(mark.text, x(mark.steps) + 3, top + 2);
+  }
+  context.setLineDash([]);
   context.lineWidth = 1.5;
   for (const s of series) {
     if (s.points.length === 0) continue;
     context.strokeStyle = s.colour;
+    context.setLineDash(s.dash || []);
     context.beginPath();
     context.moveTo(x(0), y(s.points[0][1]));
     for (const [steps, error] of s.points) context.lineTo(x(steps), y(error));
@@ -94,15 +112,16 @@ function createErrorChart(coarseCanvas, fineCanvas, legend, fineName, coarse) {
     const item = document.createElement('li');
     const swatch = document.createElement('span');
     swatch.className = 'swatch';
-    swatch.style.background = colour;
-    item.append(swatch, fineName(index));
+    swatch.style.borderTopColor = colour;
+    swatch.style.borderTopStyle = fineDash(index).length ? 'dashed' : 'solid';
+    item.append(swatch, ...breakableNodes(fineName(index)));
     return item;
   }));
 
   function draw() {
     pending = false;
     drawSeries(coarseCanvas, [{ colour: COARSE_COLOUR, points: points[COARSE] }]);
-    drawSeries(fineCanvas, fineColours.map((colour, index) => ({ colour, points: points[index] })));
+    drawSeries(fineCanvas, fineColours.map((colour, index) => ({ colour, dash: fineDash(index), points: points[index] })));
   }
 
   function redrawSoon() {

@@ -79,8 +79,8 @@ const painter = {
   // page's own help beside the screen stands for it.
   tell(line) {
     notes.push(line);
-    if (line.startsWith('Tab: ')) byId('shown-text').textContent = line.slice(5);
-    if (line.startsWith('Enter: ')) byId('named-text').textContent = line.slice(7);
+    if (line.startsWith('Tab: ')) setBreakableText(byId('shown-text'), line.slice(5));
+    if (line.startsWith('Enter: ')) setBreakableText(byId('named-text'), line.slice(7));
     notesElement.textContent = notes.filter((note) => !note.startsWith('keys: ')).slice(-3).join('\n');
   },
 };
@@ -119,11 +119,16 @@ function showWarning(text) {
   byId('warnings').append(box);
 }
 
+// How many keys wait, and of which kind: "12 keys taken (10 Tab, 2 Enter)"; a few are
+// named in order, as they will be handled.
 function showKeysWaiting() {
   const count = keysDuringTraining.length;
+  const FEW = 5;
+  const kinds = KEY_NAMES.map((name, code) => [name, keysDuringTraining.filter((c) => c === code).length])
+    .filter(([, n]) => n > 0).map(([name, n]) => `${n} ${name}`);
+  const which = count <= FEW ? keysDuringTraining.map((code) => KEY_NAMES[code]).join(', ') : kinds.join(', ');
   byId('keys-waiting').textContent = count === 0 ? '' :
-    `${count} ${count === 1 ? 'key' : 'keys'} taken (${keysDuringTraining.map((code) => KEY_NAMES[code]).join(', ')}), ` +
-    'handled once the training is done.';
+    `${count} ${count === 1 ? 'key' : 'keys'} taken (${which}), handled once the training is done.`;
 }
 
 // Keys reach the handler once trained; pressed during training they wait, in order, as in
@@ -237,6 +242,7 @@ byId('start-again').addEventListener('click', () => location.reload());
 
 // With a bank file chosen, as cnn-demo --bank: it is installed instead of training, when it
 // was trained on this training file; otherwise the networks are trained (web/training.js).
+// A bank of another training file is refused, and training on this one is offered.
 async function begin(bytes, name) {
   const bankFile = document.getElementById('bank-file').files[0];
   document.getElementById('start').disabled = true;
@@ -251,7 +257,21 @@ async function begin(bytes, name) {
   const bank = new Uint8Array(await bankFile.arrayBuffer());
   const pointer = demo._web_loaded_bank(bank.length);  // memory may grow here
   demo.HEAPU8.set(bank, pointer);
-  trained(demo.UTF8ToString(demo._web_start_from_bank()));
+  const problem = demo.UTF8ToString(demo._web_start_from_bank());
+  if (problem === '') {
+    trained('');
+    return;
+  }
+  showProblem(`${problem}.`);
+  const offer = byId('train-instead');
+  offer.textContent = `Train the networks on ${name} instead`;
+  offer.hidden = false;
+  offer.onclick = () => {
+    offer.hidden = true;
+    showProblem('');
+    train(bytes);
+  };
+  byId('start-again').disabled = false;
 }
 
 function train(bytes) {
@@ -287,7 +307,7 @@ function train(bytes) {
 
 const returnedBanks = [];  // during training, each network's bank from its worker
 let heldOutRecords = 0;    // records of the test file the networks are scored on
-let heldOutFile = null;    // a test file chosen before training ended, evaluated once it has
+let heldOutTest = null;    // a test file ({ bytes, name }) given before training ended, evaluated once it has
 const heldOutScores = [];
 
 // Each of `networks`, trained in `bank` (a bank file), scored on the test file.
@@ -315,11 +335,11 @@ function trained(problem) {
   enableAfterTraining();
   refreshInside();
   returnedBanks.length = 0;
-  if (heldOutFile) {
+  if (heldOutTest) {
     // Networks trained in the page were scored as each came back; from a bank, all now.
     if (!trainedHere && heldOutRecords > 0) scoreHeldOut(networkIndexes(), bankFile());
-    evaluateTestFile(heldOutFile);
-    heldOutFile = null;
+    evaluateBytes(heldOutTest.bytes, heldOutTest.name, heldOutTest.note);
+    heldOutTest = null;
   }
 }
 
@@ -338,9 +358,51 @@ function offerDownload(bytes, name, label) {
   document.getElementById('downloads').append(link, ' ');
 }
 
-document.getElementById('training-file').addEventListener('change', async (event) => {
+let reading = false;     // a training file is being read
+
+// The training file as chosen or dropped: the CIFAR-100 archive, a .bin of the published
+// layout (both converted in the module) or a converted file (web/training_file.js). What
+// cannot be used is said with what to choose instead, and another file can be chosen.
+async function chooseTrainingFile(file) {
+  if (phase !== 'waiting' || reading || !figures) return;
+  reading = true;
+  showProblem('');
+  const state = byId('training-state');
+  let choice;
+  try {
+    choice = await readTrainingChoice(file, figures, (text) => { state.textContent = text; });
+  } catch (error) {
+    state.textContent = '';
+    showProblem(`${file.name} ${error.message}.`);
+    return;
+  } finally {
+    reading = false;
+  }
+  state.textContent = choice.notes.join(' ');
+  begin(choice.train.bytes, choice.train.name);
+  if (choice.test) useTestFile(choice.test.bytes, choice.test.name);
+}
+
+document.getElementById('training-file').addEventListener('change', (event) => {
   const file = event.target.files[0];
-  if (file) begin(new Uint8Array(await file.arrayBuffer()), file.name);
+  if (file) chooseTrainingFile(file);
+});
+// Before training, a file dropped anywhere on the page is the training file.
+document.addEventListener('dragover', (event) => {
+  if (phase === 'waiting' && event.dataTransfer.types.includes('Files')) event.preventDefault();
+});
+document.addEventListener('drop', (event) => {
+  if (phase !== 'waiting') return;
+  event.preventDefault();
+  const file = event.dataTransfer.files[0];
+  if (file) chooseTrainingFile(file);
+});
+// A bank alone waits for its training file; the page says so.
+byId('bank-file').addEventListener('change', (event) => {
+  const file = event.target.files[0];
+  byId('bank-state').textContent = file
+    ? `${file.name} chosen: it is loaded instead of training once you choose the training file it was trained on.`
+    : '';
 });
 
 // The bytes `cnn-data synth --records N --seed S` writes, made by the same generator.
@@ -416,11 +478,24 @@ let evaluation = null;
 async function nameOwnPicture(blob, name) {
   const state = byId('own-state');
   state.textContent = `Reading ${name}…`;
+  // The last picture's answer goes with the picture that failed, so it is never taken for this one's.
+  const refuse = (text) => {
+    state.textContent = text;
+    byId('own-result').hidden = true;
+    ownResult = null;
+  };
+  // Refused from its size and header alone, as cnn-data classify refuses it, before the
+  // browser decodes anything.
+  const problem = await figures.pictureProblem(blob);
+  if (problem !== '') {
+    refuse(`${name} ${problem}: cnn-data classify refuses it too, and so does this page.`);
+    return;
+  }
   let decoded;
   try {
     decoded = await decodePicture(blob);
   } catch (error) {
-    state.textContent = `${name}: this browser cannot read it as a picture (${error.message}).`;
+    refuse(`${name}: this browser cannot read it as a picture (${error.message}).`);
     return;
   }
   const result = figures.namePicture(decoded.rgba, decoded.width, decoded.height);
@@ -448,19 +523,17 @@ async function nameOwnPicture(blob, name) {
   ownResult = { file: name, ...result };
 }
 
-// A test file evaluated as cnn-data evaluate does: the accuracies beside chance, and the
-// coarse confusion matrix.
-async function evaluateTestFile(file) {
+// A test file (converted) evaluated as cnn-data evaluate does: the accuracies beside
+// chance, and the coarse confusion matrix; `note` follows what is said of it.
+function evaluateBytes(bytes, name, note) {
   const state = byId('evaluation-state');
-  state.textContent = `Evaluating ${file.name}…`;
-  const bytes = new Uint8Array(await file.arrayBuffer());
-  figures.fileWarnings(bytes, file.name).forEach((warning) => showWarning(`The test file: ${warning}.`));
+  figures.fileWarnings(bytes, name).forEach((warning) => showWarning(`The test file: ${warning}.`));
   const result = figures.evaluate(bytes);
   if (result.problem) {
-    state.textContent = `${file.name} is not evaluated: ${result.problem}.`;
+    refuseEvaluation(`${name} is not evaluated: ${result.problem}.`);
     return;
   }
-  state.textContent = `${file.name}: ${result.pictures} pictures, each named as Tab and Enter would name it.`;
+  state.textContent = `${name}: ${result.pictures} pictures, each named as Tab and Enter would name it.${note}`;
   showAccuracies(byId('accuracy').tBodies[0], [
     ['coarse class (20 classes)', result.coarseRight, result.pictures, result.accuracy.coarse, result.chance.coarse],
     ['fine class, given the right coarse class (5 classes)', result.fineRight, result.coarseRight,
@@ -471,33 +544,47 @@ async function evaluateTestFile(file) {
     [question, String(right), String(of), percentText(accuracy), percentText(chance)]));
   byId('evaluation-result').hidden = false;
   drawHeatMap(byId('confusion'), result.confusion, result.coarseNames);
-  evaluation = { confusion: result.confusion, names: result.coarseNames };
+  evaluation = { file: name, confusion: result.confusion, names: result.coarseNames };
+}
+
+// The last file's evaluation goes with a file that fails, so it is never taken for this one's.
+function refuseEvaluation(text) {
+  byId('evaluation-state').textContent = text;
+  byId('evaluation-result').hidden = true;
+  evaluation = null;
 }
 
 acceptPictures(byId('drop-zone'), byId('picture-file'), () => phase === 'trained', nameOwnPicture);
-// A test file chosen during training (or before) scores each network as it comes back and
-// is evaluated whole once all are; chosen afterwards, it is evaluated and every network
-// scored at once.
 byId('test-file').addEventListener('change', async (event) => {
   const file = event.target.files[0];
-  if (file) useTestFile(new Uint8Array(await file.arrayBuffer()), file.name, file);
+  if (file) useTestFile(new Uint8Array(await file.arrayBuffer()), file.name);
 });
 
-// The test file's bytes, its name, and what evaluateTestFile takes (a File or Blob).
-function useTestFile(bytes, name, blob) {
+// A test file's bytes and its name (the test input's, or the archive's test.bin). One of the
+// published layout is converted first, as a training file is. Given during training (or
+// before) it scores each network as it comes back and is evaluated whole once all are;
+// afterwards, it is evaluated and every network scored at once.
+function useTestFile(bytes, name) {
+  const { converted, problem } = figures.takeRecords(bytes, name);
+  if (problem !== '') {
+    refuseEvaluation(`${name} is not evaluated: it looks like the published CIFAR-100 layout but cannot be ` +
+                     `converted (${problem}). Choose cifar-100-binary.tar.gz as downloaded, its test.bin, or a converted test file.`);
+    return;
+  }
+  const note = converted ? ' It was converted from the published layout as cnn-data convert does.' : '';
   heldOutRecords = learning.useTestFile(bytes);
   heldOutScores.length = 0;
   learningView.clearHeldOut();
   if (phase === 'trained') {
     if (heldOutRecords > 0) scoreHeldOut(networkIndexes(), bankFile());
-    evaluateTestFile(blob);
+    evaluateBytes(bytes, name, note);
     return;
   }
-  heldOutFile = blob;
-  byId('evaluation-state').textContent = heldOutRecords < 0
+  heldOutTest = { bytes, name, note };
+  byId('evaluation-state').textContent = (heldOutRecords < 0
     ? `${name} has warnings: it is evaluated once the networks are trained, and says then what is wrong.`
     : `${name}: ${heldOutRecords} pictures. Each network's accuracy on them appears beside its ` +
-      'figures under "Watch it learn" as it finishes; the whole evaluation follows.';
+      'figures under "Watch it learn" as it finishes; the whole evaluation follows.') + note;
   for (const [network, bank] of returnedBanks.entries())
     if (bank && heldOutRecords > 0) scoreHeldOut([network], bank);
 }
@@ -541,6 +628,7 @@ window.cnnDemo = {
   makeSynthetic,
   figures: () => figures,  // web/page-module.js
   progressFigures: () => progressFigures.slice(),
+  moduleBytes: () => demo.HEAPU8.length,  // the module's memory, which never shrinks
   learningRows: () => learningView.rows(),
   heldOut: () => heldOutScores.slice(),
   look: () => lastLook,      // web/inside-module.js's look for the screen, null for none

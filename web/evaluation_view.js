@@ -18,17 +18,27 @@ function showAccuracies(body, rows) {
 
 // matrix[t][p]: pictures of true class t named p; names[c]: the class names. Each cell is
 // shaded by its share of its row (its true class's pictures), so that small classes read as
-// clearly as large ones; the count is written where the cell has room.
+// clearly as large ones; the count is written where the cell has room. The canvas is drawn
+// at the size it is shown, its labels 12 CSS pixels high: where the column is narrower than
+// the matrix needs, the matrix keeps its size and its box scrolls sideways.
 function drawHeatMap(canvas, matrix, names) {
   const n = names.length;
+  const MOST_WIDTH = 640;
+  const ratio = window.devicePixelRatio || 1;
+  const room = Math.min(MOST_WIDTH, canvas.parentElement.clientWidth || MOST_WIDTH);
   const context = canvas.getContext('2d');
   context.font = '12px sans-serif';
   const labelWidth = Math.ceil(Math.max(...names.map((name) => context.measureText(name).width))) + 8;
-  const cell = Math.max(14, Math.floor((canvas.width - labelWidth - 8) / n));
-  canvas.height = labelWidth + cell * n + 8;
+  const cell = Math.max(14, Math.floor((room - labelWidth - 8) / n));
+  const side = labelWidth + cell * n + 8;
+  canvas.width = Math.round(side * ratio);
+  canvas.height = Math.round(side * ratio);
+  canvas.style.width = `${side}px`;
+  canvas.style.height = `${side}px`;
+  context.setTransform(ratio, 0, 0, ratio, 0, 0);
   context.font = '12px sans-serif';
   context.fillStyle = '#fff';
-  context.fillRect(0, 0, canvas.width, canvas.height);
+  context.fillRect(0, 0, side, side);
   const x0 = labelWidth, y0 = labelWidth;
 
   context.fillStyle = '#222';

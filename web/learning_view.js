@@ -47,11 +47,14 @@ function createLearningView(elements, name, colours, coarse) {
 
   function draw() {
     pending = false;
+    // Up to its first pass's end the coarse network has trained on none of the pictures it
+    // names: there the share right is an honest accuracy.
+    const firstPass = samples ? [{ steps: samples[COARSE], text: 'first pass ends' }] : [];
     drawSeries(elements.coarseCanvas, [
       { colour: '#b03030', points: series[COARSE].error },
       { colour: '#1d7a3a', points: series[COARSE].right },
-    ], 'percent');
-    drawSeries(elements.fineCanvas, colours.map((colour, index) => ({ colour, points: series[index].right })),
+    ], 'percent', firstPass);
+    drawSeries(elements.fineCanvas, colours.map((colour, index) => ({ colour, dash: fineDash(index), points: series[index].right })),
                'named right, %');
   }
 
@@ -75,6 +78,7 @@ function createLearningView(elements, name, colours, coarse) {
     setSamples(list) {
       samples = list;
       rows.forEach((_, index) => fill(index));
+      redrawSoon();
     },
     // A network's score on the test file: { network, pictures, right }.
     setHeldOut({ network, pictures, right }) {

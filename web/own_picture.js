@@ -126,7 +126,7 @@ function showBars(list, entries) {
     const item = document.createElement('li');
     const label = document.createElement('span');
     label.className = 'name';
-    label.textContent = name;
+    setBreakableText(label, name);
     const bar = document.createElement('span');
     bar.className = 'bar';
     bar.setAttribute('aria-hidden', 'true');

@@ -38,9 +38,20 @@
 //     Paints the screen as the handler does with `text` in its status text's place, without
 //     a status line in the log: the page's words before a file is chosen (call it after the
 //     module has started). The handler's next paint, when training starts, replaces them.
-//   figures.facts    { networks, coarseNetwork, coarseClasses }: the bank's networks, the
-//     coarse network's index (the fine networks are 0 to coarseNetwork − 1, each of the
-//     coarse class of its index) and the coarse classes, as the module has them.
+//   figures.takeRecords(bytes, name)        bytes: a training or test file (Uint8Array);
+//     name: the file's name, as messages name it. When the file looks unconverted (by the
+//     rule of the warnings), converts it in place as cnn-data convert converts it, a piece
+//     at a time. Returns { converted, problem }: converted, whether it was; problem, "" or
+//     cnn-data convert's reason for refusing it (bytes are then partly converted).
+//   await figures.pictureProblem(blob)      blob: a picture file (a File or Blob). What
+//     cnn-data classify says of it from its size and first bytes alone ("" when it may be
+//     decoded): neither PNG nor JPEG, too many bytes, or too many pixels declared.
+//   figures.publishedLabel(coarse, position)  the published CIFAR-100 fine label (0..99) of
+//     fine class `position` (0..4) of coarse class `coarse`, as cnn-data convert maps them.
+//   figures.facts    { networks, coarseNetwork, coarseClasses, recordBytes }: the bank's
+//     networks, the coarse network's index (the fine networks are 0 to coarseNetwork − 1,
+//     each of the coarse class of its index), the coarse classes and a record's bytes, as the
+//     module has them.
 //   figures.kernels()                       after training (grey before)
 //     Returns one entry a network, network 0 to facts.networks − 1, each
 //       { network, largest, kernels }   largest: the M that full colour stands for;
@@ -140,13 +151,59 @@ function pageModule(demo) {
     return networks;
   }
 
+  // A file's records through the module's memory a piece at a time, in place: the page
+  // holds the file, the module never a second whole copy of it.
+  const PIECE_RECORDS = 1024;
+  const RECORD_BYTES = demo._web_record_bytes();
+
+  function eachPiece(bytes, visit) {
+    const step = PIECE_RECORDS * RECORD_BYTES;
+    for (let at = 0; at < bytes.length; at += step) {
+      const piece = bytes.subarray(at, Math.min(bytes.length, at + step));
+      const pointer = demo._web_conversion_piece(piece.length);  // memory may grow here
+      demo.HEAPU8.set(piece, pointer);
+      if (visit(piece, pointer, at / RECORD_BYTES) === false) return false;
+    }
+    return true;
+  }
+
+  function takeRecords(bytes, name) {
+    demo.ccall('web_conversion_begin', null, ['string'], [name]);
+    try {
+      eachPiece(bytes, () => demo._web_count_piece());
+      if (!demo._web_looks_unconverted()) return { converted: false, problem: '' };
+      let problem = demo.UTF8ToString(demo._web_conversion_check(bytes.length));
+      if (problem === '')
+        eachPiece(bytes, (piece, pointer, first) => {
+          problem = demo.UTF8ToString(demo._web_convert_piece(first));
+          if (problem !== '') return false;
+          piece.set(demo.HEAPU8.subarray(pointer, pointer + piece.length));
+          return true;
+        });
+      return { converted: problem === '', problem };
+    } finally {
+      demo._web_conversion_end();
+    }
+  }
+
+  async function pictureProblem(blob) {
+    const HEAD_BYTES = 4 << 20;  // a JPEG's frame header follows its metadata segments
+    const head = new Uint8Array(await blob.slice(0, Math.min(blob.size, HEAD_BYTES)).arrayBuffer());
+    const pointer = demo._web_picture_head(head.length);  // memory may grow here
+    demo.HEAPU8.set(head, pointer);
+    return demo.UTF8ToString(demo._web_picture_problem(blob.size));
+  }
+
   function paintWords(text) {
     demo.ccall('web_paint_words', null, ['string'], [text]);
   }
 
   // The module's own counts, which no script restates.
   const facts = { networks: NETWORK_COUNT, coarseNetwork: demo._web_coarse_network(),
-                  coarseClasses: COARSE_CLASSES };
+                  coarseClasses: COARSE_CLASSES, recordBytes: demo._web_record_bytes() };
 
-  return { namePicture, fileWarnings, evaluate, kernels, paintWords, facts };
+  const publishedLabel = (coarse, position) => demo._web_published_label(coarse, position);
+
+  return { namePicture, fileWarnings, evaluate, kernels, paintWords, facts, takeRecords, pictureProblem,
+           publishedLabel };
 }

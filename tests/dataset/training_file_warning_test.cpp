@@ -109,3 +109,33 @@ TEST(TrainingFileWarning, HeldWholeSaysMissingAndTrailingBytes) {
       EXPECT_EQ(warnings[k].substr(0, c.starts[k].size()), c.starts[k]);
   }
 }
+
+// The page's visitor has no shell: its advice names no command, the archive the data comes
+// in is said to be readable as it is, and no advice would write over the file it is about.
+TEST(TrainingFileWarning, PageAdviceIsWhatTheVisitorCanDoThere) {
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* kind;
+  } cases[] = {
+      {"photo.png", with_head(test_records({{3, 1}}), 0, "\x89PNG\r\n\x1a\n"), "is a PNG picture, not"},
+      {"cifar.zip", with_head(test_records({{3, 1}}), 0, "PK\x03\x04"), "is a zip archive, not"},
+      {"published.bin", test_records({{3, 60}, {11, 37}}), "looks unconverted"},
+      {"bad.bin", test_records({{25, 1}}), "have labels out of range"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> page = training_file_warnings(c.name, c.bytes, FileAdvice::Page);
+    ASSERT_EQ(page.size(), 1u) << c.name;
+    EXPECT_NE(page[0].find(c.kind), std::string::npos) << page[0];
+    EXPECT_NE(page[0].find("cifar-100-binary.tar.gz as downloaded"), std::string::npos) << page[0];
+    for (const char* command : {"cnn-data", "mv ", "unpack"})
+      EXPECT_EQ(page[0].find(command), std::string::npos) << page[0];
+  }
+  // On the command line the picture is put aside before anything is made in its place.
+  const std::string native =
+      training_file_warnings("photo.png", cases[0].bytes, FileAdvice::Commands).at(0);
+  EXPECT_NE(native.find("put photo.png aside, then make one in its place with \"cnn-data convert "
+                        "train.bin photo.png\""),
+            std::string::npos)
+      << native;
+}

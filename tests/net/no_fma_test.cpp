@@ -183,8 +183,9 @@ TEST(MachineCode, NoFusedMultiplyAddAndWiderInstructionsOnlyInTheirPaths) {
   EXPECT_EQ(avx2_objects, CNN_AVX2_PATH ? 6 : 0)
       << "the AVX2 files: the convolution's forward, kernel deltas with their scratch, and "
          "update; pool and fc";
-  EXPECT_EQ(avx512_objects, CNN_AVX512_PATH ? 3 : 0)
-      << "the AVX-512F files: the convolution's forward and kernel deltas, fc's forward";
+  EXPECT_EQ(avx512_objects, CNN_AVX512_PATH ? 4 : 0)
+      << "the AVX-512F files: the convolution's forward and kernel deltas, fc's forward and "
+         "backward with the update";
 #else
   GTEST_SKIP() << "reads the library with objdump, on Linux";
 #endif

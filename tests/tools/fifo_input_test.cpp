@@ -103,11 +103,12 @@ TEST(FifoInput, EachCommandReadsAFifoOnceAsTheFile) {
 // its training and test files through two FIFOs and trains the same networks.
 TEST(FifoInput, TrainAndEvaluateReadFifosAsTheFile) {
   FifoFolder f;
-  const Outcome plain = run_plain(f.folder, "train " + f.q("train.bin") + " " + f.q("plain.cnn") + " --jobs 2");
+  const Outcome plain =
+      run_plain(f.folder, "train " + f.q("train.bin") + " " + f.q("plain.cnn") + " --jobs 2");
   ASSERT_EQ(plain.status, 0) << plain.err;
   ASSERT_NE(plain.out, "");
-  const Outcome fed = run_fed(f.folder, "train " + f.q("in.fifo") + " " + f.q("fed.cnn") + " --jobs 2",
-                              {{f.fifo, f.train}});
+  const Outcome fed = run_fed(
+      f.folder, "train " + f.q("in.fifo") + " " + f.q("fed.cnn") + " --jobs 2", {{f.fifo, f.train}});
   EXPECT_EQ(fed.status, 0) << fed.err;
   EXPECT_EQ(fed.out, plain.out);
   EXPECT_EQ(read_bytes(f.folder / "fed.cnn"), read_bytes(f.folder / "plain.cnn"));

@@ -180,17 +180,19 @@ async function main() {
       { what: 'no record', bytes: [1, 2, 3], says: ['x.bin holds no record: 3 bytes'] },
       { what: 'trailing bytes', bytes: [...record, 1, 2], says: ['x.bin: 2 bytes after the last whole record'] },
       { what: 'the published layout', bytes: record.map((b, k) => (k === 1 ? 77 : b)),
-        says: ['x.bin looks unconverted: 1 of 1 records', 'cnn-data convert published.bin x.bin'] },
+        says: ['x.bin looks unconverted: 1 of 1 records', 'Choose it again as it is, which converts it'] },
       { what: 'a coarse label out of range', bytes: [...record, ...record.map((b, k) => (k === 0 ? 20 : b))],
         says: ['x.bin: 1 of 2 records have labels out of range (1 a coarse label over 19'] },
       { what: 'a PNG picture', bytes: Array.from(fs.readFileSync(path.join(out, 'kernels.png'))),
         says: ['x.bin is a PNG picture, not a training file'], only: true },
       { what: 'a whole record', bytes: record, says: [] },
     ];
+    // The page's visitor has no shell: no warning's advice is a command.
     for (const c of cases) {
       const warnings = await page.evaluate((bytes) => window.cnnDemo.figures().fileWarnings(new Uint8Array(bytes), 'x.bin'), c.bytes);
       check(c.says.every((part) => warnings.some((w) => w.includes(part))) &&
-            (c.says.length > 0 || warnings.length === 0) && (!c.only || warnings.length === 1),
+            (c.says.length > 0 || warnings.length === 0) && (!c.only || warnings.length === 1) &&
+            warnings.every((w) => !w.includes('cnn-data ') && !w.includes('mv ')),
             `warnings for ${c.what}: ${JSON.stringify(warnings)}`);
     }
     const refused = await page.evaluate(() => window.cnnDemo.figures().evaluate(new Uint8Array([1, 2, 3])));

@@ -235,7 +235,7 @@ async function checkKeyboard(browser, url) {
   const keysState = () => page.$eval('#screen-keys', (element) => element.textContent);
   const { walked, expected } = await walkForward(page);
   const atScreen = walked.indexOf('screen');
-  check(JSON.stringify(walked) === JSON.stringify(expected) && walked[0] === 'bank-file' &&
+  check(JSON.stringify(walked) === JSON.stringify(expected) && walked.includes('bank-file') &&
         atScreen > 0 && atScreen < walked.length - 1,
         `before a file forward Tab reaches every control in order and goes past the screen: ${walked.join(', ')}`);
   await page.focus('#screen');

@@ -1,4 +1,4 @@
-#include "tools/record_checks.h"
+#include "dataset/record_checks.h"
 
 #include <stdexcept>
 

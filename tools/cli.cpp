@@ -156,8 +156,9 @@ leaves the earlier set or the new one, never a mix. Standard output and a device
     {{"convert", "synth", "info", "sheet", "train", "classify", "evaluate"},
      R"("-" is standard input where a file is read (a training, test or bank file, a picture,
 --record -:N), once a command, and standard output for convert's and synth's OUT,
---progress-lines and --report. Results alone go to standard output; what a command did
-goes to standard error.
+--progress-lines and --report. A FIFO (mkfifo, /dev/stdin, <(...)) is read as a stream
+too, waiting for its writer, and like "-" named once a command. Results
+alone go to standard output; what a command did goes to standard error.
 )"},
     {{"convert", "synth", "sheet", "evaluate"},
      R"(convert, synth and sheet refuse an output in a folder that does not exist, as cp does;

@@ -60,6 +60,9 @@ TEST(KernelPath, SaysHowTheAvx512PathRuns) {
     // An emulated build never starts on the emulation, which only tests.
     EXPECT_NE(best_kernel_path(), KernelPath::Avx512);
     EXPECT_EQ(kernel_path_runs(KernelPath::Avx512), kernel_path_runs(KernelPath::Avx2));
+  } else {
+    // Natively the program starts on it wherever it runs.
+    EXPECT_EQ(best_kernel_path() == KernelPath::Avx512, kernel_path_runs(KernelPath::Avx512));
   }
 }
 

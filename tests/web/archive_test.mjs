@@ -117,7 +117,7 @@ const pageBank = async (page) => Buffer.from(await page.evaluate(() => window.cn
 
 // An archive trains cnn-data train's bank on its converted train.bin, and its test.bin is
 // evaluated at once as cnn-data evaluate reports it.
-async function checkArchive(browser, url, name, published, test, format) {
+async function checkArchive(browser, url, name, published, test, format, viewportWidth = 0) {
   const file = archive(name, published, test, format);
   const native = nativeBank(name, published);
   const page = await openPage(browser, url);
@@ -136,6 +136,22 @@ async function checkArchive(browser, url, name, published, test, format) {
   check(JSON.stringify(shown) === JSON.stringify(expected),
         `${name}: the archive's test.bin is evaluated without another choice, as cnn-data evaluate reports it: ${JSON.stringify(shown)}`);
   if (name === 'synthetic') await screenshot(page, 'archive', '#start', '#demo');
+  if (viewportWidth) {
+    // The heat map is drawn at the size it is shown, so its 12-pixel labels stay 12 pixels:
+    // the converted test file chosen again on a narrow screen.
+    await page.setViewport({ width: viewportWidth, height: 900 });
+    await page.evaluate(() => { document.getElementById('evaluation-state').textContent = ''; });
+    await (await page.$('#test-file')).uploadFile(path.join(work, `${name}-test.bin`));
+    await page.waitForFunction((n) => document.getElementById('evaluation-state').textContent.startsWith(n),
+                               { timeout: 60000 }, `${name}-test.bin`);
+    const map = await page.$eval('#confusion', (canvas) => ({
+      shown: canvas.getBoundingClientRect().width, styled: parseFloat(canvas.style.width),
+      scale: canvas.width / parseFloat(canvas.style.width), ratio: window.devicePixelRatio,
+      page: document.documentElement.scrollWidth }));
+    check(Math.abs(map.shown - map.styled) < 0.5 && Math.abs(map.scale - map.ratio) < 0.01 && map.page <= viewportWidth,
+          `${name}: at ${viewportWidth} pixels the heat map is drawn at its shown size, unscaled, and the page does not scroll sideways (${JSON.stringify(map)})`);
+    await page.setViewport({ width: 800, height: 600 });
+  }
   return { page, native };
 }
 
@@ -190,6 +206,11 @@ async function checkRefusals(browser, url, published, table) {
     { file: brokenFile, says: convertReason },
   ];
   const page = await openPage(browser, url);
+  // The page's own title, not the native window's; the form fits a 320-pixel screen.
+  await page.setViewport({ width: 320, height: 800 });
+  const look = await page.evaluate(() => ({ title: document.title, wide: document.documentElement.scrollWidth }));
+  check(look.title !== 'Neural Network CFAR100 B' && look.title.includes('CIFAR-100'), `the page's title: "${look.title}"`);
+  check(look.wide <= 320, `at 320 pixels the page needs no horizontal scrolling (${look.wide} wide)`);
   for (const c of cases) {
     const result = await chooseTraining(page, c.file);
     check(result.phase === 'waiting' && result.problem.includes(c.says) &&
@@ -203,6 +224,8 @@ async function checkRefusals(browser, url, published, table) {
 
 async function main() {
   const server = await serve(webDir);
+  const requested = [];
+  server.on('request', (request) => requested.push(request.url));
   const url = `http://127.0.0.1:${server.address().port}/`;
   const browser = await launch(engine, path.join(work, 'profile'));
   try {
@@ -222,7 +245,7 @@ async function main() {
       return { bytes, converted: fs.readFileSync(file) };
     };
     const train = published(300, 7), test = published(120, 8);
-    const synthetic = await checkArchive(browser, url, 'synthetic', train.bytes, test.bytes, 'pax');
+    const synthetic = await checkArchive(browser, url, 'synthetic', train.bytes, test.bytes, 'pax', 390);
     check(synthetic.native.converted.equals(train.converted),
           'cnn-data convert gives back the synthetic set from its published labels');
     await checkBomb(synthetic.page, path.join(work, 'synthetic-bank.bin'));
@@ -237,12 +260,19 @@ async function main() {
       console.log('skipped: the archive of real records (no --real folder)');
     }
 
-    // The published train.bin alone, converted the same way: the same bank.
+    // The published train.bin alone, dropped on the page, converted the same way: the same bank.
     const alone = await openPage(browser, url);
-    fs.writeFileSync(path.join(work, 'train.bin'), train.bytes);
-    const result = await chooseTraining(alone, path.join(work, 'train.bin'));
+    await alone.evaluate((bytes) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([new Uint8Array(bytes)], 'train.bin'));
+      document.getElementById('outputs').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }, Array.from(train.bytes));
+    await alone.waitForFunction(() => window.cnnDemo.phase() === 'trained' || window.cnnDemo.problem() !== '',
+                                { timeout: TRAINING_LIMIT_MS });
+    const result = await alone.evaluate(() => ({ phase: window.cnnDemo.phase(),
+                                                 state: document.getElementById('training-state').textContent }));
     check(result.phase === 'trained' && (await pageBank(alone)).equals(synthetic.native.bank),
-          `a published-layout train.bin alone trains the same bank: "${result.state}"`);
+          `a published-layout train.bin alone, dropped on the page, trains the same bank: "${result.state}"`);
     await alone.close();
 
     // A bank of another training file is refused with an offer to train on this one.
@@ -265,6 +295,8 @@ async function main() {
     await other.close();
 
     await checkRefusals(browser, url, train.bytes, table);
+    check(requested.length > 0 && !requested.some((name) => name.includes('favicon')),
+          `no page asks for a favicon the site lacks (${requested.length} requests)`);
   } finally {
     await browser.close();
     server.close();

@@ -160,6 +160,8 @@ TEST(FifoInput, OutputsAreCheckedBeforeAStreamIsRead) {
   FifoFolder f;
   const std::string fifo = f.q("in.fifo"), nowhere = f.q("nowhere/out");
   const std::string cases[] = {
+      "convert " + fifo + " " + nowhere,
+      "sheet " + fifo + " " + f.q("nowhere/sheet.png"),
       "train " + fifo + " " + nowhere,
       "train " + fifo + " " + f.q("new.cnn") + " --progress-lines " + nowhere,
       "evaluate " + fifo + " " + f.q("other.fifo") + " --report " + nowhere,

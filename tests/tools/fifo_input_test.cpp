@@ -153,3 +153,28 @@ TEST(FifoInput, OneStreamNamedTwiceIsRefused) {
     EXPECT_EQ(o.out, "");
   }
 }
+
+// An output that would be refused is refused before a stream is read, as what a stream gave
+// cannot be read again: with no writer at all, each command ends at once.
+TEST(FifoInput, OutputsAreCheckedBeforeAStreamIsRead) {
+  FifoFolder f;
+  const std::string fifo = f.q("in.fifo"), nowhere = f.q("nowhere/out");
+  const std::string cases[] = {
+      "convert " + fifo + " " + nowhere,
+      "sheet " + fifo + " " + f.q("nowhere/sheet.png"),
+      "train " + fifo + " " + nowhere,
+      "train " + fifo + " " + f.q("new.cnn") + " --progress-lines " + nowhere,
+      "evaluate " + fifo + " " + f.q("other.fifo") + " --report " + nowhere,
+      "evaluate " + fifo + " " + f.q("other.fifo") + " --progress-lines " + nowhere,
+      "evaluate " + fifo + " " + f.q("other.fifo") + " --out " + f.q("train.bin/pictures"),
+  };
+  for (const std::string& args : cases) {
+    SCOPED_TRACE(args);
+    const Outcome o = run_plain(f.folder, args);
+    EXPECT_EQ(o.status, 1) << o.err;
+    EXPECT_EQ(o.err.find("cnn-data: " + (f.folder / "").string()), 0u) << o.err;
+    EXPECT_EQ(o.out, "");
+  }
+  EXPECT_EQ(listing(f.folder.path()),
+            (std::set<std::string>{"in.fifo", "other.fifo", "published.bin", "train.bin"}));
+}

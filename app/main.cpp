@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
   static App app;  // one for the life of the process, as the window's state
   app.jobs = options.jobs;  // 0 is resolved by the schedule
   report_on_standard_error(app);
-  warn_about_training_file(app.file, options.bank);
+  // A training file the bank refuses is said alone, without a warning about training on it.
   if (!options.bank.empty()) {
     try {
       prepare_bank_option(app, options.bank);
@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  warn_about_training_file(app.file, options.bank);
   const int status = run_screen(app, options);
   const std::string problem = standard_output_problem();
   if (!problem.empty()) {

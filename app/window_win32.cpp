@@ -153,14 +153,16 @@ bool apply_command_line() {
     return false;
   }
   app.jobs = options.jobs;
-  warn_about_training_file(app.file, options.bank);  // on standard error alone: no reason to stop
-  if (options.bank.empty()) return true;
-  try {
-    prepare_bank_option(app, options.bank);
-  } catch (const std::runtime_error& failure) {
-    report_error(failure.what());
-    return false;
+  // A training file the bank refuses is said alone, without a warning about training on it.
+  if (!options.bank.empty()) {
+    try {
+      prepare_bank_option(app, options.bank);
+    } catch (const std::runtime_error& failure) {
+      report_error(failure.what());
+      return false;
+    }
   }
+  warn_about_training_file(app.file, options.bank);  // on standard error alone: no reason to stop
   return true;
 }
 

@@ -23,7 +23,7 @@ TrainingIdentity identify_training_file(const fs::path& path) {
 }
 
 // A bank has one length: a longer file is read no further, and named by what its first
-// bytes are, or by its length when they are a whole bank. A stream (standard input) is read
+// bytes are, or by its length when they are a whole bank. A stream (standard input, a FIFO) is read
 // one byte past a bank, enough to know it is longer.
 SavedBank read_bank_file(const fs::path& path) {
   const std::size_t expected = bank_file_size();

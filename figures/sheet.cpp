@@ -93,6 +93,7 @@ Sheet make_sheet(const std::vector<uint8_t>& bytes) {
 
 Sheet write_sheet(const std::filesystem::path& in, const std::filesystem::path& out) {
   check_not_input(in, out);
+  check_output_file(out);  // before the input: what a stream gave cannot be read again
   Sheet sheet = make_sheet(read_whole_file(in));
   if (sheet.shown == 0)
     throw std::runtime_error(in.string() + ": no picture to show (" +

@@ -38,8 +38,12 @@ void hold_interrupts(bool hold);
 std::FILE* open_standard_input(std::error_code& error);
 
 // Whether `path` is the file or pipe the process's standard input is (a pipe as
-// /dev/stdin), which is open already and so never waits for a writer.
+// /dev/stdin): named beside "-", it is the same input twice.
 bool is_standard_input(const std::filesystem::path& path);
+
+// Whether `a` and `b` name one node of the file system, a FIFO included (which
+// std::filesystem::equivalent does not compare).
+bool same_node(const std::filesystem::path& a, const std::filesystem::path& b);
 
 // Standard output in binary mode, for bytes written to it (no line-end translation).
 void binary_standard_output();

@@ -112,4 +112,10 @@ bool is_standard_input(const std::filesystem::path& path) {
          named.st_dev == input.st_dev && named.st_ino == input.st_ino;
 }
 
+bool same_node(const std::filesystem::path& a, const std::filesystem::path& b) {
+  struct stat first {}, second {};
+  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 void binary_standard_output() {}

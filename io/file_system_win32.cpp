@@ -90,4 +90,10 @@ std::FILE* open_standard_input(std::error_code& error) {
 // Windows has no /dev/stdin to name standard input by.
 bool is_standard_input(const std::filesystem::path&) { return false; }
 
+// Windows has no FIFO that a path names, so std::filesystem compares every node there is.
+bool same_node(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::error_code error;
+  return std::filesystem::equivalent(a, b, error);
+}
+
 void binary_standard_output() { _setmode(_fileno(stdout), _O_BINARY); }

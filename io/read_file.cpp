@@ -162,8 +162,24 @@ FileStart read_file_at(const fs::path& path, uint64_t offset, uint64_t count) {
 
 bool is_input_stream(const fs::path& path) {
   std::error_code error;
-  return is_standard_stream(path) ||
-         (fs::is_fifo(fs::status(path, error)) && is_standard_input(path));
+  return is_standard_stream(path) || fs::is_fifo(fs::status(path, error));
+}
+
+std::optional<fs::path> stream_named_twice(const std::vector<fs::path>& inputs) {
+  const auto same = [](const fs::path& a, const fs::path& b) {
+    if (is_standard_stream(a) || is_standard_stream(b))
+      return is_standard_stream(a) ? is_standard_stream(b) || is_standard_input(b)
+                                   : is_standard_input(a);
+    return same_node(a, b);
+  };
+  std::vector<fs::path> streams;
+  for (const fs::path& input : inputs) {
+    if (!is_input_stream(input)) continue;
+    for (const fs::path& earlier : streams)
+      if (same(earlier, input)) return input;
+    streams.push_back(input);
+  }
+  return std::nullopt;
 }
 
 FileStart read_stream_start(const fs::path& path, uint64_t count) {

@@ -28,12 +28,14 @@ struct InputFile {
   uint64_t consumed = 0;  // bytes read so far
 };
 
-// Opens `path`; "-" is standard input, an input without a size. Fails when it is missing or
-// out of reach (naming the system's reason), a folder, or cannot be opened.
+// Opens `path` for one reading, front to back; "-" is standard input, an input without a
+// size. Fails when it is missing or out of reach (naming the system's reason), a folder, or
+// cannot be opened. A named FIFO's open waits for a writer, as any reader's does.
 InputFile open_input(const std::filesystem::path& path, uint64_t limit = UNSIZED_INPUT_LIMIT);
 
-// Opens `path` when it is a regular file. Anything else (a FIFO, a device, a folder) is
-// refused by its type before it is opened, as an open of a FIFO waits for a writer.
+// Opens `path`, to be read more than once or at an offset, when it is a regular file.
+// Anything else (a FIFO, a device, a folder) is refused by its type before it is opened: a
+// FIFO could not be read again, and its open would wait for a writer.
 InputFile open_regular_file(const std::filesystem::path& path);
 
 // Reads up to `count` bytes into `bytes`: fewer only at the end of the input. Fails on a read
@@ -58,10 +60,17 @@ FileStart read_file_start(const std::filesystem::path& path, uint64_t count = UI
 // the file is shorter), refused as open_regular_file refuses; `size` is the whole file's.
 FileStart read_file_at(const std::filesystem::path& path, uint64_t offset, uint64_t count);
 
-// Whether `path` is read as a stream, as it comes: "-", or the pipe that standard input is
-// (a pipe as /dev/stdin), which is open already and never waits for a writer. Every other
-// FIFO is refused by the readers of regular files.
+// Whether `path` is read as a stream, once, as it comes and without a seek: "-" (standard
+// input) or a FIFO, named (mkfifo) or a pipe given by name (/dev/stdin, /dev/fd/N). Where one
+// front-to-back reading serves, a stream is read so; where the file is read again or at an
+// offset, open_regular_file refuses it.
 bool is_input_stream(const std::filesystem::path& path);
+
+// The first of `inputs` naming a stream that an earlier one names too ("-" twice, or a FIFO
+// under two names), or nothing: the second reading would find the stream spent, or wait for
+// a writer that never comes. Only the streams among them are compared.
+std::optional<std::filesystem::path> stream_named_twice(
+    const std::vector<std::filesystem::path>& inputs);
 
 // At most `count` bytes from the start of a stream (is_input_stream), without a seek; `size`
 // is what it gave. A stream longer than UNSIZED_INPUT_LIMIT with no count short of it fails.

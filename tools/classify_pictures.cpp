@@ -146,8 +146,8 @@ std::string json_report(const ClassifyItem& item, const Verdict& verdict, const 
   return text + "}\n";
 }
 
-// A picture from standard input is read as read_picture_file reads a file: its type checked on
-// its first bytes, its size capped.
+// A picture from a stream (standard input, a FIFO) is read as read_picture_file reads a
+// file: its type checked on its first bytes, its size capped.
 std::vector<uint8_t> picture_bytes_of(const std::filesystem::path& file) {
   if (!is_input_stream(file)) return read_picture_file(file);
   InputFile input = open_input(file);
@@ -157,9 +157,8 @@ std::vector<uint8_t> picture_bytes_of(const std::filesystem::path& file) {
 }  // namespace
 
 // A record goes onto a cleared canvas as Tab copies it; a picture is decoded and scaled.
-// Only regular files and standard input are read, so a FIFO never holds the batch up; of a
-// training file only up to the record asked for, and of a picture nothing past its first
-// bytes unless they are a picture's and its size is within the cap.
+// Of a training file only up to the record asked for is read, and of a picture nothing past
+// its first bytes unless they are a picture's and its size is within the cap.
 ItemCanvas canvas_of(const ClassifyItem& item) {
   ItemCanvas result;
   clear_canvas(result.canvas);

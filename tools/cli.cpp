@@ -156,8 +156,9 @@ leaves the earlier set or the new one, never a mix. Standard output and a device
     {{"convert", "synth", "info", "sheet", "train", "classify", "evaluate"},
      R"("-" is standard input where a file is read (a training, test or bank file, a picture,
 --record -:N), once a command, and standard output for convert's and synth's OUT,
---progress-lines and --report. Results alone go to standard output; what a command did
-goes to standard error.
+--progress-lines and --report. A FIFO (mkfifo, /dev/stdin, <(...)) is read as a stream
+too, waiting for its writer, and like "-" named once a command. Results
+alone go to standard output; what a command did goes to standard error.
 )"},
     {{"convert", "synth", "sheet", "evaluate"},
      R"(convert, synth and sheet refuse an output in a folder that does not exist, as cp does;
@@ -227,13 +228,16 @@ std::string output_or_standard(const std::string& value) {
   return is_standard_stream(value) ? "" : value;
 }
 
-// Standard input holds one input: a second "-" would find it read already.
-void check_one_standard_input(const std::string& command,
+// A stream (standard input, a FIFO) holds one input: named again, it would be found spent.
+void check_streams_named_once(const std::string& command,
                               const std::vector<std::filesystem::path>& inputs) {
-  int64_t standard = 0;
-  for (const std::filesystem::path& input : inputs) standard += is_standard_stream(input);
-  if (standard > 1)
+  const std::optional<std::filesystem::path> twice = stream_named_twice(inputs);
+  if (!twice) return;
+  if (is_standard_stream(*twice))
     throw UsageError{command + ": standard input ('-') can be only one of the inputs"};
+  throw UsageError{command + ": " + twice->string() +
+                   " is a stream read once (a FIFO or standard input): it can be only one of "
+                   "the inputs"};
 }
 
 // --jobs, as cnn-demo reads it.
@@ -324,7 +328,7 @@ int evaluate_command(const std::vector<std::string>& args, std::ostream& out, st
     expect_positional(arguments, "evaluate --bank BANK", 1, "TEST");
     options.test = arguments.positional[0];
   }
-  check_one_standard_input("evaluate", {options.train, options.test, options.bank});
+  check_streams_named_once("evaluate", {options.train, options.test, options.bank});
   options.progress = progress_mode(is_terminal(2), is_terminal(1) && options.progress_lines.empty());
   run_evaluate(options, out, err);
   return 0;
@@ -403,7 +407,7 @@ int classify_command(const std::vector<std::string>& args, std::ostream& out, st
     throw UsageError{"classify: expected BANK and at least one PICTURE or --record FILE:N"};
   std::vector<std::filesystem::path> inputs = {options.bank};
   for (const ClassifyItem& item : options.items) inputs.push_back(item.file);
-  check_one_standard_input("classify", inputs);
+  check_streams_named_once("classify", inputs);
   return run_classify(options, out, err);
 }
 

@@ -44,6 +44,7 @@ std::vector<uint8_t> converted_records(const std::vector<uint8_t>& published,
 // an input without a size counts only what was read, since it may never end.
 int64_t convert_file(const std::filesystem::path& in, const std::filesystem::path& out) {
   check_not_input(in, out);
+  check_output_file(out);  // before the input: what a stream gave cannot be read again
   const std::string source = input_name(in);
   InputFile input = open_input(in);
   // A picture or an archive is said to be one, whatever its length; a regular file's first

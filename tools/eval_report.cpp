@@ -5,6 +5,7 @@
 
 #include "dataset/labels.h"
 #include "figures/mistake_sheet.h"
+#include "io/counted.h"
 
 namespace {
 
@@ -48,13 +49,14 @@ std::string summary_section(const Evaluation& e, const ReportContext& c) {
   std::string text = "# Evaluation of the two-stage classifier\n\n";
   if (c.bank_name.empty())
     text += "The 21 networks were trained on `" + c.train_name + "` (" +
-            count_text(c.train_records) + " records; " + std::to_string(c.jobs) +
+            counted(c.train_records, "record") + "; " + std::to_string(c.jobs) +
             (c.jobs == 1 ? " network" : " networks") +
             formatted(" at once, %.0f s), as the program trains them. ", c.training_seconds);
   else
     text += "The 21 networks were loaded from the bank file `" + c.bank_name + "`. ";
   text +=
-      "Each of the " + count_text(e.pictures) + " pictures of `" + c.test_name +
+      (e.pictures == 1 ? std::string("The 1 picture") : "Each of the " + counted(e.pictures, "picture")) +
+      " of `" + c.test_name +
       "` then went through the canvas and the two-stage classification as Tab and Enter "
       "put it there.\n\n";
   text += "| question | right | of | accuracy | chance |\n";
@@ -78,10 +80,10 @@ std::string summary_section(const Evaluation& e, const ReportContext& c) {
       "Mean confidence, the fine network's output for the class it named, as the window shows "
       "it:\n\n";
   text += "- right answers: " + mean_percent(e.confidence_right, fine_right) + " over " +
-          count_text(fine_right) + " pictures\n";
+          counted(fine_right, "picture") + "\n";
   text += "- wrong answers: " + mean_percent(e.confidence_wrong, wrong) + " over " +
-          count_text(wrong) +
-          " pictures (a picture whose fine stage did not run or chose nothing counts as 0 %)\n\n";
+          counted(wrong, "picture") +
+          " (a picture whose fine stage did not run or chose nothing counts as 0 %)\n\n";
   text += "Pictures where no coarse class was chosen: " + count_text(no_coarse) +
           "; where the fine network chose no class: " + count_text(no_fine) + ".\n\n";
   return text;

@@ -21,6 +21,7 @@
 #include "tools/eval_report.h"
 #include "tools/info.h"
 #include "tools/out_folder.h"
+#include "tools/progress_lines.h"
 #include "dataset/record_checks.h"
 #include "tools/train_bank.h"
 
@@ -88,16 +89,7 @@ EvaluationInputs read_evaluation_inputs(const EvaluateOptions& options) {
     for (const std::string& picture : evaluation_pictures(options))
       outputs.emplace_back(options.out_dir / picture, "the picture " + picture);
   check_distinct_outputs(outputs);
-  EvaluationInputs inputs;
   std::error_code error;
-  if (!options.bank.empty()) {
-    inputs.bank = read_bank_file(options.bank);
-  } else {
-    inputs.train = read_whole_file(options.train);
-    check_records(inputs.train, input_name(options.train));
-  }
-  inputs.test = read_whole_file(options.test);
-  check_records(inputs.test, input_name(options.test));
   if (!options.out_dir.empty()) {
     check_text_font();
     check_out_folder(options.out_dir, evaluation_pictures(options), inputs_of(options));
@@ -108,6 +100,17 @@ EvaluationInputs read_evaluation_inputs(const EvaluateOptions& options) {
       (options.report.parent_path() / "").lexically_normal() ==
           (options.out_dir / "").lexically_normal();
   if (!options.report.empty() && !beside_pictures) check_output(options.report, options);
+  // The outputs first: an input read from a stream cannot be read again once one is refused.
+  EvaluationInputs inputs;
+  if (!options.bank.empty()) {
+    inputs.bank = read_bank_file(options.bank);
+  } else {
+    check_progress_lines(options.progress_lines, {options.train, options.test});
+    inputs.train = read_whole_file(options.train);
+    check_records(inputs.train, input_name(options.train));
+  }
+  inputs.test = read_whole_file(options.test);
+  check_records(inputs.test, input_name(options.test));
   return inputs;
 }
 

@@ -7,13 +7,19 @@
 #include "classifier/training/progress.h"
 #include "io/atomic_file.h"
 
+void check_progress_lines(const std::filesystem::path& name,
+                          const std::vector<std::filesystem::path>& inputs) {
+  if (name.empty()) return;
+  for (const std::filesystem::path& input : inputs)
+    if (!input.empty()) check_not_input(input, name);
+  check_output_file(name);
+}
+
 ProgressLines open_progress_lines(const std::filesystem::path& name,
                                   const std::vector<std::filesystem::path>& inputs) {
   ProgressLines lines;
   if (name.empty()) return lines;
-  for (const std::filesystem::path& input : inputs)
-    if (!input.empty()) check_not_input(input, name);
-  check_output_file(name);
+  check_progress_lines(name, inputs);
   errno = 0;
   std::FILE* file = std::fopen(name.string().c_str(), "wb");
   if (file == nullptr)

@@ -18,9 +18,14 @@ struct ProgressLines {
   int error = 0;        // errno of the first failure
 };
 
-// Standard output for an empty `name`; otherwise the file, checked as an output (none of
-// `inputs`, a folder that takes a new file) and then created or emptied, so a bad name fails
-// before training. Throws std::runtime_error naming the file.
+// Fails, naming the file, unless an empty `name` (standard output) or a file that could be
+// written now: none of `inputs`, in a folder that takes a new file. Nothing is created.
+void check_progress_lines(const std::filesystem::path& name,
+                          const std::vector<std::filesystem::path>& inputs);
+
+// Standard output for an empty `name`; otherwise the file, checked as check_progress_lines
+// does and then created or emptied, so a bad name fails before training. Throws
+// std::runtime_error naming the file.
 ProgressLines open_progress_lines(const std::filesystem::path& name,
                                   const std::vector<std::filesystem::path>& inputs);
 

@@ -14,12 +14,13 @@
 #include "net/random.h"
 #include "tools/evaluate.h"
 #include "tools/out_folder.h"
+#include "tools/progress_lines.h"
 #include "tools/report_figures.h"
 #include "tools/train_bank.h"
 
+// The outputs are checked before the training file is read: one read from a stream cannot
+// be read again once an output is refused.
 void run_train(const TrainOptions& options, std::ostream& err) {
-  const std::vector<uint8_t> bytes = read_whole_file(options.train);
-  check_records(bytes, input_name(options.train));
   check_not_input(options.train, options.bank);
   check_output_file(options.bank);
   const std::vector<std::string> pictures = {KERNELS_FILE, TRAINING_ERROR_FILE};
@@ -39,6 +40,9 @@ void run_train(const TrainOptions& options, std::ostream& err) {
     check_text_font();
     check_out_folder(options.out_dir, pictures, {options.train});
   }
+  check_progress_lines(options.progress_lines, {options.train});
+  const std::vector<uint8_t> bytes = read_whole_file(options.train);
+  check_records(bytes, input_name(options.train));
   const TrainingIdentity training = identify_training_bytes(bytes);
   ProgressLines lines = open_progress_lines(options.progress_lines, {options.train});
 

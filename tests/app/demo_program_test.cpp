@@ -256,7 +256,9 @@ TEST(DemoProgram, HelpAndVersionOnAFullDiskFail) {
 }
 
 // With --bank, a FIFO as the training file is refused by its type and never opened, which
-// would wait for a writer for ever: a bank to load and one to train, each at once.
+// would wait for a writer for ever: a bank to load and one to train, each at once, and the
+// refusal alone said (no warning about training on it first). The bank, read once, may
+// itself come through a FIFO.
 TEST(DemoProgram, ABankNeverOpensAFifoTrainingFile) {
   TempFolder folder;
   std::filesystem::create_directory(folder / "data");
@@ -275,10 +277,18 @@ TEST(DemoProgram, ABankNeverOpensAFifoTrainingFile) {
                                               shell_quoted(CNN_DEMO_EXE) + " --headless --bank " +
                                               bank + " < /dev/null");
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("cnn-demo: data/train.bin: is a FIFO, not a regular file\n"),
-              std::string::npos)
-        << r.err;
+    EXPECT_EQ(r.err, "cnn-demo: data/train.bin: is a FIFO, not a regular file\n");
     EXPECT_EQ(r.out, "");
   }
   EXPECT_FALSE(std::filesystem::exists(folder / "new.cnn"));
+
+  ASSERT_EQ(mkfifo((folder / "other" / "bank.fifo").c_str(), 0600), 0);
+  const Outcome fed = run_command(
+      folder, "cd " + shell_quoted(folder / "other") +
+                  " && { timeout 30 sh -c 'cat ../saved.cnn > bank.fifo' & timeout 30 " +
+                  shell_quoted(CNN_DEMO_EXE) + " --headless --bank bank.fifo; status=$?; wait; "
+                  "exit $status; }");
+  EXPECT_EQ(fed.status, 0) << fed.err;
+  EXPECT_EQ(fed.out, made.out);
+  EXPECT_EQ(fed.err.find("saved the trained networks"), std::string::npos) << fed.err;
 }

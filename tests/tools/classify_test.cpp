@@ -9,10 +9,6 @@
 
 #include <sstream>
 
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
-
 #include "bits.h"
 #include "classifier/bank_file.h"
 #include "classifier/bank_store.h"
@@ -245,24 +241,13 @@ TEST(Classify, BadBanksAreRefusedAndLeftAlone) {
 }
 
 #ifndef _WIN32
-// A FIFO as a bank or a picture is refused by its type, never opened (an open waits for a
-// writer); a picture whose pixels need more memory than the process may take (here under an
+// A picture whose pixels need more memory than the process may take (here under an
 // address-space limit) is named and the next still classified.
-TEST(Classify, FifosAndPicturesBeyondMemoryAreNamedAndTheOthersGoOn) {
-  BankFolder f;
-  ASSERT_EQ(mkfifo(f.path("bank.fifo").c_str(), 0600), 0);
-  ASSERT_EQ(mkfifo(f.path("picture.fifo").c_str(), 0600), 0);
-  write_bytes(f.path("good.png"), png_of_record(f.records, 0));
-  const std::string fifo_reason = ": is a FIFO, not a regular file\n";
-  Outcome o = run_cli({"classify", f.path("bank.fifo"), f.path("good.png")});
-  EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.err, "cnn-data: " + f.path("bank.fifo") + fifo_reason);
-  o = run_cli({"classify", f.bank.string(), f.path("picture.fifo"), f.path("good.png")});
-  EXPECT_EQ(o.status, 1);
-  // The note on what the figures are follows, as the good picture was named.
-  EXPECT_EQ(o.err.rfind("cnn-data: " + f.path("picture.fifo") + fifo_reason, 0), 0u) << o.err;
-  EXPECT_EQ(o.out.find(f.path("good.png") + ": "), 0u) << o.out;
+// AddressSanitizer reserves more address space than the limit.
 #if !defined(__SANITIZE_ADDRESS__)
+TEST(Classify, PicturesBeyondMemoryAreNamedAndTheOthersGoOn) {
+  BankFolder f;
+  write_bytes(f.path("good.png"), png_of_record(f.records, 0));
   // A 16 x 16 baseline JPEG that says 8000 x 8000: within the pixel cap, 256 MB of pixels.
   std::vector<uint8_t> big = jpeg_file(16, 16, JCS_RGB, std::vector<uint8_t>(16 * 16 * 3, 90));
   for (std::size_t at = 2; at + 9 < big.size(); ++at)
@@ -272,7 +257,7 @@ TEST(Classify, FifosAndPicturesBeyondMemoryAreNamedAndTheOthersGoOn) {
       break;
     }
   write_bytes(f.path("big.jpg"), big);
-  o = run_command(f.folder, "ulimit -v 200000 && " + shell_quoted(CNN_DATA_EXE) + " classify " +
+  const Outcome o = run_command(f.folder, "ulimit -v 200000 && " + shell_quoted(CNN_DATA_EXE) + " classify " +
                                 shell_quoted(f.bank) + " " + shell_quoted(f.path("big.jpg")) + " " +
                                 shell_quoted(f.path("good.png")));
   EXPECT_EQ(o.status, 1);
@@ -283,8 +268,8 @@ TEST(Classify, FifosAndPicturesBeyondMemoryAreNamedAndTheOthersGoOn) {
             0u)
       << o.err;
   EXPECT_EQ(o.out.find(f.path("good.png") + ": "), 0u) << o.out;
-#endif
 }
+#endif
 #endif
 
 #ifndef _WIN32

@@ -84,6 +84,17 @@ TEST(EvaluationReport, AccuraciesBesideTheirChanceLevels) {
             std::string::npos);
 }
 
+// One record and one picture are counted in the singular.
+TEST(EvaluationReport, OneRecordAndOnePictureInTheSingular) {
+  Evaluation evaluation = hand_made_evaluation();
+  evaluation.pictures = 1;
+  ReportContext context = plain_context();
+  context.train_records = 1;
+  const std::string report = evaluation_report(evaluation, context);
+  EXPECT_NE(report.find("`data/train.bin` (1 record; "), std::string::npos) << report;
+  EXPECT_NE(report.find("The 1 picture of `data/test.bin`"), std::string::npos) << report;
+}
+
 TEST(EvaluationReport, TableRowPerCoarseClassWithNamesAndTotals) {
   const std::string report = evaluation_report(hand_made_evaluation(), plain_context());
   for (const char* line : {

@@ -1,11 +1,14 @@
 // The page's memory while it trains: loads the page in a headless browser (Chromium, or Firefox
 // ESR with --browser firefox), gives it a training file with a number of networks trained at
 // once, and samples the resident memory of the browser and all its processes (renderers or
-// content processes, GPU, utility) every half second until training is done (or for at most
-// SECONDS), then prints the peaks (the sum of the resident sizes, and the sum of the
-// proportional ones, which counts a shared page once), the same sums before the file was chosen,
-// the time from the file's choice to the trained networks and the page's progress display.
-//   node memory.mjs --web WEB_DIR --train FILE [--jobs N] [--seconds SECONDS] [--browser chromium|firefox]
+// content processes, GPU, utility) every half second until training is done (with
+// --evaluated, until the evaluation of a test file, such as an archive's test.bin, is shown;
+// at most SECONDS), then prints the peaks (the sum of the resident sizes, and the sum of the
+// proportional ones, which counts a shared page once), the same sums before the file was
+// chosen, the times from the file's choice to the start of training, the trained networks and
+// the evaluation, and the page's progress display.
+//   node memory.mjs --web WEB_DIR --train FILE [--jobs N] [--seconds SECONDS] [--evaluated]
+//     [--browser chromium|firefox]
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -26,6 +29,7 @@ const trainFile = path.resolve(option('--train'));
 const jobs = option('--jobs', '13');
 const limit = Number(option('--seconds', '3600'));
 const engine = engineOption();
+const evaluated = process.argv.includes('--evaluated');  // wait for the test file's evaluation too
 
 // Kilobytes of `root` and every process below it: resident (ps's RSS, which counts a page
 // shared by several processes in each) and proportional (each shared page divided among the
@@ -68,15 +72,18 @@ try {
     peak.resident = Math.max(peak.resident, now.resident);
     peak.proportional = Math.max(peak.proportional, now.proportional);
   };
-  // Timed in the page, from the file's choice to the trained networks: the sampling here
-  // comes every half second.
+  // Timed in the page, from the file's choice to the start of training (an archive unpacked
+  // and converted), to the trained networks and, with --evaluated, to the test file's
+  // evaluation: the sampling here comes every half second.
   await page.evaluate(() => {
     window.memoryTiming = {};
     document.getElementById('training-file').addEventListener('change', () => { window.memoryTiming.chosen = performance.now(); });
     const poll = setInterval(() => {
-      if (window.cnnDemo.phase() !== 'trained') return;
-      window.memoryTiming.trained = performance.now();
-      clearInterval(poll);
+      const timing = window.memoryTiming;
+      if (timing.training === undefined && window.cnnDemo.phase() === 'training') timing.training = performance.now();
+      if (timing.trained === undefined && window.cnnDemo.phase() === 'trained') timing.trained = performance.now();
+      if (timing.evaluated === undefined && window.cnnDemo.evaluation() !== null) timing.evaluated = performance.now();
+      if (timing.trained !== undefined && timing.evaluated !== undefined) clearInterval(poll);
     }, 20);
   });
   const started = Date.now();
@@ -84,14 +91,16 @@ try {
   let state = ['', ''];
   while ((Date.now() - started) / 1000 < limit) {
     sample();
-    state = await page.evaluate(() => [window.cnnDemo.phase(), window.cnnDemo.problem()]);
-    if (state[0] === 'trained' || state[1] !== '') break;
+    state = await page.evaluate(() => [window.cnnDemo.phase(), window.cnnDemo.problem(), window.cnnDemo.evaluation() !== null]);
+    if ((state[0] === 'trained' && (state[2] || !evaluated)) || state[1] !== '') break;
     await new Promise((resolve) => setTimeout(resolve, 500));
   }
   const timing = await page.evaluate(() => window.memoryTiming);
-  const seconds = timing.trained ? (timing.trained - timing.chosen) / 1000 : (Date.now() - started) / 1000;
+  const after = (mark) => (timing[mark] === undefined ? 'never' : `${((timing[mark] - timing.chosen) / 1000).toFixed(1)} s`);
   const progress = await page.$eval('#progress', (element) => element.textContent);
-  console.log(`${path.basename(trainFile)}, ${jobs} networks at once, ${seconds.toFixed(1)} s from the file's choice, ` +
+  const pictures = await page.evaluate(() => window.cnnDemo.evaluation()?.confusion.flat().reduce((a, b) => a + b, 0) ?? 0);
+  console.log(`${path.basename(trainFile)}, ${jobs} networks at once, from the file's choice: training at ` +
+              `${after('training')}, trained at ${after('trained')}${evaluated ? `, evaluated (${pictures} pictures) at ${after('evaluated')}` : ''}, ` +
               `${state[0] === 'trained' ? 'trained' : 'not finished'}${state[1] ? `, problem: ${state[1]}` : ''}; ` +
               `peak memory of all ${engine} processes ${(peak.resident / 1024).toFixed(0)} MiB resident (RSS summed), ` +
               `${(peak.proportional / 1024).toFixed(0)} MiB proportional (PSS summed); before the file was chosen ` +

@@ -75,6 +75,6 @@ void fc_input_grad_from_steps_avx2(FcLayer& layer);
 void fc_forward_avx512(FcLayer& layer);
 void fc_backward_update_avx512(FcLayer& layer, const Tensor& next);
 
-// WebAssembly SIMD128 fast paths; only in WebAssembly builds with SIMD128.
+// SIMD128 fast paths; only in builds with SIMD128 (WebAssembly, and through SIMDe elsewhere).
 void fc_forward_simd128(FcLayer& layer);
 void fc_backward_update_simd128(FcLayer& layer, const Tensor& next);

@@ -1,4 +1,4 @@
-// WebAssembly SIMD128 fast paths of the fully connected layer: the AVX2 paths' lane axes and
+// SIMD128 fast paths of the fully connected layer: the AVX2 paths' lane axes and
 // orders with 4 lanes a vector; docs/fast-paths.md derives each lane axis. The exponential
 // stays one scalar fc_sigmoid call per output.
 #include <wasm_simd128.h>

@@ -50,8 +50,8 @@ std::optional<KernelPath> kernel_path_named(std::string_view name);
 // The names of the paths this build has, "reference, portable or avx2", for a help text.
 std::string built_path_names();
 
-// The paths only other builds have, "simd128 is in other builds" (the WebAssembly one, an
-// x86 one), or "" when this build has every path.
+// The paths only other builds have, "avx2 is in other builds" (an x86 one, where this is
+// not), or "" when this build has every path.
 std::string paths_elsewhere();
 
 // The value of the programs' --code-path option: sets `path` to the path of that name when

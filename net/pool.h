@@ -57,7 +57,7 @@ void pool_backward_avx2(PoolLayer& layer, const Tensor& next);
 void pool_backward_rectified_avx2(PoolLayer& layer, const Tensor& next,
                                   const TensorView& rectifier_input, Tensor& rectifier_grad);
 
-// WebAssembly SIMD128 fast paths; only in WebAssembly builds with SIMD128.
+// SIMD128 fast paths; only in builds with SIMD128 (WebAssembly, and through SIMDe elsewhere).
 void pool_forward_simd128(PoolLayer& layer);
 void pool_backward_simd128(PoolLayer& layer, const Tensor& next);
 // Even widths and heights only: every input lies in a block.

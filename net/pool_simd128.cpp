@@ -1,4 +1,4 @@
-// WebAssembly SIMD128 fast paths of the max pooling, written for stride 2 and window 2: the
+// SIMD128 fast paths of the max pooling, written for stride 2 and window 2: the
 // AVX2 paths' lanes and orders, 4 lanes a vector. Every lane is one output (forward) or one
 // input (backward) and takes the reference's comparisons in the reference's order.
 #include <wasm_simd128.h>

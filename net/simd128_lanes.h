@@ -1,7 +1,8 @@
-// Helpers shared by the WebAssembly SIMD128 fast paths. A block of FAST_LANES floats is two
-// 128-bit vectors, low lanes first; every operation works lane by lane, so a block's lanes
-// are the same independent sums as in the AVX2 paths, in the same order. Multiply and add
-// stay two instructions: WebAssembly SIMD128 has no fused form.
+// Helpers shared by the SIMD128 fast paths (WebAssembly's intrinsics, natively or through
+// SIMDe: net/simde_shim/wasm_simd128.h). A block of FAST_LANES floats is two 128-bit
+// vectors, low lanes first; every operation works lane by lane, so a block's lanes are the
+// same independent sums as in the AVX2 paths, in the same order. Multiply and add stay two
+// instructions: WebAssembly SIMD128 has no fused form, nor does SIMDe make one of them.
 #pragma once
 
 #include <wasm_simd128.h>

@@ -236,15 +236,22 @@ async function main() {
       return Array.from({ length: f.facts.coarseClasses }, (_, c) => [0, 1, 2, 3, 4].map((p) => f.publishedLabel(c, p)));
     });
     await page.close();
-    // Synthetic sets of cnn-data synth, their second bytes made published fine labels.
+    // The records of two coarse classes of cnn-data synth's set, their second bytes made
+    // published fine labels: a network without records takes no step, so three networks train.
     const published = (records, seed) => {
       const file = path.join(work, `synth-${seed}.bin`);
       run(dataProgram, ['synth', file, '--records', String(records), '--seed', String(seed)]);
-      const bytes = fs.readFileSync(file);
+      const all = fs.readFileSync(file);
+      const kept = [];
+      for (let at = 0; at < all.length; at += RECORD_BYTES)
+        if (all[at] === 3 || all[at] === 11) kept.push(all.subarray(at, at + RECORD_BYTES));
+      const converted = Buffer.concat(kept);
+      fs.writeFileSync(file, converted);
+      const bytes = Buffer.from(converted);
       for (let at = 0; at < bytes.length; at += RECORD_BYTES) bytes[at + 1] = table[bytes[at]][bytes[at + 1]];
-      return { bytes, converted: fs.readFileSync(file) };
+      return { bytes, converted };
     };
-    const train = published(300, 7), test = published(120, 8);
+    const train = published(1500, 7), test = published(600, 8);
     const synthetic = await checkArchive(browser, url, 'synthetic', train.bytes, test.bytes, 'pax', 390);
     check(synthetic.native.converted.equals(train.converted),
           'cnn-data convert gives back the synthetic set from its published labels');
@@ -281,7 +288,7 @@ async function main() {
     const acknowledged = await other.$eval('#bank-state', (element) => element.textContent);
     check(acknowledged.includes('synthetic-bank.bin'), `a bank chosen alone is acknowledged: "${acknowledged}"`);
     const otherFile = path.join(work, 'other.bin');
-    fs.writeFileSync(otherFile, published(200, 9).converted);
+    fs.writeFileSync(otherFile, published(1000, 9).converted);
     const refused = await chooseTraining(other, otherFile, null);
     const offer = await other.$eval('#train-instead', (button) => ({ hidden: button.hidden, text: button.textContent }));
     check(refused.problem !== '' && !offer.hidden && offer.text.includes('other.bin'),

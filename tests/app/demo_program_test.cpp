@@ -7,6 +7,7 @@
 #include <string>
 
 #include "data_files.h"
+#include "full_disk.h"
 #include "net/kernel_path.h"
 #include "run_program.h"
 
@@ -245,14 +246,7 @@ TEST(DemoProgram, VersionNamesTheProjectVersionAndTheDefaultCodePath) {
 
 // Help and version on a full disk: status 1 and the reason, never a silent success.
 TEST(DemoProgram, HelpAndVersionOnAFullDiskFail) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  TempFolder folder;
-  for (const char* args : {"--help", "-h", "--version", "--help --version"}) {
-    SCOPED_TRACE(args);
-    const Outcome r = run_command(folder, shell_quoted(CNN_DEMO_EXE) + " " + args + " > /dev/full");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "cnn-demo: cannot write to standard output: No space left on device\n");
-  }
+  expect_full_disk_refused(CNN_DEMO_EXE, "cnn-demo", {"--help", "-h", "--version", "--help --version"});
 }
 
 // With --bank, a FIFO as the training file is refused by its type and never opened, which

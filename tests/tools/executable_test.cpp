@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "full_disk.h"
 #include "net/kernel_path.h"
 #include "run_program.h"
 #include "tool_fixture.h"
@@ -223,12 +224,5 @@ TEST(CnnDataProgram, StandardStreamsAndDevicesServeAsFiles) {
 
 // Help and version on a full disk: status 1 and the reason, never a silent success.
 TEST(CnnDataProgram, HelpAndVersionOnAFullDiskFail) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  TempFolder folder;
-  for (const char* args : {"--help", "-h", "sheet --help", "--version"}) {
-    SCOPED_TRACE(args);
-    const Outcome r = run_command(folder, shell_quoted(CNN_DATA_EXE) + " " + args + " > /dev/full");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "cnn-data: cannot write to standard output: No space left on device\n");
-  }
+  expect_full_disk_refused(CNN_DATA_EXE, "cnn-data", {"--help", "-h", "sheet --help", "--version"});
 }

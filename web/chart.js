@@ -99,14 +99,25 @@ function drawSeries(canvas, series, yLabel = 'mean error', marks = []) {
   }
 }
 
+// A function that has `draw` run at the next frame, once however often it is called before.
+function drawingAtNextFrame(draw) {
+  let pending = false;
+  return () => {
+    if (pending) return;
+    pending = true;
+    requestAnimationFrame(() => {
+      pending = false;
+      draw();
+    });
+  };
+}
+
 // The chart of the fine networks 0 to coarse − 1 and the coarse network `coarse` on two
 // canvases, with the legend's list element; add() takes a 'progress' figure and redraws at
 // the next frame.
 function createErrorChart(coarseCanvas, fineCanvas, legend, fineName, coarse) {
   const COARSE = coarse;
   const points = Array.from({ length: COARSE + 1 }, () => []);
-  let pending = false;
-
   const fineColours = points.slice(0, COARSE).map((_, index) => FINE_COLOURS[index % FINE_COLOURS.length]);
   legend.replaceChildren(...fineColours.map((colour, index) => {
     const item = document.createElement('li');
@@ -119,16 +130,11 @@ function createErrorChart(coarseCanvas, fineCanvas, legend, fineName, coarse) {
   }));
 
   function draw() {
-    pending = false;
     drawSeries(coarseCanvas, [{ colour: COARSE_COLOUR, points: points[COARSE] }]);
     drawSeries(fineCanvas, fineColours.map((colour, index) => ({ colour, dash: fineDash(index), points: points[index] })));
   }
 
-  function redrawSoon() {
-    if (pending) return;
-    pending = true;
-    requestAnimationFrame(draw);
-  }
+  const redrawSoon = drawingAtNextFrame(draw);
 
   draw();
   return {

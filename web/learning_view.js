@@ -14,7 +14,6 @@ function createLearningView(elements, name, colours, coarse) {
   const latest = Array.from({ length: COARSE + 1 }, () => null);
   const heldOut = Array.from({ length: COARSE + 1 }, () => null);
   let samples = null;
-  let pending = false;
 
   const body = elements.table.tBodies[0];
   const rows = series.map((_, index) => {
@@ -46,7 +45,6 @@ function createLearningView(elements, name, colours, coarse) {
   }
 
   function draw() {
-    pending = false;
     // Up to its first pass's end the coarse network has trained on none of the pictures it
     // names: there the share right is an honest accuracy.
     const firstPass = samples ? [{ steps: samples[COARSE], text: 'first pass ends' }] : [];
@@ -58,11 +56,7 @@ function createLearningView(elements, name, colours, coarse) {
                'named right, %');
   }
 
-  function redrawSoon() {
-    if (pending) return;
-    pending = true;
-    requestAnimationFrame(draw);
-  }
+  const redrawSoon = drawingAtNextFrame(draw);
 
   draw();
   return {

@@ -14,42 +14,20 @@
 //     cifar100-test-1000.bin, from which a small archive is made at test time
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { engineOption, launch, serve } from './browser.mjs';
 import { pngDeclaring, pngFile } from './png_write.mjs';
+import { check, finish, output, pathOption, withBrowser, workFolder } from './test_run.mjs';
 
 const RECORD_BYTES = 3074;
 const TRAINING_LIMIT_MS = 300000;
 
-function option(name, required = true) {
-  const at = process.argv.indexOf(name);
-  if (at < 0 || at + 1 >= process.argv.length) {
-    if (required) throw new Error(`missing ${name}`);
-    return null;
-  }
-  return path.resolve(process.argv[at + 1]);
-}
-
-const dataProgram = option('--data');
-const webDir = option('--web');
-const realDir = option('--real', false);
-const screenshotDir = option('--screenshots', false);
-const engine = engineOption();
-const work = fs.mkdtempSync(path.join(os.tmpdir(), 'cnn-web-archive-'));
-let failures = 0;
-
-function check(condition, what) {
-  console.log(`${condition ? 'ok' : 'FAIL'}: ${what}`);
-  if (!condition) failures += 1;
-}
-
-function run(program, args, options = {}) {
-  const result = spawnSync(program, args, { encoding: 'utf8', maxBuffer: 1 << 26, ...options });
-  if (result.status !== 0) throw new Error(`${program} ${args.join(' ')}: ${result.stderr}`);
-  return result.stdout;
-}
+const dataProgram = pathOption('--data');
+const webDir = pathOption('--web');
+const realDir = pathOption('--real', false);
+const screenshotDir = pathOption('--screenshots', false);
+const work = workFolder('cnn-web-archive-');
+const run = (program, args) => output(program, program, args);
 
 // A folder `cifar-100-binary` with train.bin and test.bin (and the label files the download
 // has), packed as a tar.gz by tar in `format`.
@@ -223,12 +201,9 @@ async function checkRefusals(browser, url, published, table) {
 }
 
 async function main() {
-  const server = await serve(webDir);
-  const requested = [];
-  server.on('request', (request) => requested.push(request.url));
-  const url = `http://127.0.0.1:${server.address().port}/`;
-  const browser = await launch(engine, path.join(work, 'profile'));
-  try {
+  await withBrowser(webDir, work, async (browser, url, server) => {
+    const requested = [];
+    server.on('request', (request) => requested.push(request.url));
     const page = await openPage(browser, url);
     // The published labels of every (coarse, position), the module's own table.
     const table = await page.evaluate(() => {
@@ -304,19 +279,7 @@ async function main() {
     await checkRefusals(browser, url, train.bytes, table);
     check(requested.length > 0 && !requested.some((name) => name.includes('favicon')),
           `no page asks for a favicon the site lacks (${requested.length} requests)`);
-  } finally {
-    await browser.close();
-    server.close();
-    fs.rmSync(work, { recursive: true, force: true });
-  }
-  if (failures > 0) {
-    console.log(`${failures} check(s) failed`);
-    process.exit(1);
-  }
+  });
 }
 
-main().catch((error) => {
-  console.error(error);
-  fs.rmSync(work, { recursive: true, force: true });
-  process.exit(1);
-});
+finish('archive test', work, main);

@@ -5,37 +5,18 @@
 // evaluation is `cnn-data evaluate --bank`'s report; every learned kernel is drawn in
 // kernels.png in the page's colours; a file's warnings name what is wrong with it.
 //   node exports_test.mjs --data CNN_DATA --web WEB_DIR [--browser chromium|firefox]
-import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
-import { engineOption, launch, serve } from './browser.mjs';
 import { pngPixels } from './png_read.mjs';
 import { pngFile } from './png_write.mjs';
+import { check, finish, output, pathOption, withBrowser, workFolder } from './test_run.mjs';
 
 const RECORD_BYTES = 3074;
 
-function option(name) {
-  const at = process.argv.indexOf(name);
-  if (at < 0 || at + 1 >= process.argv.length) throw new Error(`missing ${name}`);
-  return path.resolve(process.argv[at + 1]);
-}
-
-const dataProgram = option('--data');
-const webDir = option('--web');
-const work = fs.mkdtempSync(path.join(os.tmpdir(), 'cnn-web-exports-'));
-let failures = 0;
-
-function check(condition, what) {
-  console.log(`${condition ? 'ok' : 'FAIL'}: ${what}`);
-  if (!condition) failures += 1;
-}
-
-function run(args) {
-  const result = spawnSync(dataProgram, args, { encoding: 'utf8', maxBuffer: 1 << 26 });
-  if (result.status !== 0) throw new Error(`cnn-data ${args.join(' ')}: ${result.stderr}`);
-  return result.stdout;
-}
+const dataProgram = pathOption('--data');
+const webDir = pathOption('--web');
+const work = workFolder('cnn-web-exports-');
+const run = (args) => output(dataProgram, 'cnn-data', args);
 
 // Whether kernels.png holds the kernel's 5 × 5 colours as a block of `scale`-pixel squares.
 function holdsKernel(image, kernel, scale) {
@@ -102,13 +83,11 @@ async function main() {
   const test = path.join(work, 'test.bin');
   run(['synth', test, '--records', '150', '--seed', '2']);
 
-  const server = await serve(webDir);
-  const browser = await launch(engineOption(), path.join(work, 'profile'));
-  try {
+  await withBrowser(webDir, work, async (browser, url) => {
     const page = await browser.newPage();
     const errors = [];
     page.on('pageerror', (error) => errors.push(error.message));
-    await page.goto(`http://127.0.0.1:${server.address().port}/`);
+    await page.goto(url);
     await page.waitForFunction(() => window.cnnDemo && window.cnnDemo.logText() !== '');
     const early = await page.evaluate(() => window.cnnDemo.figures().namePicture(new Uint8Array(4), 1, 1));
     check(early === null, 'before the networks are trained an own picture is not named');
@@ -199,18 +178,7 @@ async function main() {
     check(typeof refused.problem === 'string' && refused.problem.includes('no record'),
           `a test file without records is refused: ${refused.problem}`);
     check(errors.length === 0, `no page errors ${errors.join('; ')}`);
-  } finally {
-    await browser.close();
-    server.close();
-    fs.rmSync(work, { recursive: true, force: true });
-  }
-  if (failures > 0) {
-    console.log(`${failures} check(s) failed`);
-    process.exit(1);
-  }
+  });
 }
 
-main().catch((error) => {
-  console.error(error);
-  process.exit(1);
-});
+finish('exports test', work, main);

@@ -6,42 +6,19 @@
 // its true class says, unsure below the stated threshold; Space clears the screen at once,
 // leaving the log as the native program's.
 //   node inside_test.mjs --data CNN_DATA --web WEB_DIR [--screenshots DIR] [--browser chromium|firefox]
-import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
-import { engineOption, launch, serve } from './browser.mjs';
 import { placesOf, pngPixels } from './png_read.mjs';
 import { pngFile } from './png_write.mjs';
+import { check, finish, output, pathOption, withBrowser, workFolder } from './test_run.mjs';
 
 const RECORD_BYTES = 3074;
 
-function option(name, required = true) {
-  const at = process.argv.indexOf(name);
-  if (at < 0 || at + 1 >= process.argv.length) {
-    if (required) throw new Error(`missing ${name}`);
-    return null;
-  }
-  return path.resolve(process.argv[at + 1]);
-}
-
-const dataProgram = option('--data');
-const webDir = option('--web');
-const screenshotDir = option('--screenshots', false);
-const engine = engineOption();
-const work = fs.mkdtempSync(path.join(os.tmpdir(), 'cnn-web-inside-'));
-let failures = 0;
-
-function check(condition, what) {
-  console.log(`${condition ? 'ok' : 'FAIL'}: ${what}`);
-  if (!condition) failures += 1;
-}
-
-function run(args) {
-  const result = spawnSync(dataProgram, args, { encoding: 'utf8', maxBuffer: 1 << 28 });
-  if (result.status !== 0) throw new Error(`cnn-data ${args.join(' ')}: ${result.stderr}`);
-  return result.stdout;
-}
+const dataProgram = pathOption('--data');
+const webDir = pathOption('--web');
+const screenshotDir = pathOption('--screenshots', false);
+const work = workFolder('cnn-web-inside-');
+const run = (args) => output(dataProgram, 'cnn-data', args);
 
 // Three pictures each of coarse classes 0 and 1 of the synthetic set, then two of them again
 // with other labels: a network cannot name both copies right, so some answers are wrong.
@@ -161,14 +138,12 @@ async function main() {
   const ownMaps = path.join(work, 'own-maps');
   const ownNative = JSON.parse(run(['classify', bank, '--json', '--top', '20', '--maps', ownMaps, own]));
 
-  const server = await serve(webDir);
-  const browser = await launch(engine, path.join(work, 'profile'));
-  try {
+  await withBrowser(webDir, work, async (browser, url) => {
     const page = await browser.newPage();
     await page.setViewport({ width: 1100, height: 1000 });
     const errors = [];
     page.on('pageerror', (error) => errors.push(error.message));
-    await page.goto(`http://127.0.0.1:${server.address().port}/`);
+    await page.goto(url);
     await page.waitForFunction(() => window.cnnDemo && window.cnnDemo.logText() !== '');
     await (await page.$('#bank-file')).uploadFile(bank);
     await (await page.$('#training-file')).uploadFile(train);
@@ -239,17 +214,7 @@ async function main() {
     check(wide <= 390, `with the look inside and the table, 390 pixels need no horizontal scrolling (${wide})`);
     await screenshot(page, 'inside-narrow', '#inside');
     check(errors.length === 0, `no page errors${errors.length ? `: ${errors.join('; ')}` : ''}`);
-  } finally {
-    await browser.close();
-    server.close();
-    fs.rmSync(work, { recursive: true, force: true });
-  }
-  console.log(`${failures === 0 ? 'passed' : 'FAILED'}: inside test in ${engine}, ${failures} failures`);
-  process.exit(failures === 0 ? 0 : 1);
+  });
 }
 
-main().catch((error) => {
-  console.error(error);
-  fs.rmSync(work, { recursive: true, force: true });
-  process.exit(1);
-});
+finish('inside test', work, main);

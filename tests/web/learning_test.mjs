@@ -6,41 +6,18 @@
 // it finishes, the coarse network's equal to `cnn-data evaluate`'s coarse stage, then the
 // whole evaluation without another choice.
 //   node learning_test.mjs --data CNN_DATA --web WEB_DIR [--screenshots DIR] [--browser chromium|firefox]
-import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
-import { engineOption, launch, serve } from './browser.mjs';
+import { check, finish, output, pathOption, withBrowser, workFolder } from './test_run.mjs';
 
 const RECORD_BYTES = 3074;
 const TRAINING_LIMIT_MS = 300000;
 
-function option(name, required = true) {
-  const at = process.argv.indexOf(name);
-  if (at < 0 || at + 1 >= process.argv.length) {
-    if (required) throw new Error(`missing ${name}`);
-    return null;
-  }
-  return path.resolve(process.argv[at + 1]);
-}
-
-const dataProgram = option('--data');
-const webDir = option('--web');
-const screenshotDir = option('--screenshots', false);
-const engine = engineOption();
-const work = fs.mkdtempSync(path.join(os.tmpdir(), 'cnn-web-learning-'));
-let failures = 0;
-
-function check(condition, what) {
-  console.log(`${condition ? 'ok' : 'FAIL'}: ${what}`);
-  if (!condition) failures += 1;
-}
-
-function run(args) {
-  const result = spawnSync(dataProgram, args, { encoding: 'utf8', maxBuffer: 1 << 28 });
-  if (result.status !== 0) throw new Error(`cnn-data ${args.join(' ')}: ${result.stderr}`);
-  return result.stdout;
-}
+const dataProgram = pathOption('--data');
+const webDir = pathOption('--web');
+const screenshotDir = pathOption('--screenshots', false);
+const work = workFolder('cnn-web-learning-');
+const run = (args) => output(dataProgram, 'cnn-data', args);
 
 // `perClass` records of each of `classes` coarse classes of a synthetic set: three networks train.
 function smallFile(file, classes, perClass) {
@@ -74,14 +51,14 @@ async function screenshot(page, name, selector) {
 
 // Pictures, not checks: the page training on a synthetic set of every class with a test
 // file chosen first, part way and once trained.
-async function screenshots(browser, server) {
+async function screenshots(browser, url) {
   const train = path.join(work, 'all-classes.bin');
   const test = path.join(work, 'all-classes-test.bin');
   run(['synth', train, '--records', '5000', '--seed', '1']);
   run(['synth', test, '--records', '1000', '--seed', '2']);
   const page = await browser.newPage();
   await page.setViewport({ width: 1100, height: 1000 });
-  await page.goto(`http://127.0.0.1:${server.address().port}/`);
+  await page.goto(url);
   await page.waitForFunction(() => window.cnnDemo && window.cnnDemo.logText() !== '');
   await (await page.$('#test-file')).uploadFile(test);
   await page.waitForFunction(() => /1000 pictures/.test(document.getElementById('evaluation-state').textContent));
@@ -113,14 +90,12 @@ async function main() {
   const perClass = new Array(20).fill(0);
   for (let r = 0; r < testBytes.length / RECORD_BYTES; ++r) perClass[testBytes[r * RECORD_BYTES]] += 1;
 
-  const server = await serve(webDir);
-  const browser = await launch(engine, path.join(work, 'profile'));
-  try {
+  await withBrowser(webDir, work, async (browser, url) => {
     const page = await browser.newPage();
     await page.setViewport({ width: 1100, height: 1000 });
     const errors = [];
     page.on('pageerror', (error) => errors.push(error.message));
-    await page.goto(`http://127.0.0.1:${server.address().port}/`);
+    await page.goto(url);
     await page.waitForFunction(() => window.cnnDemo && window.cnnDemo.logText() !== '');
     await (await page.$('#test-file')).uploadFile(test);
     await page.waitForFunction(() => /400 pictures/.test(document.getElementById('evaluation-state').textContent),
@@ -169,18 +144,8 @@ async function main() {
     check(confusionRight === coarseRight, `then the whole evaluation, without another choice (${confusionRight} coarse right)`);
     check(rows[0][6].startsWith(`${percent((100 * coarseRight) / 400)} of 400`), `the table shows it: ${rows[0][6]}`);
     check(errors.length === 0, `no page errors${errors.length ? `: ${errors.join('; ')}` : ''}`);
-    if (screenshotDir) await screenshots(browser, server);
-  } finally {
-    await browser.close();
-    server.close();
-    fs.rmSync(work, { recursive: true, force: true });
-  }
-  console.log(`${failures === 0 ? 'passed' : 'FAILED'}: learning test in ${engine}, ${failures} failures`);
-  process.exit(failures === 0 ? 0 : 1);
+    if (screenshotDir) await screenshots(browser, url);
+  });
 }
 
-main().catch((error) => {
-  console.error(error);
-  fs.rmSync(work, { recursive: true, force: true });
-  process.exit(1);
-});
+finish('learning test', work, main);

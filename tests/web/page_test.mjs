@@ -10,36 +10,19 @@
 //     [--browser chromium|firefox]
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
-import { engineOption, launch, serve, pressName } from './browser.mjs';
+import { pressName } from './browser.mjs';
 import { pngFile } from './png_write.mjs';
+import { check, finish, pathOption, withBrowser, workFolder } from './test_run.mjs';
 
 const RECORD_BYTES = 3074;
 const TRAINING_LIMIT_MS = 600000;
 
-function option(name, required = true) {
-  const at = process.argv.indexOf(name);
-  if (at < 0 || at + 1 >= process.argv.length) {
-    if (required) throw new Error(`missing ${name}`);
-    return null;
-  }
-  return path.resolve(process.argv[at + 1]);
-}
-
-const demoProgram = option('--demo');
-const dataProgram = option('--data');
-const webDir = option('--web');
-const screenshotDir = option('--screenshots', false);
-const engine = engineOption();
-const work = fs.mkdtempSync(path.join(os.tmpdir(), 'cnn-web-test-'));
-let failures = 0;
-
-function check(condition, what) {
-  console.log(`${condition ? 'ok' : 'FAIL'}: ${what}`);
-  if (!condition) failures += 1;
-}
-
+const demoProgram = pathOption('--demo');
+const dataProgram = pathOption('--data');
+const webDir = pathOption('--web');
+const screenshotDir = pathOption('--screenshots', false);
+const work = workFolder('cnn-web-test-');
 // The first line where two texts differ, for a readable failure.
 function firstDifference(a, b) {
   const left = a.split('\n');
@@ -534,10 +517,7 @@ async function checkBank(browser, url, c, trainedPage) {
 }
 
 async function main() {
-  const server = await serve(webDir);
-  const url = `http://127.0.0.1:${server.address().port}/`;
-  const browser = await launch(engine, path.join(work, 'profile'));
-  try {
+  await withBrowser(webDir, work, async (browser, url) => {
     const syntheticFile = path.join(work, 'synthetic.bin');
     const synth = spawnSync(dataProgram, ['synth', syntheticFile, '--records', '100', '--seed', '1']);
     if (synth.status !== 0) throw new Error(`cnn-data synth failed: ${synth.stderr}`);
@@ -626,18 +606,7 @@ async function main() {
       }
       await result.page.close();
     }
-  } finally {
-    await browser.close();
-    server.close();
-    fs.rmSync(work, { recursive: true, force: true });
-  }
-  if (failures > 0) {
-    console.log(`${failures} check(s) failed`);
-    process.exit(1);
-  }
+  });
 }
 
-main().catch((error) => {
-  console.error(error);
-  process.exit(1);
-});
+finish('page test', work, main);

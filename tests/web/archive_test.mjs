@@ -17,7 +17,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { pngDeclaring, pngFile } from './png_write.mjs';
-import { check, finish, output, pathOption, withBrowser, workFolder } from './test_run.mjs';
+import { check, finish, output, pathOption, screenshotBetween, withBrowser, workFolder } from './test_run.mjs';
 
 const RECORD_BYTES = 3074;
 const TRAINING_LIMIT_MS = 300000;
@@ -61,13 +61,7 @@ function reportRows(bank, test) {
 
 // The page from the top of the element `from` to the bottom of `to`, as DIR/web-NAME.png.
 async function screenshot(page, name, from, to) {
-  if (!screenshotDir) return;
-  const box = await page.evaluate((a, b) => {
-    const top = document.querySelector(a).getBoundingClientRect().top + window.scrollY;
-    const bottom = document.querySelector(b).getBoundingClientRect().bottom + window.scrollY;
-    return { x: 0, y: Math.max(0, top - 8), width: document.documentElement.clientWidth, height: bottom - top + 16 };
-  }, from, to);
-  await page.screenshot({ path: path.join(screenshotDir, `web-${name}.png`), clip: box, captureBeyondViewport: true });
+  if (screenshotDir) await screenshotBetween(page, path.join(screenshotDir, `web-${name}.png`), from, to);
 }
 
 async function openPage(browser, url) {

@@ -9,7 +9,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { pngPixels } from './png_read.mjs';
 import { pngFile } from './png_write.mjs';
-import { check, finish, output, pathOption, withBrowser, workFolder } from './test_run.mjs';
+import { check, finish, openDemo, output, pathOption, withBrowser, workFolder } from './test_run.mjs';
 
 const RECORD_BYTES = 3074;
 
@@ -84,11 +84,7 @@ async function main() {
   run(['synth', test, '--records', '150', '--seed', '2']);
 
   await withBrowser(webDir, work, async (browser, url) => {
-    const page = await browser.newPage();
-    const errors = [];
-    page.on('pageerror', (error) => errors.push(error.message));
-    await page.goto(url);
-    await page.waitForFunction(() => window.cnnDemo && window.cnnDemo.logText() !== '');
+    const { page, errors } = await openDemo(browser, url);
     const early = await page.evaluate(() => window.cnnDemo.figures().namePicture(new Uint8Array(4), 1, 1));
     check(early === null, 'before the networks are trained an own picture is not named');
     await (await page.$('#bank-file')).uploadFile(bank);

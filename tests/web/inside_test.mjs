@@ -10,7 +10,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { placesOf, pngPixels } from './png_read.mjs';
 import { pngFile } from './png_write.mjs';
-import { check, finish, output, pathOption, withBrowser, workFolder } from './test_run.mjs';
+import { check, finish, openDemo, output, pathOption, withBrowser, workFolder } from './test_run.mjs';
 
 const RECORD_BYTES = 3074;
 
@@ -139,12 +139,7 @@ async function main() {
   const ownNative = JSON.parse(run(['classify', bank, '--json', '--top', '20', '--maps', ownMaps, own]));
 
   await withBrowser(webDir, work, async (browser, url) => {
-    const page = await browser.newPage();
-    await page.setViewport({ width: 1100, height: 1000 });
-    const errors = [];
-    page.on('pageerror', (error) => errors.push(error.message));
-    await page.goto(url);
-    await page.waitForFunction(() => window.cnnDemo && window.cnnDemo.logText() !== '');
+    const { page, errors } = await openDemo(browser, url, { width: 1100, height: 1000 });
     await (await page.$('#bank-file')).uploadFile(bank);
     await (await page.$('#training-file')).uploadFile(train);
     await page.waitForFunction(() => window.cnnDemo.phase() === 'trained' || window.cnnDemo.problem() !== '',

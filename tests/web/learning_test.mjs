@@ -8,7 +8,7 @@
 //   node learning_test.mjs --data CNN_DATA --web WEB_DIR [--screenshots DIR] [--browser chromium|firefox]
 import fs from 'node:fs';
 import path from 'node:path';
-import { check, finish, output, pathOption, withBrowser, workFolder } from './test_run.mjs';
+import { check, finish, openDemo, output, pathOption, withBrowser, workFolder } from './test_run.mjs';
 
 const RECORD_BYTES = 3074;
 const TRAINING_LIMIT_MS = 300000;
@@ -56,10 +56,7 @@ async function screenshots(browser, url) {
   const test = path.join(work, 'all-classes-test.bin');
   run(['synth', train, '--records', '5000', '--seed', '1']);
   run(['synth', test, '--records', '1000', '--seed', '2']);
-  const page = await browser.newPage();
-  await page.setViewport({ width: 1100, height: 1000 });
-  await page.goto(url);
-  await page.waitForFunction(() => window.cnnDemo && window.cnnDemo.logText() !== '');
+  const { page } = await openDemo(browser, url, { width: 1100, height: 1000 });
   await (await page.$('#test-file')).uploadFile(test);
   await page.waitForFunction(() => /1000 pictures/.test(document.getElementById('evaluation-state').textContent));
   await (await page.$('#training-file')).uploadFile(train);
@@ -91,12 +88,7 @@ async function main() {
   for (let r = 0; r < testBytes.length / RECORD_BYTES; ++r) perClass[testBytes[r * RECORD_BYTES]] += 1;
 
   await withBrowser(webDir, work, async (browser, url) => {
-    const page = await browser.newPage();
-    await page.setViewport({ width: 1100, height: 1000 });
-    const errors = [];
-    page.on('pageerror', (error) => errors.push(error.message));
-    await page.goto(url);
-    await page.waitForFunction(() => window.cnnDemo && window.cnnDemo.logText() !== '');
+    const { page, errors } = await openDemo(browser, url, { width: 1100, height: 1000 });
     await (await page.$('#test-file')).uploadFile(test);
     await page.waitForFunction(() => /400 pictures/.test(document.getElementById('evaluation-state').textContent),
                                { timeout: 10000 });

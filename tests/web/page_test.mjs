@@ -13,7 +13,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { pressName } from './browser.mjs';
 import { pngFile } from './png_write.mjs';
-import { check, finish, pathOption, withBrowser, workFolder } from './test_run.mjs';
+import { check, finish, openDemo, pathOption, screenshotBetween, withBrowser, workFolder } from './test_run.mjs';
 
 const RECORD_BYTES = 3074;
 const TRAINING_LIMIT_MS = 600000;
@@ -46,13 +46,7 @@ function runNative(name, bytes, keys, bank = null) {
 
 // The page from the top of the element `from` to the bottom of `to`, as DIR/web-NAME.png.
 async function screenshot(page, name, from, to) {
-  if (!screenshotDir) return;
-  const box = await page.evaluate((a, b) => {
-    const top = document.querySelector(a).getBoundingClientRect().top + window.scrollY;
-    const bottom = document.querySelector(b).getBoundingClientRect().bottom + window.scrollY;
-    return { x: 0, y: Math.max(0, top - 8), width: document.documentElement.clientWidth, height: bottom - top + 16 };
-  }, from, to);
-  await page.screenshot({ path: path.join(screenshotDir, `web-${name}.png`), clip: box, captureBeyondViewport: true });
+  if (screenshotDir) await screenshotBetween(page, path.join(screenshotDir, `web-${name}.png`), from, to);
 }
 
 // The progress lines of `log` as each network's [steps, mean error] figures, the networks
@@ -88,12 +82,7 @@ const pageKey = (key) => PAGE_KEYS[key] || (/^[0-9]$/.test(key) ? `Digit${key}` 
 async function runPage(browser, url, name, bytes, duringTraining, afterTraining, bank = null) {
   const file = path.join(work, `${name}.bin`);
   fs.writeFileSync(file, bytes);
-  const page = await browser.newPage();
-  await page.setViewport({ width: 960, height: 900 });
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  await page.goto(url);
-  await page.waitForFunction(() => window.cnnDemo && window.cnnDemo.logText() !== '');
+  const { page, errors } = await openDemo(browser, url, { width: 960, height: 900 });
   const started = Date.now();
   if (bank) await (await page.$('#bank-file')).uploadFile(bank);
   await (await page.$('#training-file')).uploadFile(file);
@@ -125,10 +114,7 @@ async function runPage(browser, url, name, bytes, duringTraining, afterTraining,
 async function screenshotTraining(browser, url, synthetic) {
   const file = path.join(work, 'all-classes.bin');
   fs.writeFileSync(file, synthetic);
-  const page = await browser.newPage();
-  await page.setViewport({ width: 960, height: 900 });
-  await page.goto(url);
-  await page.waitForFunction(() => window.cnnDemo && window.cnnDemo.logText() !== '');
+  const { page } = await openDemo(browser, url, { width: 960, height: 900 });
   await page.$eval('#jobs', (input) => { input.value = '21'; });
   await (await page.$('#training-file')).uploadFile(file);
   await page.waitForFunction(() => window.cnnDemo.chartPoints().every((points) => points.length >= 12),
@@ -158,10 +144,7 @@ async function screenshotBankStates(browser, url, synthetic) {
     const p = Math.floor(y / 3) * 32 + Math.floor(x / 3);
     return [record[2 + p], record[1026 + p], record[2050 + p], 255];
   }));
-  const page = await browser.newPage();
-  await page.setViewport({ width: 960, height: 900 });
-  await page.goto(url);
-  await page.waitForFunction(() => window.cnnDemo && window.cnnDemo.logText() !== '');
+  const { page } = await openDemo(browser, url, { width: 960, height: 900 });
   await (await page.$('#bank-file')).uploadFile(bank);
   await (await page.$('#training-file')).uploadFile(training);
   await page.waitForFunction(() => window.cnnDemo.phase() === 'trained', { timeout: TRAINING_LIMIT_MS });
@@ -208,10 +191,7 @@ async function walkForward(page) {
 // gives them back; Enter on a file input opens the picker. Before a file the key buttons are
 // disabled and the keys change nothing; the page has no horizontal scrolling at 390 pixels.
 async function checkKeyboard(browser, url) {
-  const page = await browser.newPage();
-  await page.setViewport({ width: 960, height: 900 });
-  await page.goto(url);
-  await page.waitForFunction(() => window.cnnDemo && window.cnnDemo.logText() !== '');
+  const { page } = await openDemo(browser, url, { width: 960, height: 900 });
   await screenshot(page, 'before', 'header', '#demo');
   const logBefore = await page.evaluate(() => window.cnnDemo.logText());
   const focused = () => focusedName(page);

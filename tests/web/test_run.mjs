@@ -64,3 +64,25 @@ export function finish(what, work, main) {
     process.exit(1);
   });
 }
+
+// A new page of the demo at `url`, in `viewport` when one is given, once its log has begun;
+// `errors` gathers what the page throws.
+export async function openDemo(browser, url, viewport = null) {
+  const page = await browser.newPage();
+  if (viewport) await page.setViewport(viewport);
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto(url);
+  await page.waitForFunction(() => window.cnnDemo && window.cnnDemo.logText() !== '');
+  return { page, errors };
+}
+
+// The page from the top of the element `from` to the bottom of `to`, as `file`.
+export async function screenshotBetween(page, file, from, to) {
+  const box = await page.evaluate((a, b) => {
+    const top = document.querySelector(a).getBoundingClientRect().top + window.scrollY;
+    const bottom = document.querySelector(b).getBoundingClientRect().bottom + window.scrollY;
+    return { x: 0, y: Math.max(0, top - 8), width: document.documentElement.clientWidth, height: bottom - top + 16 };
+  }, from, to);
+  await page.screenshot({ path: file, clip: box, captureBeyondViewport: true });
+}

@@ -15,7 +15,6 @@ const problemElement = document.getElementById('problem');
 const notesElement = document.getElementById('notes');
 const byId = (id) => document.getElementById(id);
 const keyButtons = ['key-tab', 'key-enter', 'key-space'].map(byId);
-const KEY_NAMES = ['Tab', 'Enter', 'Space', 'another key'];
 
 let demo = null;          // the module running the handler
 let compiled = null;      // the compiled WebAssembly, handed to the training's workers
@@ -119,16 +118,9 @@ function showWarning(text) {
   byId('warnings').append(box);
 }
 
-// How many keys wait, and of which kind: "12 keys taken (10 Tab, 2 Enter)"; a few are
-// named in order, as they will be handled.
+// How many keys wait, and of which kind (web/keys_text.js).
 function showKeysWaiting() {
-  const count = keysDuringTraining.length;
-  const FEW = 5;
-  const kinds = KEY_NAMES.map((name, code) => [name, keysDuringTraining.filter((c) => c === code).length])
-    .filter(([, n]) => n > 0).map(([name, n]) => `${n} ${name}`);
-  const which = count <= FEW ? keysDuringTraining.map((code) => KEY_NAMES[code]).join(', ') : kinds.join(', ');
-  byId('keys-waiting').textContent = count === 0 ? '' :
-    `${count} ${count === 1 ? 'key' : 'keys'} taken (${which}), handled once the training is done.`;
+  byId('keys-waiting').textContent = keysWaitingText(keysDuringTraining);
 }
 
 // Keys reach the handler once trained; pressed during training they wait, in order, as in

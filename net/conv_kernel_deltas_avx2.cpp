@@ -10,6 +10,7 @@
 
 #include "net/avx2_lanes.h"
 #include "net/conv.h"
+#include "net/conv_delta_list.h"
 #include "net/conv_delta_scratch_avx2.h"
 
 namespace {
@@ -43,20 +44,6 @@ constexpr CompressTable make_compress_table() {
 }
 
 constexpr CompressTable COMPRESS = make_compress_table();
-
-// The gradients a kernel's sums run over, in order, and the input_by_position index of
-// input (i, j, 0) for each.
-struct DeltaList {
-  const int32_t* positions;
-  const float* grads;
-  int32_t count;
-};
-
-// Every value of next_by_column, in its order (i outer, j inner).
-DeltaList every_value(const ConvLayer& layer) {
-  return {layer.position_of_column.data(), layer.next_by_column.data.get(),
-          layer.output.width * layer.output.height};
-}
 
 // The nonzero values of next_by_column in the same order, compared unordered not-equal to 0
 // (a NaN is listed, −0 is not), moved to the front of each 8 by their mask's permutation.
@@ -138,7 +125,7 @@ void conv_kernel_deltas_avx2(ConvLayer& layer, const Tensor& next) {
     DeltaList list = every_value(layer);
     if (sparse) {
       list = nonzero_values(layer);
-      if (k == 0 && 2 * list.count > plane) {
+      if (k == 0 && !nonzero_list_pays(list.count, plane)) {
         sparse = false;
         list = every_value(layer);
       }

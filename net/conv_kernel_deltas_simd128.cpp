@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "net/conv.h"
+#include "net/conv_delta_list.h"
 #include "net/fast_layout.h"
 #include "net/simd128_lanes.h"
 
@@ -47,14 +48,6 @@ constexpr CompressTable make_compress_table() {
 }
 
 constexpr CompressTable COMPRESS = make_compress_table();
-
-// The gradients a kernel's sums run over, in order, and the input_by_position index of
-// input (i, j, 0) for each.
-struct DeltaList {
-  const int32_t* positions;
-  const float* grads;
-  int32_t count;
-};
 
 // True when no value is an infinity or a NaN (exponent bits all ones).
 bool all_finite(const float* values, int64_t count) {
@@ -103,12 +96,6 @@ void transpose_plane(const float* from, int32_t width, int32_t height, float* to
         wasm_v128_store(to + int64_t{x + c} * height + y, rows[c]);
     }
   }
-}
-
-// Every value of next_by_column, in its order (i outer, j inner).
-DeltaList every_value(const ConvLayer& layer) {
-  return {layer.position_of_column.data(), layer.next_by_column.data.get(),
-          layer.output.width * layer.output.height};
 }
 
 // The nonzero values of next_by_column in the same order, compared unordered not-equal to 0
@@ -191,7 +178,7 @@ void conv_kernel_deltas_simd128(ConvLayer& layer, const Tensor& next) {
     DeltaList list = every_value(layer);
     if (sparse) {
       list = nonzero_values(layer);
-      if (k == 0 && 2 * list.count > plane) {
+      if (k == 0 && !nonzero_list_pays(list.count, plane)) {
         sparse = false;
         list = every_value(layer);
       }

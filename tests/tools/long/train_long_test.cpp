@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -79,3 +80,29 @@ TEST(TrainLong, WritesTheProgressLinesToTheFileGiven) {
   EXPECT_EQ(progress, printed);
 }
 
+
+// "-" as the progress lines is standard output, where they go without the option: the same
+// bytes there, and no file named "-".
+TEST(TrainLong, ProgressLinesToDashGoToStandardOutput) {
+  TempFolder folder;
+  WorkingDirectory inside(folder.path());
+  write_bytes("train.bin", test_records({{3, 1}}));
+  Outcome plain, to_dash;
+  random_reset();
+  {
+    StdoutToFile to_file("stdout-plain.txt");
+    plain = run_cli({"train", "train.bin", "plain.cnn", "--jobs", "2"});
+  }
+  random_reset();
+  {
+    StdoutToFile to_file("stdout-dash.txt");
+    to_dash = run_cli({"train", "train.bin", "dash.cnn", "--jobs", "2", "--progress-lines", "-"});
+  }
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  ASSERT_EQ(to_dash.status, 0) << to_dash.err;
+  const std::vector<uint8_t> lines = read_bytes("stdout-plain.txt");
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 200);
+  EXPECT_EQ(read_bytes("stdout-dash.txt"), lines);
+  EXPECT_FALSE(std::filesystem::exists("-"));
+  EXPECT_EQ(read_bytes("dash.cnn"), read_bytes("plain.cnn"));
+}
